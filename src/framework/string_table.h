@@ -1,0 +1,46 @@
+#pragma once
+// The string table: user-visible texts by number. The program's own table is
+// resources/strings.txt, compiled in; a language file is the same table
+// translated (see the language-file code, which installs it as an override).
+//
+// Text format, UTF-8, one row per string:
+//   <decimal id><TAB><text>
+// Blank lines and lines starting with '#' are ignored. In <text>, "\n" is a
+// line feed, "\t" a tab, "\r" a carriage return and "\\" one backslash; any
+// other backslash stands for itself.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillock {
+
+class StringTable {
+ public:
+  // Parses the text format above. Rows that do not start with a number are
+  // skipped; a later row with the same id replaces an earlier one.
+  static StringTable Parse(std::string_view utf8);
+
+  std::optional<std::u16string> Find(uint32_t id) const;
+  bool Contains(uint32_t id) const { return strings_.count(id) != 0; }
+  std::size_t size() const { return strings_.size(); }
+  const std::map<uint32_t, std::u16string>& strings() const { return strings_; }
+  void Set(uint32_t id, std::u16string text) { strings_[id] = std::move(text); }
+
+ private:
+  std::map<uint32_t, std::u16string> strings_;
+};
+
+// The program's compiled-in table.
+const StringTable& BuiltInStrings();
+
+// Installs a translated table consulted before the built-in one (nullptr
+// removes it). The table must outlive its installation.
+void SetStringOverride(const StringTable* table);
+
+// The text of a string id: the override's when it has the id, else the
+// built-in one, else an empty text (the message formatter relies on that).
+std::u16string LoadString(uint32_t id);
+
+}  // namespace quillock
