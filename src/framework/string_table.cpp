@@ -13,10 +13,26 @@ std::string Unescape(std::string_view text) {
     char c = text[i];
     if (c == '\\' && i + 1 < text.size()) {
       char next = text[i + 1];
-      if (next == 'n') { out += '\n'; ++i; continue; }
-      if (next == 't') { out += '\t'; ++i; continue; }
-      if (next == 'r') { out += '\r'; ++i; continue; }
-      if (next == '\\') { out += '\\'; ++i; continue; }
+      if (next == 'n') {
+        out += '\n';
+        ++i;
+        continue;
+      }
+      if (next == 't') {
+        out += '\t';
+        ++i;
+        continue;
+      }
+      if (next == 'r') {
+        out += '\r';
+        ++i;
+        continue;
+      }
+      if (next == '\\') {
+        out += '\\';
+        ++i;
+        continue;
+      }
     }
     out += c;
   }
@@ -40,7 +56,10 @@ StringTable StringTable::Parse(std::string_view utf8) {
     uint64_t id = 0;
     bool numeric = true;
     for (char c : line.substr(0, tab)) {
-      if (c < '0' || c > '9') { numeric = false; break; }
+      if (c < '0' || c > '9') {
+        numeric = false;
+        break;
+      }
       id = id * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!numeric || id > UINT32_MAX) continue;
@@ -60,7 +79,9 @@ const StringTable& BuiltInStrings() {
   return table;
 }
 
-void SetStringOverride(const StringTable* table) { g_override = table; }
+void SetStringOverride(const StringTable* table) {
+  g_override = table;
+}
 
 std::u16string LoadString(uint32_t id) {
   if (g_override) {

@@ -1,0 +1,33 @@
+#pragma once
+// 8-bit code pages (the "ANSI" code page of older files and text files).
+// Conversions go through ICU; the ANSI code page is Windows-1252 unless a
+// setting names another.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillock {
+
+constexpr uint32_t kDefaultAnsiCodePage = 1252;
+
+uint32_t AnsiCodePage();
+void SetAnsiCodePage(uint32_t codePage);
+
+// True when a converter for the code page is available.
+bool CodePageAvailable(uint32_t codePage);
+
+// Text in the code page; characters without a mapping become the code page's
+// substitute character ('?' for the Windows code pages). Nothing when the code
+// page is not available.
+std::optional<std::string> Utf16ToCodePage(std::u16string_view text, uint32_t codePage);
+
+// Bytes in the code page to UTF-16; nothing when the code page is not available.
+std::optional<std::u16string> CodePageToUtf16(std::string_view bytes, uint32_t codePage);
+
+// The same with the ANSI code page; an unavailable code page falls back to
+// Windows-1252, which is always available.
+std::string Utf16ToAnsi(std::u16string_view text);
+std::u16string AnsiToUtf16(std::string_view bytes);
+
+}  // namespace quillock
