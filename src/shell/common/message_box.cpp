@@ -1,0 +1,41 @@
+#include "shell/common/message_box.h"
+
+#include "shell/common/qt_text.h"
+
+namespace quillock {
+namespace {
+MessageBoxHook g_hook = nullptr;
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButton defaultButton) {
+  if (g_hook) return g_hook(text, buttons);
+  QMessageBox box(icon, AppTitle(), text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, uint32_t stringId,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButton defaultButton) {
+  return MessageBox(parent, LoadQString(stringId), buttons, icon, defaultButton);
+}
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, std::u16string_view text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButton defaultButton) {
+  return MessageBox(parent, ToQString(text), buttons, icon, defaultButton);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+  return MessageBox(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                    QMessageBox::No) == QMessageBox::Yes;
+}
+
+}  // namespace quillock

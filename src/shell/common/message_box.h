@@ -1,0 +1,43 @@
+#pragma once
+// Plain message boxes of the program: the platform's standard message box
+// with the application title as its caption.
+#include <QMessageBox>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+
+class QWidget;
+
+namespace quillock {
+
+// Shows `text` and returns the button the user chose. `defaultButton`
+// NoButton lets Qt pick the first affirmative button.
+QMessageBox::StandardButton MessageBox(
+    QWidget* parent, const QString& text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::Icon icon = QMessageBox::Information,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The same for a text of the string table or a UTF-16 text.
+QMessageBox::StandardButton MessageBox(
+    QWidget* parent, uint32_t stringId,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::Icon icon = QMessageBox::Information,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+QMessageBox::StandardButton MessageBox(
+    QWidget* parent, std::u16string_view text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::Icon icon = QMessageBox::Information,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// Yes/No question with No as the default button; true for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
+
+// Tests and scripted runs install a hook that answers message boxes without
+// showing them. The hook receives the text and the buttons offered and
+// returns the chosen button. nullptr restores the real message boxes.
+using MessageBoxHook = QMessageBox::StandardButton (*)(const QString& text,
+                                                      QMessageBox::StandardButtons buttons);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace quillock

@@ -1,0 +1,33 @@
+#include "shell/common/qt_text.h"
+
+#include <QStringList>
+
+#include "framework/string_table.h"
+
+namespace quillock {
+
+QString LoadQString(uint32_t id) { return ToQString(LoadString(id)); }
+
+QString AppTitle() {
+  const QString docType = LoadQString(128);
+  const QString first = docType.section(QLatin1Char('\n'), 0, 0);
+  return first.isEmpty() ? QStringLiteral("Quillock") : first;
+}
+
+QString QtFileFilter(const QString& pipeFilter) {
+  const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString name = parts[i];
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // "*.*" means every file; on our platform that is "*".
+    patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+    name.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+    filters << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace quillock
