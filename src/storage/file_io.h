@@ -1,0 +1,93 @@
+#pragma once
+// File primitives of the document: reading a whole file, the lock that keeps
+// other Quillock processes from writing an open file, and the crash-safe save.
+//
+// The lock uses Linux open-file-description locks (fcntl F_OFD_SETLK): every
+// open document holds a shared read lock on its own descriptor of its file, so
+// any number of documents (normal or read-only) may have the file open at
+// once, while a save — which needs an exclusive lock on the file through a
+// fresh descriptor — is refused as "in use" as long as any other descriptor
+// holds its read lock. A save releases its own read lock first and takes it
+// again on the new file afterwards (also after a failure, on the old file).
+//
+// The save writes the new contents to a temporary file in the same folder
+// (created exclusively, with the old file's permission bits, 0600 for a new
+// file), syncs it, renames it over the old file and syncs the folder. On any
+// failure the old file is untouched and the temporary file removed.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillock {
+
+class CFileException : public std::runtime_error {
+ public:
+  enum class Kind {
+    Generic,
+    NotFound,
+    AccessDenied,
+    InUse,  // another process holds the file open (sharing violation)
+    DiskFull,
+  };
+  // what() reads e.g. "Cannot save \"/home/a/x.kvault\": the file is in use by another program".
+  CFileException(Kind kind, std::filesystem::path path, int errorNumber, const std::string& message);
+  Kind GetKind() const { return m_kind; }
+  const std::filesystem::path& GetPath() const { return m_path; }
+  int GetErrno() const { return m_errno; }  // 0 when not from a system call
+
+ private:
+  Kind m_kind;
+  std::filesystem::path m_path;
+  int m_errno;
+};
+
+// The whole file in memory. CFileException on failure.
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+class CFileLock {
+ public:
+  CFileLock() = default;
+  ~CFileLock() { Release(); }
+  CFileLock(CFileLock&& other) noexcept;
+  CFileLock& operator=(CFileLock&& other) noexcept;
+  CFileLock(const CFileLock&) = delete;
+  CFileLock& operator=(const CFileLock&) = delete;
+
+  // Opens the file for reading and takes a shared lock on it. CFileException
+  // when the file cannot be opened, or (InUse) while a save by another process
+  // holds it exclusively.
+  void Acquire(const std::filesystem::path& path);
+  // Closes the descriptor (dropping the lock). Harmless when not held.
+  void Release();
+  bool IsHeld() const { return m_fd >= 0; }
+  const std::filesystem::path& Path() const { return m_path; }
+  // The contents of the locked file (read through the locked descriptor).
+  std::vector<uint8_t> ReadContents() const;
+
+ private:
+  int m_fd = -1;
+  std::filesystem::path m_path;
+};
+
+// Receives the contents of a file being saved.
+class CFileSink {
+ public:
+  virtual ~CFileSink() = default;
+  virtual void Write(std::span<const uint8_t> bytes) = 0;
+};
+
+// Saves path crash-safely with the contents the writer produces. lock, when
+// given, is the caller's own lock on path: it is released for the save and
+// held again on path afterwards (new file on success, old file on failure).
+// Throws CFileException (InUse when another descriptor holds a lock on the
+// file); exceptions from writer pass through unchanged after clean-up.
+void SaveFileAtomically(const std::filesystem::path& path,
+                        const std::function<void(CFileSink&)>& writer, CFileLock* lock = nullptr);
+void SaveFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> contents,
+                        CFileLock* lock = nullptr);
+
+}  // namespace quillock
