@@ -259,6 +259,11 @@ class CArchive {
     return item;
   }
 
+  // A pointer the owner of the archive may hand to the records it reads or
+  // writes (the document); the archive does not use it.
+  void SetContext(void* context) { m_context = context; }
+  void* GetContext() const { return m_context; }
+
   // Number of indices (classes and objects) assigned so far in this stream.
   uint32_t IndexCount() const { return m_nextIndex - 1; }
 
@@ -292,6 +297,7 @@ class CArchive {
   std::vector<LoadSlot> m_loadTable;
   // Loading: new objects met through ReadObjectRef, owned until the end.
   std::vector<std::unique_ptr<CObject>> m_orphans;
+  void* m_context = nullptr;
 };
 
 }  // namespace quillock
