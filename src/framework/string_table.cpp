@@ -3,6 +3,8 @@
 #include "framework/resources.h"
 #include "framework/unicode.h"
 
+#include <atomic>
+
 namespace quillock {
 namespace {
 
@@ -39,7 +41,17 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-const StringTable* g_override = nullptr;
+std::shared_ptr<const StringTable> BuiltInSource() {
+  // Never destroyed, so lookups stay valid during static destruction.
+  static const auto* table = new std::shared_ptr<const StringTable>(
+      std::shared_ptr<const StringTable>(), &BuiltInStrings());
+  return *table;
+}
+
+std::atomic<std::shared_ptr<const StringTable>>& Source() {
+  static auto* source = new std::atomic<std::shared_ptr<const StringTable>>(BuiltInSource());
+  return *source;
+}
 
 }  // namespace
 
@@ -79,15 +91,20 @@ const StringTable& BuiltInStrings() {
   return table;
 }
 
-void SetStringOverride(const StringTable* table) {
-  g_override = table;
+void SetStringSource(std::shared_ptr<const StringTable> table) {
+  Source().store(table ? std::move(table) : BuiltInSource());
+}
+
+std::shared_ptr<const StringTable> StringSource() {
+  return Source().load();
+}
+
+std::optional<std::u16string> FindString(uint32_t id) {
+  return StringSource()->Find(id);
 }
 
 std::u16string LoadString(uint32_t id) {
-  if (g_override) {
-    if (auto text = g_override->Find(id)) return *text;
-  }
-  return BuiltInStrings().Find(id).value_or(std::u16string());
+  return FindString(id).value_or(std::u16string());
 }
 
 }  // namespace quillock

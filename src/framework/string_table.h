@@ -1,7 +1,9 @@
 #pragma once
 // The string table: user-visible texts by number. The program's own table is
-// resources/strings.txt, compiled in; a language file is the same table
-// translated (see the language-file code, which installs it as an override).
+// resources/strings.txt, compiled in; a language file (framework/language.h)
+// is the same table translated. Exactly one table is the resource source that
+// every lookup uses: the built-in one, or a loaded language file, which must
+// then be complete (there is no fall-back from one to the other).
 //
 // Text format, UTF-8, one row per string:
 //   <decimal id><TAB><text>
@@ -10,6 +12,7 @@
 // other backslash stands for itself.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +38,18 @@ class StringTable {
 // The program's compiled-in table.
 const StringTable& BuiltInStrings();
 
-// Installs a translated table consulted before the built-in one (nullptr
-// removes it). The table must outlive its installation.
-void SetStringOverride(const StringTable* table);
+// Makes a table the resource source (nullptr: the built-in table again). The
+// program does this once at start; the language cannot change during a run.
+void SetStringSource(std::shared_ptr<const StringTable> table);
 
-// The text of a string id: the override's when it has the id, else the
-// built-in one, else an empty text (the message formatter relies on that).
+// The table every lookup uses.
+std::shared_ptr<const StringTable> StringSource();
+
+// The text of a string id in the resource source, or nothing when it has none.
+std::optional<std::u16string> FindString(uint32_t id);
+
+// The text of a string id in the resource source; an empty text when it has
+// none (the message formatter relies on that).
 std::u16string LoadString(uint32_t id);
 
 }  // namespace quillock

@@ -32,13 +32,16 @@ TEST(StringTable, BuiltInTableIsCompiledInAndMissingIdsAreEmpty) {
   EXPECT_EQ(LoadString(4000000000u), u"");
 }
 
-TEST(StringTable, OverrideComesFirstAndFallsBack) {
-  StringTable german = StringTable::Parse("20308\tKennw\xC3\xB6rter\n");
-  SetStringOverride(&german);
+TEST(StringTable, OneSourceServesEveryLookupWithoutFallBack) {
+  auto german = std::make_shared<StringTable>(StringTable::Parse("20308\tKennw\xC3\xB6rter\n"));
+  SetStringSource(german);
   EXPECT_EQ(LoadString(20308), u"Kennw\u00F6rter");
-  EXPECT_EQ(LoadString(20098), u"Tarnwick Quillock");
-  SetStringOverride(nullptr);
+  // A string the source lacks is not taken from the built-in table.
+  EXPECT_EQ(LoadString(20098), u"");
+  EXPECT_FALSE(FindString(20098).has_value());
+  SetStringSource(nullptr);
   EXPECT_EQ(LoadString(20308), u"Passwords");
+  EXPECT_EQ(LoadString(20098), u"Tarnwick Quillock");
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#pragma once
+// The message formatter. Every user-visible text is a template from the string
+// table (or a literal text) turned into the final text here:
+//   - FormText: placeholders "%1" to "%9" take the arguments, which are first
+//     printed with a printf-style argument specification ("%s", "%d%s", ...);
+//   - FormCount: choice by count with bracket groups, "[today|1 day|%1 days]";
+//   - FormNumber / FormDecimal / ParseDecimal: numbers with the user's
+//     thousands separator and decimal character;
+//   - FormPrintf: the few templates that are printf formats themselves.
+//
+// Limits that show in the results:
+//   - all argument texts of one FormText call share one scratch text of 1024
+//     characters, each framed by one character, so together they hold about
+//     1020 characters; the rest is cut;
+//   - an argument specification is cut after 57 characters;
+//   - FormPrintf, LoadText and FormDecimal results without a caller buffer are
+//     cut to 1023 characters;
+//   - forms that write into a caller's buffer never write more than its size
+//     and always terminate the text.
+#include <cstddef>
+#include <cstdint>
+#include <concepts>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillock {
+
+// A template: a text, or a string-table id (a missing id is the empty template).
+class FormTemplate {
+ public:
+  template <std::integral T>
+  FormTemplate(T id) : id_(static_cast<uint32_t>(id)), isId_(true) {}
+  FormTemplate(const char16_t* text) : text_(text ? text : u"") {}
+  FormTemplate(std::u16string_view text) : text_(text) {}
+  FormTemplate(const std::u16string& text) : text_(text) {}
+
+  bool IsId() const { return isId_; }
+  uint32_t Id() const { return id_; }
+  // The template's text: the literal text, or the string of the id.
+  std::u16string Resolve() const;
+
+ private:
+  std::u16string_view text_;
+  uint32_t id_ = 0;
+  bool isId_ = false;
+};
+
+// One argument for a printf conversion. Integers, floating-point values and
+// texts (UTF-16, or UTF-8 for const char* / std::string_view). A text given
+// to a number conversion counts as 0; a number given to "%s" is printed in
+// decimal. Text arguments are referenced, not copied: use them within the call.
+class FormArg {
+ public:
+  enum class Type { kSigned, kUnsigned, kDouble, kText, kNarrowText };
+
+  template <std::signed_integral T>
+  FormArg(T value) : type_(Type::kSigned), signed_(value) {}
+  template <std::unsigned_integral T>
+  FormArg(T value) : type_(Type::kUnsigned), unsigned_(value) {}
+  FormArg(bool value) : type_(Type::kSigned), signed_(value ? 1 : 0) {}
+  FormArg(char16_t value) : type_(Type::kUnsigned), unsigned_(value) {}
+  template <std::floating_point T>
+  FormArg(T value) : type_(Type::kDouble), double_(static_cast<double>(value)) {}
+  FormArg(const char16_t* text) : type_(Type::kText), text_(text ? text : u"") {}
+  FormArg(std::u16string_view text) : type_(Type::kText), text_(text) {}
+  FormArg(const std::u16string& text) : type_(Type::kText), text_(text) {}
+  FormArg(const char* text) : type_(Type::kNarrowText), narrow_(text ? text : "") {}
+  FormArg(std::string_view text) : type_(Type::kNarrowText), narrow_(text) {}
+  FormArg(const std::string& text) : type_(Type::kNarrowText), narrow_(text) {}
+
+  Type type() const { return type_; }
+  int64_t AsSigned() const;
+  uint64_t AsUnsigned() const;
+  double AsDouble() const;
+  std::u16string AsText() const;
+
+ private:
+  Type type_;
+  int64_t signed_ = 0;
+  uint64_t unsigned_ = 0;
+  double double_ = 0;
+  std::u16string_view text_;
+  std::string_view narrow_;
+};
+
+using FormArgs = std::span<const FormArg>;
+
+// Prints arguments with a printf format (flags "-+ #0", width and precision
+// with "*", length modifiers h, hh, l, ll, I64, I32, I, L, z, j, t, w and the
+// conversions d i u o x X c C s S f F e E g G a A; "%n" prints nothing).
+// Numbers are printed the same in every C locale. "l" means 32 bits, as in the
+// files and formats the program inherited; "ll" and "I64" mean 64 bits.
+std::u16string PrintfFormat(std::u16string_view format, FormArgs args);
+
+// --- FormText ---------------------------------------------------------------
+
+// Writes the formatted template into dest (at most dest.size() - 1 characters
+// and a terminator); returns the length. An empty dest receives nothing.
+std::size_t FormText(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+                     FormArgs args);
+// The complete result as a text.
+std::u16string FormText(FormTemplate tmpl, std::string_view spec, FormArgs args);
+inline std::u16string FormText(FormTemplate tmpl) {
+  return FormText(tmpl, {}, FormArgs());
+}
+template <typename... A>
+std::u16string FormText(FormTemplate tmpl, std::string_view spec, const A&... args) {
+  const FormArg list[] = {FormArg(args)..., FormArg(0)};
+  return FormText(tmpl, spec, FormArgs(list, sizeof...(A)));
+}
+
+// Appends to the terminated text already in dest; returns the total length.
+std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+                           FormArgs args);
+std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view spec,
+                           FormArgs args);
+template <typename... A>
+std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view spec,
+                           const A&... args) {
+  const FormArg list[] = {FormArg(args)..., FormArg(0)};
+  return FormTextAppend(text, tmpl, spec, FormArgs(list, sizeof...(A)));
+}
+
+// --- FormCount --------------------------------------------------------------
+
+// Chooses the branch of every bracket group by the count (0, 1, ..., the last
+// branch for negative counts and counts beyond it), then puts the count in
+// decimal in place of every "%1".
+std::u16string FormCount(FormTemplate tmpl, int32_t count);
+
+// --- FormPrintf -------------------------------------------------------------
+
+// The template used as a printf format; the result is cut to 1023 characters.
+std::u16string FormPrintf(FormTemplate tmpl, FormArgs args);
+template <typename... A>
+std::u16string FormPrintf(FormTemplate tmpl, const A&... args) {
+  const FormArg list[] = {FormArg(args)..., FormArg(0)};
+  return FormPrintf(tmpl, FormArgs(list, sizeof...(A)));
+}
+
+// --- LoadText ---------------------------------------------------------------
+
+// The string of an id, or the fallback when the id has no string; cut to 1023
+// characters.
+std::u16string LoadText(uint32_t id, std::u16string_view fallback = {});
+// The same into a caller's buffer; returns the length.
+std::size_t LoadText(uint32_t id, std::span<char16_t> dest, std::u16string_view fallback = {});
+
+// --- Numbers ----------------------------------------------------------------
+
+// The user's thousands separator (at most 3 characters) and decimal character.
+// They come from the user's locale unless set here (the shell or a test may
+// set them); absent values are ".". The decimal character is read once and
+// kept for the life of the process; the separator on every call.
+std::u16string ThousandSeparator();
+char16_t DecimalCharacter();
+void SetThousandSeparator(std::u16string_view separator);
+void SetDecimalCharacter(char16_t character);
+
+// Decimal digits grouped by the thousands separator: 1234567 -> "1.234.567".
+std::u16string FormNumber(uint64_t value);
+// Into a buffer: the plain digits when the grouped text would not fit.
+std::size_t FormNumber(std::span<char16_t> dest, uint64_t value);
+
+// One floating-point value printed with a printf format ("%.2f"), the first
+// "." replaced by the decimal character; cut to 1023 characters.
+std::u16string FormDecimal(std::string_view format, double value);
+std::size_t FormDecimal(std::span<char16_t> dest, std::string_view format, double value);
+
+// Reads one number (at most 31 characters are looked at; the first decimal
+// character counts as "."); 0 when the text is not a number.
+double ParseDecimal(std::u16string_view text);
+
+}  // namespace quillock
