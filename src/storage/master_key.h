@@ -37,6 +37,11 @@ class CMasterKey {
   uint32_t GetType() const { return m_type; }
   const std::array<uint8_t, 20>& Digest() const { return m_digest; }
 
+  // Same flag (low byte), type and digest.
+  friend bool operator==(const CMasterKey& a, const CMasterKey& b) {
+    return (a.m_hasKey & 0xFF) == (b.m_hasKey & 0xFF) && a.m_type == b.m_type && a.m_digest == b.m_digest;
+  }
+
   // Raw access for the master key record.
   uint32_t m_hasKey = 0;
   std::array<uint8_t, 20> m_digest{};
