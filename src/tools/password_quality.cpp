@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "framework/format.h"
 #include "framework/string_table.h"
 
 namespace quillock {
@@ -42,56 +42,8 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-// The count form of the message formatter: "[a|b|c]" groups choose a branch
-// by the count, then every "%1" becomes the count.
-// TODO(shell-dialogs): use FormCount of the framework's formatter once it exists.
-std::u16string FormCountLocal(std::u16string_view tmpl, int count) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < tmpl.size()) {
-    if (tmpl[i] != u'[') {
-      out += tmpl[i++];
-      continue;
-    }
-    const size_t close = tmpl.find(u']', i + 1);
-    const std::u16string_view group =
-        tmpl.substr(i + 1, close == std::u16string_view::npos ? std::u16string_view::npos
-                                                              : close - i - 1);
-    std::vector<std::u16string_view> branches;
-    size_t start = 0;
-    for (;;) {
-      const size_t bar = group.find(u'|', start);
-      branches.push_back(group.substr(start, bar == std::u16string_view::npos
-                                                 ? std::u16string_view::npos
-                                                 : bar - start));
-      if (bar == std::u16string_view::npos) break;
-      start = bar + 1;
-    }
-    if (branches.size() == 1) {
-      if (count == 0) out += branches[0];
-    } else {
-      const size_t k = count < 0 || static_cast<size_t>(count) >= branches.size()
-                           ? branches.size() - 1
-                           : static_cast<size_t>(count);
-      out += branches[k];
-    }
-    if (close == std::u16string_view::npos) break;
-    i = close + 1;
-  }
-  const std::string digits = std::to_string(count);
-  const std::u16string number(digits.begin(), digits.end());
-  for (size_t pos = out.find(u"%1"); pos != std::u16string::npos; pos = out.find(u"%1", pos)) {
-    out.replace(pos, 2, number);
-    pos += number.size();
-  }
-  return out;
-}
-
-std::u16string Fill(uint32_t id, std::u16string_view argument) {
-  std::u16string text = LoadString(id);
-  const size_t pos = text.find(u"%1");
-  if (pos != std::u16string::npos) text.replace(pos, 2, argument);
-  return text;
+std::u16string Fill(uint32_t id, const std::u16string& argument) {
+  return FormText(id, "%s", argument);
 }
 
 }  // namespace
@@ -136,18 +88,14 @@ std::u16string CPasswordQuality::GetTimeText() const { return TimeText(GetYears(
 std::u16string CPasswordQuality::TimeText(double years) {
   if (years >= 100000000.0) {
     // The template is a printf format for the number of years itself.
-    std::string format;
-    for (const char16_t c : LoadString(kIdYearsExp)) format += static_cast<char>(c < 0x80 ? c : '?');
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format.c_str(), years);
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+    return FormPrintf(kIdYearsExp, years);
   }
-  if (years >= 1.0) return FormCountLocal(LoadString(kIdYears), static_cast<int>(years));
+  if (years >= 1.0) return FormCount((kIdYears), static_cast<int>(years));
   const double days = years * 365.25;
-  if (days >= 1.0) return FormCountLocal(LoadString(kIdDays), static_cast<int>(days));
+  if (days >= 1.0) return FormCount((kIdDays), static_cast<int>(days));
   const double hours = days * 24.0;
-  if (hours >= 1.0) return FormCountLocal(LoadString(kIdHours), static_cast<int>(hours));
-  return FormCountLocal(LoadString(kIdSeconds), static_cast<int>(hours * 3600.0));
+  if (hours >= 1.0) return FormCount((kIdHours), static_cast<int>(hours));
+  return FormCount((kIdSeconds), static_cast<int>(hours * 3600.0));
 }
 
 std::vector<PasswordTipLine> CPasswordQuality::GetTips() const {

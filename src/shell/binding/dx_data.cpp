@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "framework/format.h"
+
 namespace quillock {
 
 namespace {
@@ -77,18 +79,11 @@ uint64_t DXParseUnsigned(const QString& text) {
 }
 
 QString DXFormatDecimal(double value) {
-  // TODO(shell-dialogs): FormDecimal of the framework (locale decimal character).
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.5g", value);
-  return QString::fromLatin1(buffer);
+  return QString::fromStdU16String(FormDecimal("%.5g", value));
 }
 
 double DXParseDecimal(const QString& text) {
-  // TODO(shell-dialogs): ParseDecimal of the framework.
-  const std::string latin = text.left(31).toStdString();
-  char* end = nullptr;
-  const double value = std::strtod(latin.c_str(), &end);
-  return end == latin.c_str() ? 0.0 : value;
+  return ParseDecimal(text.toStdU16String());
 }
 
 QString DXFileTimeToText(uint64_t fileTime, int32_t mode) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/format.h"
 #include "shell/binding/dx_data.h"
 #include "shell/binding/dx_types.h"
 
@@ -117,8 +118,7 @@ QString PDXEdit::Label() const {
 
 bool PDXEdit::Accepts(QChar c) const {
   const bool digit = c >= u'0' && c <= u'9';
-  // TODO(shell-dialogs): the locale decimal character of the framework.
-  const bool decimal = c == u'.';
+  const bool decimal = c == u'.' || c.unicode() == DecimalCharacter();
   switch (m_kind) {
     case kEditInt:
     case kEditShort:

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "framework/format.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 
@@ -61,28 +62,9 @@ QWidget* FindControl(const QWidget* dialog, int id) {
 
 QString DXFormatMessage(uint32_t templateId, const QString& label, const QString& min,
                         const QString& max) {
-  // The templates of the checks use placeholders only; %1 is the field's
-  // label, %2 and %3 the limits.
-  // TODO(shell-dialogs): format with FormText once the framework's formatter lands.
-  const QString tmpl = LoadQString(templateId);
-  const QString args[3] = {label, min, max};
-  QString out;
-  for (qsizetype i = 0; i < tmpl.size(); ++i) {
-    const QChar c = tmpl[i];
-    if (c == u'%' && i + 1 < tmpl.size()) {
-      const QChar next = tmpl[i + 1];
-      if (next >= u'1' && next <= u'9') {
-        const int n = next.unicode() - u'1';
-        if (n < 3) out += args[n];
-      } else {
-        out += next;
-      }
-      ++i;
-      continue;
-    }
-    out += c;
-  }
-  return out;
+  // %1 is the field's label, %2 and %3 the limits.
+  return ToQString(FormText(templateId, "%s%s%s", FromQString(label), FromQString(min),
+                            FromQString(max)));
 }
 
 void DXShowMessage(QWidget* parent, const QString& text) {
