@@ -1,0 +1,78 @@
+#pragma once
+// The desktop as AutoFill sees it: top-level windows of other applications and
+// the controls inside them. AutoFill talks to this interface only; the backends
+// are the X11 desktop (platform/x11) and the simulated one (platform/sim).
+//
+// Controls follow the Windows model: child windows in Z order, each with a
+// class name, a control ID, a text, a style and a visibility. A backend whose
+// windows have no child controls (X11) reports none, so every search for a
+// control finds nothing instead of failing.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillock::platform {
+
+// Identifies a window of the backend; kNoWindow is none. Handles of closed
+// windows stay invalid (IsWindow false) for as long as the desktop lives.
+using WindowHandle = std::uint64_t;
+constexpr WindowHandle kNoWindow = 0;
+
+// The button styles of the low four style bits of a "Button" control.
+constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
+constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
+constexpr std::uint32_t BS_CHECKBOX = 0x2;
+constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3;
+constexpr std::uint32_t BS_RADIOBUTTON = 0x4;
+constexpr std::uint32_t BS_3STATE = 0x5;
+constexpr std::uint32_t BS_AUTO3STATE = 0x6;
+constexpr std::uint32_t BS_GROUPBOX = 0x7;
+constexpr std::uint32_t BS_USERBUTTON = 0x8;
+constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
+constexpr std::uint32_t BS_OWNERDRAW = 0xB;
+constexpr std::uint32_t BS_TYPEMASK = 0xF;
+
+class Desktop {
+ public:
+  virtual ~Desktop();
+
+  // The visible top-level windows that do not belong to this process, in an
+  // order that does not change while the windows stay (a new window may come
+  // anywhere, the others keep their relative order).
+  virtual std::vector<WindowHandle> TopLevelWindows() = 0;
+
+  // Whether the handle still names a window.
+  virtual bool IsWindow(WindowHandle window) = 0;
+  // Whether the window and all its ancestors are shown.
+  virtual bool IsVisible(WindowHandle window) = 0;
+  // Class name; empty for a window that no longer exists.
+  virtual std::u16string ClassName(WindowHandle window) = 0;
+  // The title of a top-level window, the current text of a control (what an
+  // edit field holds, a button's caption); empty when there is none.
+  virtual std::u16string Text(WindowHandle window) = 0;
+  // Full path of the executable of the process that owns a top-level
+  // window; empty when it cannot be found.
+  virtual std::u16string ExecutablePath(WindowHandle window) = 0;
+  // Makes the window the active one with the keyboard focus; false when that
+  // could not be asked for.
+  virtual bool BringToFront(WindowHandle window) = 0;
+
+  // Child controls: the first child in Z order, the next and previous
+  // sibling; kNoWindow when there is none.
+  virtual WindowHandle FirstChild(WindowHandle window) = 0;
+  virtual WindowHandle NextSibling(WindowHandle window) = 0;
+  virtual WindowHandle PreviousSibling(WindowHandle window) = 0;
+  // The control ID (0 for top-level windows and controls without one).
+  virtual int ControlId(WindowHandle window) = 0;
+  virtual std::uint32_t Style(WindowHandle window) = 0;
+  // Replaces a control's text; false when the window cannot take it.
+  virtual bool SetText(WindowHandle window, std::u16string_view text) = 0;
+  // Clicks a button as the user would; false when the window is no button.
+  virtual bool ClickButton(WindowHandle window) = 0;
+
+  // The name of this computer.
+  virtual std::u16string ComputerName() = 0;
+};
+
+}  // namespace quillock::platform

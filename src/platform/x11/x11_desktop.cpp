@@ -1,0 +1,246 @@
+#include "platform/x11/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/x11/x11_util.h"
+
+namespace quillock::platform {
+
+using x11::ErrorTrap;
+using x11::GetProperty32;
+using x11::GetProperty8;
+
+struct X11Desktop::Atoms {
+  explicit Atoms(Display* display) {
+    const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
+                           "_NET_ACTIVE_WINDOW", "WM_STATE", "_NET_SUPPORTED",
+                           "_NET_SUPPORTING_WM_CHECK", "WM_CLIENT_MACHINE"};
+    Atom atoms[9];
+    XInternAtoms(display, const_cast<char**>(names), 9, False, atoms);
+    clientList = atoms[0];
+    wmName = atoms[1];
+    utf8String = atoms[2];
+    wmPid = atoms[3];
+    activeWindow = atoms[4];
+    wmState = atoms[5];
+    supported = atoms[6];
+    supportingWmCheck = atoms[7];
+    clientMachine = atoms[8];
+  }
+  Atom clientList, wmName, utf8String, wmPid, activeWindow, wmState, supported,
+      supportingWmCheck, clientMachine;
+};
+
+namespace {
+
+constexpr long kWithdrawnState = 0;
+constexpr long kNormalState = 1;
+constexpr long kIconicState = 3;
+
+Window ToWindow(WindowHandle handle) { return static_cast<Window>(handle); }
+
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+// The window that carries WM_STATE: the window itself or, below a window
+// manager's frame, the client inside it.
+Window ClientWindow(Display* display, Window window, Atom wmState, int depth = 0) {
+  if (GetProperty32(display, window, wmState, AnyPropertyType)) return window;
+  if (depth >= 2) return None;
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ErrorTrap trap(display);
+  if (!XQueryTree(display, window, &root, &parent, &children, &count) || trap.Failed()) return None;
+  Window found = None;
+  for (unsigned int i = 0; i < count && found == None; ++i) {
+    found = ClientWindow(display, children[i], wmState, depth + 1);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+X11Desktop::X11Desktop(_XDisplay* display)
+    : m_display(display), m_atoms(std::make_unique<Atoms>(display)), m_ownPid(getpid()) {}
+
+X11Desktop::~X11Desktop() = default;
+
+std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
+  Display* display = m_display;
+  Window root = DefaultRootWindow(display);
+  std::vector<Window> candidates;
+  if (auto list = GetProperty32(display, root, m_atoms->clientList, XA_WINDOW)) {
+    // The window manager's list is in the order the windows were mapped.
+    candidates.assign(list->begin(), list->end());
+  } else {
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    {
+      ErrorTrap trap(display);
+      if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) count = 0;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      ErrorTrap trap(display);
+      if (!XGetWindowAttributes(display, children[i], &attributes) || trap.Failed()) continue;
+      // Menus, tooltips and other override-redirect windows are not
+      // application windows.
+      if (attributes.override_redirect) continue;
+      Window client = ClientWindow(display, children[i], m_atoms->wmState);
+      candidates.push_back(client != None ? client : children[i]);
+    }
+    if (children != nullptr) XFree(children);
+    // The stacking order changes whenever a window is raised; the creation
+    // order (window IDs grow per client) does not.
+    std::sort(candidates.begin(), candidates.end());
+  }
+  std::vector<WindowHandle> result;
+  for (Window window : candidates) {
+    if (!IsVisible(window)) continue;
+    pid_t pid = ProcessId(window);
+    if (pid != 0 && pid == m_ownPid) continue;
+    if (std::find(result.begin(), result.end(), window) == result.end()) result.push_back(window);
+  }
+  return result;
+}
+
+bool X11Desktop::IsWindow(WindowHandle window) {
+  if (window == kNoWindow) return false;
+  XWindowAttributes attributes;
+  ErrorTrap trap(m_display);
+  Status status = XGetWindowAttributes(m_display, ToWindow(window), &attributes);
+  return !trap.Failed() && status != 0;
+}
+
+bool X11Desktop::IsVisible(WindowHandle window) {
+  if (window == kNoWindow) return false;
+  XWindowAttributes attributes;
+  {
+    ErrorTrap trap(m_display);
+    if (!XGetWindowAttributes(m_display, ToWindow(window), &attributes) || trap.Failed()) return false;
+  }
+  // A managed window counts as shown while the window manager keeps it in
+  // the normal or iconic state (also when it sits on another workspace).
+  if (auto state = GetProperty32(m_display, ToWindow(window), m_atoms->wmState, m_atoms->wmState)) {
+    if (!state->empty()) {
+      long value = static_cast<long>((*state)[0]);
+      return value == kNormalState || value == kIconicState;
+    }
+  }
+  return attributes.map_state != IsUnmapped;
+}
+
+std::u16string X11Desktop::ClassName(WindowHandle window) {
+  if (window == kNoWindow) return {};
+  auto hint = GetProperty8(m_display, ToWindow(window), XA_WM_CLASS, XA_STRING);
+  if (!hint) return {};
+  // WM_CLASS holds "instance\0class\0"; the class names the application.
+  std::size_t split = hint->find('\0');
+  if (split == std::string::npos) return x11::Latin1ToUtf16(*hint);
+  std::string className = hint->substr(split + 1);
+  if (auto end = className.find('\0'); end != std::string::npos) className.resize(end);
+  return x11::Latin1ToUtf16(className);
+}
+
+std::u16string X11Desktop::Text(WindowHandle window) {
+  if (window == kNoWindow) return {};
+  if (auto name = GetProperty8(m_display, ToWindow(window), m_atoms->wmName, m_atoms->utf8String)) {
+    return x11::Utf8ToUtf16(*name);
+  }
+  XTextProperty property{};
+  std::u16string result;
+  ErrorTrap trap(m_display);
+  if (XGetWMName(m_display, ToWindow(window), &property) && !trap.Failed() &&
+      property.value != nullptr) {
+    if (property.encoding == XA_STRING) {
+      result = x11::Latin1ToUtf16(
+          std::string_view(reinterpret_cast<const char*>(property.value), property.nitems));
+    } else {
+      char** list = nullptr;
+      int count = 0;
+      if (Xutf8TextPropertyToTextList(m_display, &property, &list, &count) >= Success &&
+          list != nullptr) {
+        for (int i = 0; i < count; ++i) result += x11::Utf8ToUtf16(list[i]);
+        XFreeStringList(list);
+      }
+    }
+  }
+  if (property.value != nullptr) XFree(property.value);
+  return result;
+}
+
+pid_t X11Desktop::ProcessId(WindowHandle window) {
+  if (window == kNoWindow) return 0;
+  auto pid = GetProperty32(m_display, ToWindow(window), m_atoms->wmPid, XA_CARDINAL);
+  if (!pid || pid->empty()) return 0;
+  // A process number means something only on the machine that runs it.
+  if (auto machine = GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType)) {
+    std::string name = machine->substr(0, machine->find('\0'));
+    if (!name.empty() && name != HostName()) return 0;
+  }
+  return static_cast<pid_t>((*pid)[0]);
+}
+
+std::u16string X11Desktop::ExecutablePath(WindowHandle window) {
+  pid_t pid = ProcessId(window);
+  if (pid <= 0) return {};
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  std::string path(PATH_MAX, '\0');
+  ssize_t length = readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0) return {};
+  path.resize(static_cast<std::size_t>(length));
+  // A program replaced on disk while it runs (an update) keeps its path.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+  return x11::Utf8ToUtf16(path);
+}
+
+bool X11Desktop::WindowManagerSupports(unsigned long atom) {
+  Window root = DefaultRootWindow(m_display);
+  auto check = GetProperty32(m_display, root, m_atoms->supportingWmCheck, XA_WINDOW);
+  if (!check || check->empty() || !IsWindow((*check)[0])) return false;
+  auto supported = GetProperty32(m_display, root, m_atoms->supported, XA_ATOM);
+  return supported && std::find(supported->begin(), supported->end(), atom) != supported->end();
+}
+
+bool X11Desktop::BringToFront(WindowHandle window) {
+  if (!IsWindow(window)) return false;
+  Window target = ToWindow(window);
+  Window root = DefaultRootWindow(m_display);
+  if (WindowManagerSupports(m_atoms->activeWindow)) {
+    // Ask the window manager, as a pager would (source indication 2).
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = m_atoms->activeWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = None;
+    ErrorTrap trap(m_display);
+    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return !trap.Failed();
+  }
+  ErrorTrap trap(m_display);
+  XRaiseWindow(m_display, target);
+  XSetInputFocus(m_display, target, RevertToParent, CurrentTime);
+  return !trap.Failed();
+}
+
+std::u16string X11Desktop::ComputerName() { return x11::Utf8ToUtf16(HostName()); }
+
+}  // namespace quillock::platform

@@ -1,0 +1,57 @@
+#pragma once
+// The desktop of an X server. Top-level windows come from the window
+// manager's _NET_CLIENT_LIST when there is one, else from the root window's
+// children (the client window inside a frame when a window manager reparents
+// without that list). Titles are _NET_WM_NAME or WM_NAME, the class name is
+// the class part of WM_CLASS, and the executable is that of the process in
+// _NET_WM_PID. X11 windows have no child controls: the control queries
+// report none and SetText and ClickButton fail.
+#include <sys/types.h>
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/x11/x11_connection.h"
+
+namespace quillock::platform {
+
+class X11Desktop : public Desktop {
+ public:
+  // The display stays owned by the caller.
+  explicit X11Desktop(_XDisplay* display);
+  ~X11Desktop() override;
+
+  // Windows whose _NET_WM_PID names this process (on this machine) are left
+  // out of TopLevelWindows; by default the current process.
+  void SetOwnProcessId(pid_t pid) { m_ownPid = pid; }
+
+  std::vector<WindowHandle> TopLevelWindows() override;
+  bool IsWindow(WindowHandle window) override;
+  bool IsVisible(WindowHandle window) override;
+  std::u16string ClassName(WindowHandle window) override;
+  std::u16string Text(WindowHandle window) override;
+  std::u16string ExecutablePath(WindowHandle window) override;
+  bool BringToFront(WindowHandle window) override;
+  WindowHandle FirstChild(WindowHandle) override { return kNoWindow; }
+  WindowHandle NextSibling(WindowHandle) override { return kNoWindow; }
+  WindowHandle PreviousSibling(WindowHandle) override { return kNoWindow; }
+  int ControlId(WindowHandle) override { return 0; }
+  std::uint32_t Style(WindowHandle) override { return 0; }
+  bool SetText(WindowHandle, std::u16string_view) override { return false; }
+  bool ClickButton(WindowHandle) override { return false; }
+  std::u16string ComputerName() override;
+
+  // The process of a window by _NET_WM_PID, 0 when unknown or when the
+  // window's WM_CLIENT_MACHINE names another machine.
+  pid_t ProcessId(WindowHandle window);
+
+ private:
+  struct Atoms;
+  bool WindowManagerSupports(unsigned long atom);
+
+  _XDisplay* m_display;
+  std::unique_ptr<Atoms> m_atoms;
+  pid_t m_ownPid;
+};
+
+}  // namespace quillock::platform

@@ -1,0 +1,140 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_keyboard.h"
+
+namespace quillock::platform {
+namespace {
+
+TEST(SimDesktop, ListsVisibleWindowsOfOtherProcessesInCreationOrder) {
+  SimDesktop desktop;
+  WindowHandle first = desktop.AddWindow(u"Login", u"#32770", u"C:\\App\\login.exe");
+  WindowHandle own = desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
+  WindowHandle hidden = desktop.AddWindow(u"Hidden", u"#32770");
+  desktop.SetVisible(hidden, false);
+  WindowHandle second = desktop.AddWindow(u"Editor", u"Notepad");
+  EXPECT_EQ(desktop.TopLevelWindows(), (std::vector<WindowHandle>{first, second}));
+
+  desktop.BringToFront(second);  // the order does not follow the stacking
+  EXPECT_EQ(desktop.TopLevelWindows(), (std::vector<WindowHandle>{first, second}));
+  EXPECT_TRUE(desktop.IsWindow(own));
+  EXPECT_EQ(desktop.ExecutablePath(first), u"C:\\App\\login.exe");
+}
+
+TEST(SimDesktop, ChildrenFollowTheOrderTheyWereAddedIn) {
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  WindowHandle label = desktop.AddControl(dialog, u"Static", 0, u"&User name:");
+  WindowHandle edit = desktop.AddControl(dialog, u"Edit", 1001);
+  WindowHandle ok = desktop.AddControl(dialog, u"Button", 1, u"OK", BS_DEFPUSHBUTTON);
+
+  EXPECT_EQ(desktop.FirstChild(dialog), label);
+  EXPECT_EQ(desktop.NextSibling(label), edit);
+  EXPECT_EQ(desktop.NextSibling(ok), kNoWindow);
+  EXPECT_EQ(desktop.PreviousSibling(edit), label);
+  EXPECT_EQ(desktop.PreviousSibling(label), kNoWindow);
+  EXPECT_EQ(desktop.FirstChild(edit), kNoWindow);
+  EXPECT_EQ(desktop.ControlId(edit), 1001);
+  EXPECT_EQ(desktop.Style(ok), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(desktop.Parent(edit), dialog);
+}
+
+TEST(SimDesktop, HiddenAncestorHidesTheControl) {
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  WindowHandle panel = desktop.AddControl(dialog, u"WindowsForms10.Window.8.app.0.1");
+  WindowHandle edit = desktop.AddControl(panel, u"WindowsForms10.EDIT.app.0.1");
+  EXPECT_TRUE(desktop.IsVisible(edit));
+  desktop.SetVisible(panel, false);
+  EXPECT_FALSE(desktop.IsVisible(edit));
+  EXPECT_FALSE(desktop.IsVisible(panel));
+  EXPECT_TRUE(desktop.IsVisible(dialog));
+}
+
+TEST(SimDesktop, ClosingInvalidatesTheWindowAndItsDescendants) {
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  WindowHandle combo = desktop.AddComboBox(dialog, 1000, u"alice");
+  WindowHandle comboEdit = desktop.ComboEdit(combo);
+  WindowHandle other = desktop.AddWindow(u"Other", u"Notepad");
+  desktop.Close(dialog);
+
+  for (WindowHandle gone : {dialog, combo, comboEdit}) {
+    EXPECT_FALSE(desktop.IsWindow(gone));
+    EXPECT_EQ(desktop.Text(gone), u"");
+    EXPECT_EQ(desktop.ClassName(gone), u"");
+    EXPECT_FALSE(desktop.SetText(gone, u"x"));
+  }
+  EXPECT_EQ(desktop.TopLevelWindows(), (std::vector<WindowHandle>{other}));
+  // A new window never takes an old handle.
+  EXPECT_NE(desktop.AddWindow(u"New", u"Notepad"), dialog);
+}
+
+TEST(SimDesktop, ComboBoxTextLivesInItsEditChild) {
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  WindowHandle combo = desktop.AddComboBox(dialog, 1000, u"alice");
+  WindowHandle edit = desktop.ComboEdit(combo);
+  ASSERT_NE(edit, kNoWindow);
+  EXPECT_EQ(desktop.ClassName(edit), u"Edit");
+  EXPECT_EQ(desktop.FirstChild(combo), edit);
+  EXPECT_EQ(desktop.Text(combo), u"alice");
+  EXPECT_TRUE(desktop.SetText(combo, u"bob"));
+  EXPECT_EQ(desktop.Text(edit), u"bob");
+}
+
+TEST(SimDesktop, ClicksChangeButtonState) {
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  WindowHandle ok = desktop.AddControl(dialog, u"Button", 1, u"OK", BS_DEFPUSHBUTTON);
+  WindowHandle remember = desktop.AddControl(dialog, u"Button", 2, u"Remember", BS_AUTOCHECKBOX);
+  WindowHandle edit = desktop.AddControl(dialog, u"Edit", 3);
+  WindowHandle forms = desktop.AddControl(dialog, u"WindowsForms10.BUTTON.app.0.1", 4);
+
+  EXPECT_TRUE(desktop.ClickButton(remember));
+  EXPECT_TRUE(desktop.IsChecked(remember));
+  EXPECT_TRUE(desktop.ClickButton(remember));
+  EXPECT_FALSE(desktop.IsChecked(remember));
+  EXPECT_EQ(desktop.ClickCount(remember), 2);
+  EXPECT_FALSE(desktop.ClickButton(edit));
+  EXPECT_TRUE(desktop.ClickButton(forms));
+
+  // A handler may close the dialog it belongs to.
+  desktop.OnClick(ok, [&] { desktop.Close(dialog); });
+  EXPECT_TRUE(desktop.ClickButton(ok));
+  EXPECT_FALSE(desktop.IsWindow(dialog));
+}
+
+TEST(SimDesktop, KeyboardTypesIntoTheFocusedControl) {
+  SimDesktop desktop;
+  SimKeyboard keyboard(&desktop);
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
+  desktop.AddControl(dialog, u"Static", 0, u"User:");
+  WindowHandle user = desktop.AddControl(dialog, u"Edit", 1001);
+  desktop.AddControl(dialog, u"Button", 7, u"Options", BS_GROUPBOX);
+  WindowHandle password = desktop.AddControl(dialog, u"Edit", 1002);
+  WindowHandle ok = desktop.AddControl(dialog, u"Button", 1, u"OK", BS_DEFPUSHBUTTON);
+
+  ASSERT_TRUE(desktop.BringToFront(dialog));
+  EXPECT_EQ(desktop.Focus(), user);  // the first control that takes the focus
+  keyboard.KeyDown(VK_SHIFT);
+  keyboard.KeyDown('B');
+  keyboard.KeyUp('B');
+  keyboard.KeyUp(VK_SHIFT);
+  keyboard.SendChar(U'\u00F6');
+  keyboard.KeyDown(VK_TAB);
+  keyboard.KeyUp(VK_TAB);
+  keyboard.SendChar(U'x');
+  keyboard.KeyDown(VK_RETURN);
+  keyboard.KeyUp(VK_RETURN);
+
+  EXPECT_EQ(desktop.Text(user), u"B\u00F6");
+  EXPECT_EQ(desktop.Focus(), password);  // the group box takes no focus
+  EXPECT_EQ(desktop.Text(password), u"x");
+  EXPECT_EQ(desktop.ClickCount(ok), 1);
+  EXPECT_EQ(keyboard.TypedText(), u"B\u00F6\tx\n");
+}
+
+}  // namespace
+}  // namespace quillock::platform
