@@ -74,6 +74,9 @@ class SecureString {
     return a.view() == b.view();
   }
   friend bool operator==(const SecureString& a, std::u16string_view b) { return a.view() == b; }
+  friend bool operator==(const SecureString& a, const char16_t* b) {
+    return a.view() == std::u16string_view(b);
+  }
   friend auto operator<=>(const SecureString& a, const SecureString& b) {
     return a.view() <=> b.view();
   }
