@@ -1,0 +1,408 @@
+#include "framework/settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "framework/paths.h"
+#include "framework/positions.h"
+#include "framework/unicode.h"
+
+namespace quillock {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;  // larger files are read up to here
+
+std::filesystem::path LockPath(const std::filesystem::path& file) {
+  std::filesystem::path lock = file;
+  lock += ".lock";
+  return lock;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < kMaxFileBytes) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (bytes.size() > kMaxFileBytes) bytes.resize(kMaxFileBytes);
+  return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Replaces the file as a whole: a temporary file in the same folder, flushed
+// to the disk, then renamed over the old one.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code error;
+  std::filesystem::path folder = path.parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  std::string pattern = path.string() + ".XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(pattern.c_str());
+    return false;
+  }
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::optional<int32_t> ParseInt(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - u'0');
+  }
+  if (negative) {
+    if (value > uint64_t{1} << 31) return std::nullopt;
+    return static_cast<int32_t>(-static_cast<int64_t>(value));
+  }
+  if (value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+std::u16string Widen(const std::string& ascii) {
+  return Utf8ToUtf16(ascii);
+}
+
+}  // namespace
+
+// An exclusive lock on "<file>.lock" while a process reads, changes and writes
+// the file. Without a usable lock file the write goes ahead unlocked.
+class PSettingsStore::FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file) {
+    if (file.empty()) return;
+    std::error_code error;
+    if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), error);
+    fd_ = ::open(LockPath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+PSettingsStore::PSettingsStore() = default;
+
+PSettingsStore::PSettingsStore(std::filesystem::path file) : path_(std::move(file)) {}
+
+PSettingsStore::~PSettingsStore() = default;
+
+PSettingsStore::FileStamp PSettingsStore::Stamp() const {
+  FileStamp stamp;
+  struct stat info {};
+  if (path_.empty() || ::stat(path_.c_str(), &info) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+void PSettingsStore::RefreshLocked() const {
+  if (path_.empty() || batchDepth_ > 0) return;
+  FileStamp now = Stamp();
+  if (now == stamp_) return;
+  doc_ = now.exists ? IniDocument::Parse(ReadFileBytes(path_)) : IniDocument();
+  stamp_ = now;
+}
+
+bool PSettingsStore::SaveLocked() {
+  if (path_.empty()) return true;
+  bool ok = WriteFileAtomically(path_, doc_.Serialize());
+  stamp_ = Stamp();
+  return ok;
+}
+
+template <typename Change>
+bool PSettingsStore::Modify(Change change) {
+  std::lock_guard lock(mutex_);
+  if (batchDepth_ > 0) {
+    change(doc_);
+    batchDirty_ = true;
+    return true;
+  }
+  FileLock fileLock(path_);
+  RefreshLocked();
+  change(doc_);
+  return SaveLocked();
+}
+
+std::optional<std::u16string> PSettingsStore::FindString(std::u16string_view section,
+                                                         std::u16string_view key) const {
+  std::lock_guard lock(mutex_);
+  RefreshLocked();
+  const std::u16string* value = doc_.Find(section, key);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+std::u16string PSettingsStore::GetString(std::u16string_view section, std::u16string_view key,
+                                         std::u16string_view defaultValue) const {
+  return FindString(section, key).value_or(std::u16string(defaultValue));
+}
+
+int32_t PSettingsStore::GetInt(std::u16string_view section, std::u16string_view key,
+                               int32_t defaultValue) const {
+  std::optional<std::u16string> text = FindString(section, key);
+  if (!text) return defaultValue;
+  return ParseInt(*text).value_or(defaultValue);
+}
+
+std::optional<std::vector<uint8_t>> PSettingsStore::GetBinary(std::u16string_view section,
+                                                              std::u16string_view key) const {
+  std::lock_guard lock(mutex_);
+  RefreshLocked();
+  const std::u16string* value = doc_.Find(section, key);
+  if (!value) return std::nullopt;
+  std::optional<std::size_t> size;
+  if (const std::u16string* sizeText = doc_.Find(section, IniBinarySizeKey(key))) {
+    std::optional<int32_t> parsed = ParseInt(*sizeText);
+    if (!parsed || *parsed < 0) return std::nullopt;
+    size = static_cast<std::size_t>(*parsed);
+  }
+  return ParseIniBinary(*value, size);
+}
+
+bool PSettingsStore::HasKey(std::u16string_view section, std::u16string_view key) const {
+  return FindString(section, key).has_value();
+}
+
+bool PSettingsStore::WriteString(std::u16string_view section, std::u16string_view key,
+                                 std::u16string_view value) {
+  return Modify([&](IniDocument& doc) { doc.Set(section, key, value); });
+}
+
+bool PSettingsStore::WriteInt(std::u16string_view section, std::u16string_view key,
+                              int32_t value) {
+  return WriteString(section, key, Widen(std::to_string(value)));
+}
+
+bool PSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view key,
+                                 std::span<const uint8_t> bytes) {
+  return Modify([&](IniDocument& doc) {
+    doc.Set(section, IniBinarySizeKey(key), Widen(std::to_string(bytes.size())));
+    doc.Set(section, key, FormatIniBinary(bytes));
+  });
+}
+
+bool PSettingsStore::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  return Modify([&](IniDocument& doc) {
+    const std::u16string* value = doc.Find(section, key);
+    if (value && ParseIniBinary(*value)) doc.Remove(section, IniBinarySizeKey(key));
+    doc.Remove(section, key);
+  });
+}
+
+bool PSettingsStore::DeleteSection(std::u16string_view section) {
+  return Modify([&](IniDocument& doc) { doc.RemoveSection(section); });
+}
+
+std::vector<std::u16string> PSettingsStore::Sections() const {
+  std::lock_guard lock(mutex_);
+  RefreshLocked();
+  return doc_.Sections();
+}
+
+std::vector<std::u16string> PSettingsStore::SubSections(std::u16string_view parent) const {
+  std::vector<std::u16string> children;
+  std::u16string prefix(parent);
+  prefix += u'\\';
+  for (const std::u16string& name : Sections()) {
+    if (name.size() <= prefix.size() ||
+        !EqualsIgnoringCase(std::u16string_view(name).substr(0, prefix.size()), prefix))
+      continue;
+    std::u16string child = name.substr(prefix.size());
+    child = child.substr(0, child.find(u'\\'));
+    bool known = false;
+    for (const std::u16string& existing : children) known = known || EqualsIgnoringCase(existing, child);
+    if (!known && !child.empty()) children.push_back(child);
+  }
+  return children;
+}
+
+std::vector<std::u16string> PSettingsStore::Keys(std::u16string_view section) const {
+  std::lock_guard lock(mutex_);
+  RefreshLocked();
+  return doc_.Keys(section);
+}
+
+bool PSettingsStore::Erase() {
+  std::lock_guard lock(mutex_);
+  doc_ = IniDocument();
+  if (path_.empty()) return true;
+  bool ok;
+  {
+    FileLock fileLock(path_);
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+    ok = !error;
+    stamp_ = Stamp();
+  }
+  std::error_code error;
+  std::filesystem::remove(LockPath(path_), error);
+  return ok;
+}
+
+PSettingsStore::Batch::Batch(PSettingsStore& store) : store_(&store) {
+  store_->mutex_.lock();
+  if (store_->batchDepth_ == 0) {
+    store_->batchLock_ = std::make_unique<FileLock>(store_->path_);
+    store_->RefreshLocked();
+    store_->batchDirty_ = false;
+  }
+  ++store_->batchDepth_;
+}
+
+PSettingsStore::Batch::~Batch() {
+  Commit();
+}
+
+bool PSettingsStore::Batch::Commit() {
+  if (!store_) return true;
+  PSettingsStore& store = *store_;
+  store_ = nullptr;
+  bool ok = true;
+  if (--store.batchDepth_ == 0) {
+    if (store.batchDirty_) ok = store.SaveLocked();
+    store.batchDirty_ = false;
+    store.batchLock_.reset();
+  }
+  store.mutex_.unlock();
+  return ok;
+}
+
+// --- Locations -----------------------------------------------------------------
+
+std::filesystem::path PerUserSettingsFile() {
+  std::filesystem::path config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      if (const passwd* entry = ::getpwuid(::getuid())) home = entry->pw_dir;
+    }
+    config = std::filesystem::path(home ? home : "/") / ".config";
+  }
+  return config / "Tarnwick" / "Quillock 4.ini";
+}
+
+SettingsLocation ChooseSettingsLocation() {
+  SettingsLocation location;
+  const char* named = std::getenv("KVAULTINI");
+  std::filesystem::path portable;
+  if (named && *named) {
+    portable = ToFsPath(ExpandPath(Utf8ToUtf16(named)));
+  } else {
+    std::filesystem::path besideProgram = ProgramDir() / "kvault.ini";
+    std::error_code error;
+    if (!ProgramDir().empty() && std::filesystem::is_regular_file(besideProgram, error))
+      portable = besideProgram;
+  }
+  if (!portable.empty()) {
+    location.settings = portable;
+    location.portable = true;
+  } else {
+    location.settings = PerUserSettingsFile();
+  }
+  location.positions = location.settings.parent_path() / "pos.ini";
+  return location;
+}
+
+namespace {
+
+struct AppStores {
+  std::mutex mutex;
+  std::shared_ptr<PSettingsStore> settings = std::make_shared<PSettingsStore>();
+};
+
+AppStores& Stores() {
+  static auto* stores = new AppStores;  // never destroyed: used until the very end
+  return *stores;
+}
+
+}  // namespace
+
+PSettingsStore& AppSettings() {
+  AppStores& stores = Stores();
+  std::lock_guard lock(stores.mutex);
+  return *stores.settings;
+}
+
+void SetAppSettings(std::shared_ptr<PSettingsStore> store) {
+  AppStores& stores = Stores();
+  std::lock_guard lock(stores.mutex);
+  // Stores handed out before stay valid: they are kept alive with the process.
+  static auto* retired = new std::vector<std::shared_ptr<PSettingsStore>>;
+  retired->push_back(stores.settings);
+  stores.settings = store ? std::move(store) : std::make_shared<PSettingsStore>();
+}
+
+SettingsLocation OpenAppSettings() {
+  SettingsLocation location = ChooseSettingsLocation();
+  SetPathVariable(u"KVAULTINI", location.portable ? FromFsPath(location.settings) : u"");
+  SetAppSettings(std::make_shared<PSettingsStore>(location.settings));
+  SetAppPositions(std::make_shared<PPositionFile>(location.positions));
+  return location;
+}
+
+bool RemovePerUserSettings() {
+  std::filesystem::path file = PerUserSettingsFile();
+  PSettingsStore store(file);
+  bool ok = store.Erase();
+  std::error_code error;
+  std::filesystem::path folder = file.parent_path();
+  if (std::filesystem::is_directory(folder, error) && std::filesystem::is_empty(folder, error))
+    std::filesystem::remove(folder, error);
+  return ok;
+}
+
+}  // namespace quillock
