@@ -1,0 +1,286 @@
+#include "shell/dialogs/master_password_dlg.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
+#include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/password_widgets.h"
+#include "storage/crypt_object.h"
+
+namespace quillock {
+
+const char16_t kTextPasswordsDiffer[] = u"The first password does not match the second.";
+const char16_t kTextCurrentPasswordWrong[] = u"The current master password is not correct.";
+
+namespace {
+
+constexpr int kNoPasswordIndex = 3;
+
+QLabel* AddLabel(QGridLayout* grid, int row, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, grid->parentWidget());
+  label->setBuddy(buddy);
+  grid->addWidget(label, row, 0);
+  return label;
+}
+
+CProtectedEdit* AddPasswordField(QWidget* dialog, int id) {
+  auto* field = new CProtectedEdit(dialog);
+  SetControlId(field->Edit(), id);
+  return field;
+}
+
+// The meter with the link "Tips" after it.
+QWidget* MeterRow(QWidget* dialog, CPasswordQualityCtrl* meter, int meterId, int tipsId) {
+  auto* row = new QWidget(dialog);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  SetControlId(meter, meterId);
+  layout->addWidget(meter, 1);
+  QWidget* tips = MakeLink(QStringLiteral("Tips"), row);
+  SetControlId(tips, tipsId);
+  QObject::connect(static_cast<QLabel*>(tips), &QLabel::linkActivated, meter,
+                   [meter] { meter->ShowTips(); });
+  layout->addWidget(tips);
+  return row;
+}
+
+QWidget* EncryptionRow(QWidget* dialog, QComboBox* combo, int comboId, int infoId, int topic) {
+  auto* row = new QWidget(dialog);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  SetControlId(combo, comboId);
+  FillEncryptionCombo(combo);
+  layout->addWidget(combo, 1);
+  QWidget* info = MakeLink(QStringLiteral("Info"), row);
+  SetControlId(info, infoId);
+  QObject::connect(static_cast<QLabel*>(info), &QLabel::linkActivated, dialog,
+                   [dialog, topic] { ShowHelpTopic(dialog, topic); });
+  layout->addWidget(info);
+  return row;
+}
+
+QDialogButtonBox* Buttons(PBindingDialog* dialog) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  SetControlId(box->button(QDialogButtonBox::Ok), kIdOk);
+  SetControlId(box->button(QDialogButtonBox::Cancel), kIdCancel);
+  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
+}
+
+// Reads both fields and compares them; the buffers are wiped on return.
+bool SameText(const CProtectedEdit* a, const CProtectedEdit* b) { return a->Secret() == b->Secret(); }
+
+}  // namespace
+
+void FillEncryptionCombo(QComboBox* combo) {
+  combo->clear();
+  combo->addItems({QStringLiteral("Blowfish (448 bits)"), QStringLiteral("Twofish (256 bits)"),
+                   QStringLiteral("AES, Rijndael (256 bits)"), QStringLiteral("No Password")});
+}
+
+// --- CNewPasswordDlg ----------------------------------------------------------------
+
+CNewPasswordDlg::CNewPasswordDlg(bool createSamples, QWidget* parent)
+    : PDX2Dialog(parent),
+      m_password(AddPasswordField(this, kIdPassword)),
+      m_repeat(AddPasswordField(this, kIdRepeat)),
+      m_meter(new CPasswordQualityCtrl(this)),
+      m_encryptionCombo(new QComboBox(this)),
+      m_sampleChoice(createSamples ? 0 : 1) {
+  setWindowTitle(QStringLiteral("Choosing a Master Password"));
+  auto* grid = new QGridLayout(this);
+  AddLabel(grid, 0, QStringLiteral("&Master password:"), m_password->Edit());
+  grid->addWidget(m_password, 0, 1);
+  AddLabel(grid, 1, QStringLiteral("&Repeat master password:"), m_repeat->Edit());
+  grid->addWidget(m_repeat, 1, 1);
+  grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 2, 1);
+  AddLabel(grid, 3, QStringLiteral("Encryption:"), m_encryptionCombo);
+  grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 3, 1);
+
+  auto* samples = new QRadioButton(QStringLiteral("&Create some sample entries"), this);
+  auto* empty = new QRadioButton(QStringLiteral("&Don't create entries, start with empty file"), this);
+  SetControlId(samples, kIdCreateSamples);
+  SetControlId(empty, kIdNoSamples);
+  auto* group = new QButtonGroup(this);
+  group->addButton(samples);
+  group->addButton(empty);
+  grid->addWidget(samples, 4, 0, 1, 2);
+  grid->addWidget(empty, 5, 0, 1, 2);
+
+  auto* protection = new CKeyProtectionButton(this);
+  SetControlId(protection, kIdKeyProtection);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(protection);
+  bottom->addStretch(1);
+  bottom->addWidget(Buttons(this));
+  grid->addLayout(bottom, 6, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  connect(m_password, &CProtectedEdit::textChanged, this, [this] {
+    m_meter->SetPassword(m_password->Secret());
+  });
+  connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this, &CNewPasswordDlg::EncryptionChanged);
+
+  m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), kIdEncryption, &m_encryption);
+  m_set.Bind(DXCode(kDXInt, kDXCtlRadio), kIdCreateSamples, &m_sampleChoice);
+  SetFirstFocus(kIdPassword);
+  resize(460, sizeHint().height());
+}
+
+CNewPasswordDlg::~CNewPasswordDlg() {
+  m_password->Wipe();
+  m_repeat->Wipe();
+}
+
+void CNewPasswordDlg::OnInitDialog() {
+  m_meter->SetPassword({});
+  EncryptionChanged();
+}
+
+void CNewPasswordDlg::EncryptionChanged() {
+  // "No Password" disables both password fields.
+  const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
+  m_password->setEnabled(!none);
+  m_repeat->setEnabled(!none);
+}
+
+bool CNewPasswordDlg::ValidateMore(int) {
+  if (m_encryptionCombo->currentIndex() == kNoPasswordIndex) return true;
+  if (!SameText(m_password, m_repeat)) {
+    MessageBox(this, std::u16string_view(kTextPasswordsDiffer), QMessageBox::Ok, QMessageBox::Warning);
+    m_password->Edit()->setFocus(Qt::OtherFocusReason);
+    m_password->Edit()->selectAll();
+    return false;
+  }
+  return true;
+}
+
+void CNewPasswordDlg::AfterStore(int) {
+  const uint32_t type = GetCipherType();
+  if (type == kCipherNone) {
+    m_masterKey.FromPassword(type, {});
+  } else {
+    const SecureString password = m_password->Secret();
+    m_masterKey.FromPassword(type, password);
+  }
+}
+
+void CNewPasswordDlg::done(int result) {
+  m_password->Wipe();
+  m_repeat->Wipe();
+  if (CPWTipsDlg* tips = m_meter->TipsWindow()) tips->hide();
+  PDX2Dialog::done(result);
+}
+
+// --- CChangePasswordDlg ---------------------------------------------------------------
+
+CChangePasswordDlg::CChangePasswordDlg(const CCryptObject& fileKey, QWidget* parent)
+    : PDX2Dialog(parent),
+      m_fileKey(fileKey),
+      m_current(AddPasswordField(this, kIdCurrent)),
+      m_new(AddPasswordField(this, kIdNew)),
+      m_repeat(AddPasswordField(this, kIdRepeat)),
+      m_meter(new CPasswordQualityCtrl(this)),
+      m_encryptionCombo(new QComboBox(this)) {
+  setWindowTitle(QStringLiteral("Change Master Password"));
+  auto* grid = new QGridLayout(this);
+  AddLabel(grid, 0, QStringLiteral("Current Master Password:"), m_current->Edit());
+  grid->addWidget(m_current, 0, 1);
+  AddLabel(grid, 1, QStringLiteral("New Master Password:"), m_new->Edit());
+  grid->addWidget(m_new, 1, 1);
+  AddLabel(grid, 2, QStringLiteral("Repeat new master password:"), m_repeat->Edit());
+  grid->addWidget(m_repeat, 2, 1);
+  grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 3, 1);
+  AddLabel(grid, 4, QStringLiteral("Encryption:"), m_encryptionCombo);
+  grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 4, 1);
+
+  auto* protection = new CKeyProtectionButton(this);
+  SetControlId(protection, kIdKeyProtection);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(protection);
+  bottom->addStretch(1);
+  bottom->addWidget(Buttons(this));
+  grid->addLayout(bottom, 5, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  const uint32_t type = fileKey.GetType();
+  m_encryption = type >= kCipherBlowfish && type <= kCipherNone ? static_cast<int32_t>(type) - 2 : 0;
+  connect(m_new, &CProtectedEdit::textChanged, this, [this] { m_meter->SetPassword(m_new->Secret()); });
+  connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this,
+          &CChangePasswordDlg::EncryptionChanged);
+  m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), kIdEncryption, &m_encryption);
+  // A file without a master password has no current password to give.
+  if (type == kCipherNone) m_set.DisableControl(kIdCurrent, true);
+  SetFirstFocus(type == kCipherNone ? kIdNew : kIdCurrent);
+  resize(460, sizeHint().height());
+}
+
+CChangePasswordDlg::~CChangePasswordDlg() {
+  m_current->Wipe();
+  m_new->Wipe();
+  m_repeat->Wipe();
+}
+
+void CChangePasswordDlg::OnInitDialog() {
+  m_current->setEnabled(m_fileKey.GetType() != kCipherNone);
+  m_meter->SetPassword({});
+  EncryptionChanged();
+}
+
+void CChangePasswordDlg::EncryptionChanged() {
+  const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
+  m_new->setEnabled(!none);
+  m_repeat->setEnabled(!none);
+}
+
+bool CChangePasswordDlg::ValidateMore(int) {
+  if (m_fileKey.GetType() != kCipherNone) {
+    // The check runs on a copy of the key object: a failed check drops the
+    // cipher of the object it runs on.
+    CCryptObject probe;
+    probe.CopyKeyFrom(m_fileKey);
+    if (!probe.VerifyPassword(m_current->Secret())) {
+      MessageBox(this, std::u16string_view(kTextCurrentPasswordWrong), QMessageBox::Ok,
+                 QMessageBox::Warning);
+      m_current->Edit()->setFocus(Qt::OtherFocusReason);
+      m_current->Edit()->selectAll();
+      return false;
+    }
+  }
+  if (m_encryptionCombo->currentIndex() != kNoPasswordIndex && !SameText(m_new, m_repeat)) {
+    MessageBox(this, std::u16string_view(kTextPasswordsDiffer), QMessageBox::Ok, QMessageBox::Warning);
+    m_new->Edit()->setFocus(Qt::OtherFocusReason);
+    m_new->Edit()->selectAll();
+    return false;
+  }
+  return true;
+}
+
+void CChangePasswordDlg::AfterStore(int) {
+  const uint32_t type = GetCipherType();
+  if (type == kCipherNone) {
+    m_masterKey.FromPassword(type, {});
+  } else {
+    const SecureString password = m_new->Secret();
+    m_masterKey.FromPassword(type, password);
+  }
+}
+
+void CChangePasswordDlg::done(int result) {
+  m_current->Wipe();
+  m_new->Wipe();
+  m_repeat->Wipe();
+  if (CPWTipsDlg* tips = m_meter->TipsWindow()) tips->hide();
+  PDX2Dialog::done(result);
+}
+
+}  // namespace quillock
