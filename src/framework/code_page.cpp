@@ -25,6 +25,32 @@ ConverterPtr OpenConverter(uint32_t codePage) {
   return nullptr;
 }
 
+std::optional<std::string> FromUChars(UConverter* converter, std::u16string_view text) {
+  if (text.empty()) return std::string();
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setSubstChars(converter, "?", 1, &status);
+  status = U_ZERO_ERROR;
+  std::string out(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
+                      text.size(), ucnv_getMaxCharSize(converter))),
+                  '\0');
+  int32_t length = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+                                   text.data(), static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+std::optional<std::u16string> ToUChars(UConverter* converter, std::string_view bytes) {
+  if (bytes.empty()) return std::u16string();
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string out(bytes.size() * 2 + 2, u'\0');
+  int32_t length = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+                                 bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
 }  // namespace
 
 uint32_t AnsiCodePage() {
@@ -41,31 +67,66 @@ bool CodePageAvailable(uint32_t codePage) {
 std::optional<std::string> Utf16ToCodePage(std::u16string_view text, uint32_t codePage) {
   ConverterPtr converter = OpenConverter(codePage);
   if (!converter) return std::nullopt;
-  if (text.empty()) return std::string();
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  status = U_ZERO_ERROR;
-  std::string out(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
-                      text.size(), ucnv_getMaxCharSize(converter.get()))),
-                  '\0');
-  int32_t length = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                                   text.data(), static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+  return FromUChars(converter.get(), text);
 }
 
 std::optional<std::u16string> CodePageToUtf16(std::string_view bytes, uint32_t codePage) {
   ConverterPtr converter = OpenConverter(codePage);
   if (!converter) return std::nullopt;
-  if (bytes.empty()) return std::u16string();
-  UErrorCode status = U_ZERO_ERROR;
-  std::u16string out(bytes.size() * 2 + 2, u'\0');
-  int32_t length = ucnv_toUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                                 bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+  return ToUChars(converter.get(), bytes);
+}
+
+struct CodePageConverter::Impl {
+  ConverterPtr converter;
+  bool leadBytes[256] = {};
+};
+
+CodePageConverter::CodePageConverter(uint32_t codePage) : codePage_(codePage) {
+  ConverterPtr converter = OpenConverter(codePage);
+  if (!converter) return;
+  impl_ = std::make_unique<Impl>();
+  UConverterType type = ucnv_getType(converter.get());
+  if (type == UCNV_DBCS || type == UCNV_MBCS) {
+    UBool starters[256] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getStarters(converter.get(), starters, &status);
+    if (U_SUCCESS(status)) {
+      // ICU counts single bytes as starters too; a lead byte is one that
+      // gives nothing on its own while more input may follow.
+      for (int byte = 0x80; byte < 256; ++byte) {
+        if (!starters[byte]) continue;
+        const char single = static_cast<char>(byte);
+        const char* source = &single;
+        UChar out[4];
+        UChar* target = out;
+        UErrorCode probe = U_ZERO_ERROR;
+        ucnv_reset(converter.get());
+        ucnv_toUnicode(converter.get(), &target, out + 4, &source, &single + 1, nullptr, false,
+                       &probe);
+        impl_->leadBytes[byte] = U_SUCCESS(probe) && target == out;
+      }
+      ucnv_reset(converter.get());
+    }
+  }
+  impl_->converter = std::move(converter);
+}
+
+CodePageConverter::~CodePageConverter() = default;
+CodePageConverter::CodePageConverter(CodePageConverter&&) noexcept = default;
+CodePageConverter& CodePageConverter::operator=(CodePageConverter&&) noexcept = default;
+
+bool CodePageConverter::IsLeadByte(uint8_t byte) const {
+  return impl_ && impl_->leadBytes[byte];
+}
+
+std::optional<std::u16string> CodePageConverter::ToUtf16(std::string_view bytes) const {
+  if (!impl_) return std::nullopt;
+  return ToUChars(impl_->converter.get(), bytes);
+}
+
+std::optional<std::string> CodePageConverter::FromUtf16(std::u16string_view text) const {
+  if (!impl_) return std::nullopt;
+  return FromUChars(impl_->converter.get(), text);
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

@@ -3,6 +3,7 @@
 // Conversions go through ICU; the ANSI code page is Windows-1252 unless a
 // setting names another.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,29 @@ std::optional<std::u16string> CodePageToUtf16(std::string_view bytes, uint32_t c
 // Windows-1252, which is always available.
 std::string Utf16ToAnsi(std::u16string_view text);
 std::u16string AnsiToUtf16(std::string_view bytes);
+
+// A converter kept open for many conversions (text files read and write
+// through one).
+class CodePageConverter {
+ public:
+  explicit CodePageConverter(uint32_t codePage);
+  ~CodePageConverter();
+  CodePageConverter(CodePageConverter&&) noexcept;
+  CodePageConverter& operator=(CodePageConverter&&) noexcept;
+
+  // False when the code page is not available; nothing converts then.
+  bool valid() const { return impl_ != nullptr; }
+  uint32_t codePage() const { return codePage_; }
+  // True for the first byte of a two-byte character of a double-byte code page.
+  bool IsLeadByte(uint8_t byte) const;
+  // As the functions above; a byte sequence cut short fails.
+  std::optional<std::u16string> ToUtf16(std::string_view bytes) const;
+  std::optional<std::string> FromUtf16(std::u16string_view text) const;
+
+ private:
+  struct Impl;
+  uint32_t codePage_;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace quillock

@@ -1,0 +1,470 @@
+#include "framework/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "framework/format.h"
+#include "framework/paths.h"
+
+namespace quillock {
+namespace {
+
+constexpr uint32_t kIdsCodePageNotInstalled = 32580;
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+}  // namespace
+
+// --- PTextFileException -----------------------------------------------------------
+
+PTextFileException::PTextFileException(int code, std::u16string fileName, uint32_t value)
+    : PFileException(code, std::move(fileName)), value_(value) {}
+
+std::u16string PTextFileException::GetErrorMessage() const {
+  if (code() == kCodePageNotInstalled) {
+    return FormText(
+        LoadText(kIdsCodePageNotInstalled, u"The required codepage %1 is not installed on your system."),
+        "%u", value_);
+  }
+  if (code() == kInvalidEncoding) return u"Invalid encoding.";
+  return PFileException::GetErrorMessage();
+}
+
+// --- PTextFile ------------------------------------------------------------------------
+
+PTextFile::PTextFile() = default;
+
+PTextFile::~PTextFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; callers that care call Close() themselves.
+  }
+}
+
+bool PTextFile::SetEncoding(int encoding) {
+  if (encoding_ != kEncodingUnknown || encoding < kAnsi || encoding > kUtf8) return false;
+  encoding_ = encoding;
+  return true;
+}
+
+void PTextFile::SetCodePage(uint32_t codePage) {
+  codePage_ = codePage;
+  converter_.reset();
+}
+
+std::u16string PTextFile::FileName() const {
+  return FromFsPath(path_);
+}
+
+void PTextFile::ThrowErrno(int error) const {
+  throw PFileException::FromErrno(error, FileName());
+}
+
+void PTextFile::ThrowEncoding(int code) const {
+  throw PTextFileException(code, FileName(),
+                           code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
+}
+
+void PTextFile::RequireOpen() const {
+  if (fd_ < 0) throw PFileException(PFileException::kInvalidFile, FileName());
+}
+
+uint32_t PTextFile::EffectiveCodePage() const {
+  return codePage_ != 0 ? codePage_ : AnsiCodePage();
+}
+
+const CodePageConverter& PTextFile::Converter() {
+  uint32_t codePage = EffectiveCodePage();
+  if (!converter_ || converter_->codePage() != codePage)
+    converter_ = std::make_unique<CodePageConverter>(codePage);
+  if (!converter_->valid()) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
+  return *converter_;
+}
+
+void PTextFile::Open(const std::filesystem::path& path, uint32_t flags) {
+  if (fd_ >= 0) Close();
+  path_ = path;
+  uint32_t access = flags & 3;
+  int oflags = O_CLOEXEC;
+  oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
+  if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
+  int fd = ::open(path.c_str(), oflags, S_IRUSR | S_IWUSR);
+  if (fd < 0) ThrowErrno(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    ThrowErrno(EISDIR);
+  }
+  fd_ = fd;
+  position_ = 0;
+  readBuffer_.clear();
+  readStart_ = 0;
+  writeBuffer_.clear();
+  pendingUnit_.reset();
+  bomLength_ = 0;
+  if (access != modeWrite) {
+    int b0 = PeekByte(0), b1 = PeekByte(1), b2 = PeekByte(2);
+    if (b0 == 0xFF && b1 == 0xFE) {
+      encoding_ = kUtf16LE;
+      bomLength_ = 2;
+    } else if (b0 == 0xFE && b1 == 0xFF) {
+      encoding_ = kUtf16BE;
+      bomLength_ = 2;
+    } else if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
+      encoding_ = kUtf8;
+      bomLength_ = 3;
+    } else if (encoding_ == kEncodingUnknown) {
+      encoding_ = kAnsi;
+    }
+  } else if (encoding_ == kEncodingUnknown) {
+    encoding_ = kUtf16LE;
+  }
+}
+
+bool PTextFile::Open(const std::filesystem::path& path, uint32_t flags,
+                     std::optional<PFileException>* error) {
+  try {
+    Open(path, flags);
+    return true;
+  } catch (const PFileException& e) {
+    if (error) error->emplace(e);
+    return false;
+  }
+}
+
+void PTextFile::Flush() {
+  if (fd_ < 0 || writeBuffer_.empty()) return;
+  std::string_view rest(writeBuffer_);
+  uint64_t at = writeStart_;
+  while (!rest.empty()) {
+    ssize_t written = ::pwrite(fd_, rest.data(), rest.size(), static_cast<off_t>(at));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = written < 0 ? errno : EIO;
+      writeBuffer_.clear();
+      ThrowErrno(error);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+    at += static_cast<uint64_t>(written);
+  }
+  writeBuffer_.clear();
+}
+
+void PTextFile::Close() {
+  if (fd_ < 0) {
+    encoding_ = kEncodingUnknown;
+    return;
+  }
+  int fd = fd_;
+  try {
+    Flush();
+  } catch (...) {
+    ::close(fd);
+    fd_ = -1;
+    encoding_ = kEncodingUnknown;
+    throw;
+  }
+  fd_ = -1;
+  encoding_ = kEncodingUnknown;
+  bomLength_ = 0;
+  readBuffer_.clear();
+  pendingUnit_.reset();
+  if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
+}
+
+void PTextFile::Seek(uint64_t position) {
+  RequireOpen();
+  position_ = position;
+  pendingUnit_.reset();
+}
+
+uint64_t PTextFile::GetLength() {
+  RequireOpen();
+  Flush();
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) ThrowErrno(errno);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+uint64_t PTextFile::SeekToEnd() {
+  Seek(GetLength());
+  return position_;
+}
+
+// --- Reading ---------------------------------------------------------------------------
+
+bool PTextFile::Fill(std::size_t count) {
+  if (position_ >= readStart_ && position_ + count <= readStart_ + readBuffer_.size()) return true;
+  Flush();
+  readBuffer_.resize(std::max(count, kBufferBytes));
+  std::size_t got = 0;
+  while (got < readBuffer_.size()) {
+    ssize_t n = ::pread(fd_, readBuffer_.data() + got, readBuffer_.size() - got,
+                        static_cast<off_t>(position_ + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      readBuffer_.clear();
+      ThrowErrno(error);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  readBuffer_.resize(got);
+  readStart_ = position_;
+  return got >= count;
+}
+
+int PTextFile::PeekByte(std::size_t offset) {
+  if (!Fill(offset + 1)) return -1;
+  return readBuffer_[static_cast<std::size_t>(position_ - readStart_) + offset];
+}
+
+std::optional<char16_t> PTextFile::ReadUnit() {
+  if (pendingUnit_) {
+    char16_t unit = *pendingUnit_;
+    pendingUnit_.reset();
+    return unit;
+  }
+  auto next = [this]() {
+    int byte = PeekByte(0);
+    if (byte >= 0) ++position_;
+    return byte;
+  };
+  int b0 = next();
+  if (b0 < 0) return std::nullopt;
+  switch (encoding_) {
+    case kUtf16LE:
+    case kUtf16BE: {
+      int b1 = next();
+      if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+      return static_cast<char16_t>(encoding_ == kUtf16LE ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
+    }
+    case kUtf8: {
+      if (b0 < 0x80) return static_cast<char16_t>(b0);
+      int more;
+      uint32_t value;
+      if ((b0 & 0xE0) == 0xC0) {
+        more = 1;
+        value = static_cast<uint32_t>(b0 & 0x1F);
+      } else if ((b0 & 0xF0) == 0xE0) {
+        more = 2;
+        value = static_cast<uint32_t>(b0 & 0x0F);
+      } else if ((b0 & 0xF8) == 0xF0) {
+        more = 3;
+        value = static_cast<uint32_t>(b0 & 0x07);
+      } else {
+        ThrowEncoding(PTextFileException::kInvalidEncoding);
+      }
+      for (int i = 0; i < more; ++i) {
+        int b = PeekByte(0);
+        if (b < 0 || (b & 0xC0) != 0x80) ThrowEncoding(PTextFileException::kInvalidEncoding);
+        ++position_;
+        value = (value << 6) | static_cast<uint32_t>(b & 0x3F);
+      }
+      if (value < 0x10000) return static_cast<char16_t>(value);
+      if (value > 0x10FFFF) ThrowEncoding(PTextFileException::kInvalidEncoding);
+      value -= 0x10000;
+      pendingUnit_ = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
+      return static_cast<char16_t>(0xD800 | (value >> 10));
+    }
+    default: {  // ANSI
+      const CodePageConverter& converter = Converter();
+      char bytes[2] = {static_cast<char>(b0), 0};
+      std::size_t length = 1;
+      if (converter.IsLeadByte(static_cast<uint8_t>(b0))) {
+        int b1 = next();
+        if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+        bytes[1] = static_cast<char>(b1);
+        length = 2;
+      }
+      std::optional<std::u16string> text = converter.ToUtf16(std::string_view(bytes, length));
+      if (!text) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
+      if (text->empty()) return u'\uFFFD';
+      if (text->size() > 1) pendingUnit_ = (*text)[1];
+      return (*text)[0];
+    }
+  }
+}
+
+std::optional<char16_t> PTextFile::ReadChar() {
+  std::optional<char16_t> unit = ReadUnit();
+  if (!unit || (*unit != u'\r' && *unit != u'\n')) return unit;
+  if (*unit == u'\n') {
+    if (encoding_ == kAnsi) lineEnd_ = kLf;
+    return u'\n';
+  }
+  bool lineFeedFollows;
+  std::size_t width = 1;
+  if (encoding_ == kUtf16LE) {
+    lineFeedFollows = PeekByte(0) == 0x0A && PeekByte(1) == 0x00;
+    width = 2;
+  } else if (encoding_ == kUtf16BE) {
+    lineFeedFollows = PeekByte(0) == 0x00 && PeekByte(1) == 0x0A;
+    width = 2;
+  } else {
+    lineFeedFollows = PeekByte(0) == 0x0A;
+  }
+  if (lineFeedFollows) position_ += width;
+  if (encoding_ == kAnsi) lineEnd_ = lineFeedFollows ? kCrLf : kCr;
+  return u'\n';
+}
+
+void PTextFile::SkipByteOrderMark() {
+  if (position_ < static_cast<uint64_t>(bomLength_)) {
+    position_ = static_cast<uint64_t>(bomLength_);
+    pendingUnit_.reset();
+  }
+}
+
+bool PTextFile::ReadString(std::u16string& line) {
+  RequireOpen();
+  SkipByteOrderMark();
+  line.clear();
+  bool any = false;
+  while (std::optional<char16_t> c = ReadChar()) {
+    if (*c == u'\n') return true;
+    line += *c;
+    any = true;
+  }
+  return any;
+}
+
+bool PTextFile::ReadString(std::u16string& text, std::size_t bufferSize) {
+  RequireOpen();
+  SkipByteOrderMark();
+  text.clear();
+  while (text.size() + 1 < bufferSize) {
+    std::optional<char16_t> c = ReadChar();
+    if (!c) break;
+    text += *c;
+    if (*c == u'\n') break;
+  }
+  return !text.empty();
+}
+
+bool PTextFile::ReadString(std::u16string& text, std::size_t bufferSize,
+                           std::u16string_view stopChars, char16_t* stopFound) {
+  RequireOpen();
+  SkipByteOrderMark();
+  text.clear();
+  if (stopFound) *stopFound = 0;
+  while (text.size() + 1 < bufferSize) {
+    std::optional<char16_t> c = ReadChar();
+    if (!c) return !text.empty();
+    if (stopChars.find(*c) != std::u16string_view::npos) {
+      if (stopFound) *stopFound = *c;
+      return true;
+    }
+    text += *c;
+  }
+  return true;
+}
+
+// --- Writing -----------------------------------------------------------------------------
+
+void PTextFile::WriteBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  readBuffer_.clear();
+  pendingUnit_.reset();
+  if (!writeBuffer_.empty() && writeStart_ + writeBuffer_.size() != position_) Flush();
+  if (writeBuffer_.empty()) writeStart_ = position_;
+  writeBuffer_.append(bytes);
+  position_ += bytes.size();
+  if (writeBuffer_.size() >= kBufferBytes) Flush();
+}
+
+void PTextFile::WriteEncoded(std::u16string_view text) {
+  std::string bytes;
+  switch (encoding_) {
+    case kUtf16LE:
+    case kUtf16BE:
+      bytes.reserve(text.size() * 2);
+      for (char16_t c : text) {
+        char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += encoding_ == kUtf16LE ? low : high;
+        bytes += encoding_ == kUtf16LE ? high : low;
+      }
+      break;
+    case kUtf8:
+      bytes.reserve(text.size() * 3);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c < 0x80) {
+          bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+          bytes += static_cast<char>(0xC0 | (c >> 6));
+          bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+          uint32_t value = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+          ++i;
+          bytes += static_cast<char>(0xF0 | (value >> 18));
+          bytes += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+          bytes += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+          bytes += static_cast<char>(0x80 | (value & 0x3F));
+        } else {
+          bytes += static_cast<char>(0xE0 | (c >> 12));
+          bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      break;
+    default: {
+      std::optional<std::string> converted = Converter().FromUtf16(text);
+      if (!converted) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
+      bytes = std::move(*converted);
+    }
+  }
+  WriteBytes(bytes);
+}
+
+void PTextFile::WriteString(std::u16string_view text) {
+  RequireOpen();
+  if (position_ == 0 && writeByteOrderMark_) {
+    switch (encoding_) {
+      case kUtf16LE: WriteBytes("\xFF\xFE"); bomLength_ = 2; break;
+      case kUtf16BE: WriteBytes("\xFE\xFF"); bomLength_ = 2; break;
+      case kUtf8: WriteBytes("\xEF\xBB\xBF"); bomLength_ = 3; break;
+      default: break;
+    }
+  }
+  std::u16string_view lineEnd = lineEnd_ == kLf ? u"\n" : lineEnd_ == kCr ? u"\r" : u"\r\n";
+  std::u16string converted;
+  converted.reserve(text.size() + 16);
+  for (char16_t c : text) {
+    if (c == u'\n') converted += lineEnd;
+    else converted += c;
+  }
+  WriteEncoded(converted);
+}
+
+void PTextFile::WriteString(std::string_view text) {
+  RequireOpen();
+  if (encoding_ != kAnsi) {
+    std::optional<std::u16string> wide = Converter().ToUtf16(text);
+    if (!wide) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
+    WriteString(std::u16string_view(*wide));
+    return;
+  }
+  std::string_view lineEnd = lineEnd_ == kLf ? "\n" : lineEnd_ == kCr ? "\r" : "\r\n";
+  std::string converted;
+  converted.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\n') converted += lineEnd;
+    else converted += c;
+  }
+  WriteBytes(converted);
+}
+
+}  // namespace quillock
