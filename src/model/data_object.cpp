@@ -1,0 +1,171 @@
+#include "model/data_object.h"
+
+#include "framework/string_table.h"
+#include "model/archive_context.h"
+#include "model/protected_value.h"
+#include "model/string_ids.h"
+#include "storage/archive.h"
+
+namespace quillock {
+
+QUILLOCK_IMPLEMENT_DYNAMIC(CDataObject, CObject)
+
+namespace {
+
+constexpr uint32_t kDataObjectSchema = 43;
+
+}  // namespace
+
+CDataObject::CDataObject() = default;
+CDataObject::~CDataObject() = default;
+
+void CDataObject::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteObject(m_pCrypt);
+    ar.WriteInt32(m_visible);
+    ar.WriteInt32(m_id);
+    m_quickAccess.Serialize(ar);
+    m_learnTitle.Serialize(ar);
+    ar.WriteInt32(m_learnLevel);
+    ar.WriteInt32(m_extra1);
+    ar.WriteInt32(m_extra2);
+    ar.WriteDword(m_optionWord);
+    m_label.Serialize(ar);
+    SerializeOwn(ar, kDataObjectSchema);
+    return;
+  }
+  uint32_t schema = ar.GetObjectSchema();
+  if (schema == kNoSchema) schema = kDataObjectSchema;
+  CCryptObject* key = ar.ReadObjectRef<CCryptObject>();
+  const CDocArchiveContext* context = CurrentArchiveContext();
+  m_pCrypt = context && context->keyObject ? context->keyObject : key;
+  m_visible = ar.ReadInt32();
+  m_id = schema >= 2 ? ar.ReadInt32() : 0;
+  if (schema >= 3) {
+    m_quickAccess.Serialize(ar);
+  } else {
+    m_quickAccess.Clear();
+  }
+  if (schema >= 42) {
+    m_learnTitle.Serialize(ar);
+    m_learnLevel = ar.ReadInt32();
+    m_extra1 = ar.ReadInt32();
+    m_extra2 = ar.ReadInt32();
+  } else {
+    m_learnTitle.Clear();
+    m_learnLevel = m_extra1 = m_extra2 = 0;
+  }
+  m_optionWord = schema >= 34 ? ar.ReadDword() : 0;
+  m_label.Serialize(ar);
+  SerializeOwn(ar, schema);
+}
+
+void CDataObject::ResetOptions() {
+  m_visible = 1;
+  m_id = 0;
+  m_optionWord = 0;
+  m_learnLevel = 0;
+  m_extra1 = m_extra2 = 0;
+  m_pCrypt = nullptr;
+}
+
+void CDataObject::CopyFrom(const CDataObject& other) {
+  if (&other == this) return;
+  m_label = other.m_label;
+  m_visible = other.m_visible;
+  m_pCrypt = other.m_pCrypt;
+  m_id = other.m_id;
+  m_optionWord = other.m_optionWord;
+  m_quickAccess = other.m_quickAccess;
+  m_learnTitle = other.m_learnTitle;
+}
+
+bool CDataObject::Equals(const CDataObject& other, uint32_t flags) const {
+  if (!(flags & kEqualsIgnoreLabel) && m_label != other.m_label) return false;
+  if (!(flags & kEqualsIgnoreVisible) && m_visible != other.m_visible) return false;
+  if (!(flags & kEqualsIgnoreQuickAccess) && m_quickAccess != other.m_quickAccess) return false;
+  return true;
+}
+
+void CDataObject::ReKey(const CCryptObject& newKey) {
+  ReKeyText(m_label, m_pCrypt, newKey);
+  ReKeyText(m_quickAccess, m_pCrypt, newKey);
+  ReKeyText(m_learnTitle, m_pCrypt, newKey);
+}
+
+int32_t CDataObject::GetActionImage(int32_t action) const {
+  switch (action) {
+    case kActionCopy: return 0;
+    case kActionEdit: return 2;
+    case kActionDrag: return 1;
+    case kActionShowPassword: return 5;
+    case kActionOpenURL: return 3;
+    case kActionDelete: return 7;
+    case kActionDragFile: return 8;
+    case kActionExtractFile: return 9;
+    case kActionOpenFile: return 10;
+    case kActionGoToReference: return 12;
+    default: return -1;
+  }
+}
+
+std::u16string CDataObject::GetActionTip(int32_t action) const {
+  switch (action) {
+    case kActionCopy: return LoadString(ids::kTipCopy);
+    case kActionEdit: return LoadString(ids::kTipEdit);
+    case kActionDrag: return LoadString(ids::kTipDrag);
+    case kActionShowPassword: return LoadString(ids::kTipShowPassword);
+    case kActionOpenURL: return LoadString(ids::kTipOpenURL);
+    case kActionDelete: return LoadString(ids::kTipDelete);
+    case kActionDragFile: return LoadString(ids::kTipDragFile);
+    case kActionExtractFile: return LoadString(ids::kTipExtractFile);
+    case kActionOpenFile: return LoadString(ids::kTipOpenFile);
+    case kActionGoToReference: return LoadString(ids::kTipGoToReference);
+    default: return {};
+  }
+}
+
+int32_t CDataObject::DoAction(int32_t action, IDataObjectHost& host) {
+  (void)action;
+  (void)host;
+  return kActionResultNone;
+}
+
+bool CDataObject::MatchesSearch(CFindData& criteria) const {
+  (void)criteria;
+  return false;
+}
+
+std::unique_ptr<CDataObject> CDataObject::Clone() const {
+  std::unique_ptr<CObject> object = GetRuntimeClass().CreateObject();
+  auto* copy = DynamicDowncast<CDataObject>(object.get());
+  if (!copy) return nullptr;
+  object.release();
+  std::unique_ptr<CDataObject> result(copy);
+  result->CopyFrom(*this);
+  return result;
+}
+
+SecureString CDataObject::GetLabel() const { return DecryptText(m_pCrypt, m_label); }
+void CDataObject::SetLabel(std::u16string_view label) { m_label = EncryptText(m_pCrypt, label); }
+
+SecureString CDataObject::GetQuickAccessText() const { return DecryptText(m_pCrypt, m_quickAccess); }
+void CDataObject::SetQuickAccessText(std::u16string_view text) {
+  m_quickAccess = EncryptText(m_pCrypt, text);
+}
+
+SecureString CDataObject::GetLearnTitle() const { return DecryptText(m_pCrypt, m_learnTitle); }
+void CDataObject::SetLearnTitle(std::u16string_view text) { m_learnTitle = EncryptText(m_pCrypt, text); }
+
+CCryptString CDataObject::Encrypt(std::u16string_view text) const { return EncryptText(m_pCrypt, text); }
+SecureString CDataObject::Decrypt(const CCryptString& bytes) const { return DecryptText(m_pCrypt, bytes); }
+
+std::u16string CDataObject::FormatWithLabel(uint32_t stringId) const {
+  std::u16string text = LoadString(stringId);
+  SecureString label = GetLabel();
+  std::u16string::size_type pos = text.find(u"%1");
+  if (pos != std::u16string::npos) text.replace(pos, 2, label.view());
+  return text;
+}
+
+}  // namespace quillock
