@@ -47,6 +47,16 @@ uint16_t ReadNumber(std::u16string_view token, std::size_t& pos) {
   return static_cast<uint16_t>(value);
 }
 
+// "!", "?", "*", "i" or a decimal number (0 included): the group names an icon,
+// or explicitly none.
+bool IsIconGroup(std::u16string_view group) {
+  if (group.empty()) return true;
+  if (group == u"!" || group == u"?" || group == u"*" || group == u"i") return true;
+  for (char16_t c : group)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
 struct ControlLetter {
   char16_t letter;
   uint32_t kindFlags;
@@ -167,6 +177,12 @@ std::optional<AlertDescription> ParseAlert(FormTemplate text, bool withArgumentL
   std::u16string_view captionGroup, iconGroup;
   if (groups.size() == 4) captionGroup = groups[0];
   if (groups.size() >= 3) iconGroup = groups[groups.size() - 3];
+  if (groups.size() == 3 && !IsIconGroup(iconGroup)) {
+    // "[Rename AutoFill Settings][?,24SName:][!|~]": a first group that
+    // cannot name an icon is the caption.
+    captionGroup = iconGroup;
+    iconGroup = {};
+  }
   std::u16string_view textGroup = groups[groups.size() - 2];
   std::u16string_view buttonGroup = groups[groups.size() - 1];
 

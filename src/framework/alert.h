@@ -5,7 +5,9 @@
 // An alert text is made of bracket groups "[...]", taken in order:
 //   [text][buttons]  or  [icon][text][buttons]  or  [caption][icon][text][buttons]
 // Icon: "!" exclamation, "?" question, "*" stop, "i" information, or the
-// decimal number of an icon resource; anything else is no icon.
+// decimal number of an icon resource (0: none); an empty group is no icon.
+// With three groups, a first group that is none of these is the caption
+// instead, as in the program's own "[Rename AutoFill Settings][?,24SName:][!|~]".
 // Text: tokens separated by "|", CR or LF. A token is a text line, or a
 // control "?" [number] ["," number] letter label (letters in the table of
 // AlertControlLetter below; upper case sets the upper-case variant).

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/string_table.h"
+
 namespace quillock {
 namespace {
 
 TEST(ParseAlert, RenamePromptWithCaptionEditFieldAndTwoButtons) {
-  auto alert = ParseAlert(u"[Rename AutoFill Settings][][?24SName:][!OK|~Cancel]", false);
+  SetStringSource(nullptr);
+  ASSERT_EQ(LoadString(20095), u"[Rename AutoFill Settings][?,24SName:][!|~]");
+  auto alert = ParseAlert(20095, false);
   ASSERT_TRUE(alert.has_value());
   ASSERT_EQ(alert->items.size(), 4u);
   ASSERT_NE(alert->Caption(), nullptr);
@@ -23,6 +27,7 @@ TEST(ParseAlert, RenamePromptWithCaptionEditFieldAndTwoButtons) {
   auto buttons = alert->Buttons();
   ASSERT_EQ(buttons.size(), 2u);
   EXPECT_TRUE(buttons[0]->IsDefaultButton());
+  EXPECT_EQ(buttons[0]->text, u"OK");
   EXPECT_EQ(buttons[0]->controlId, 201);
   EXPECT_TRUE(buttons[1]->IsCancelButton());
   EXPECT_EQ(buttons[1]->text, u"Cancel");
@@ -39,7 +44,7 @@ TEST(ParseAlert, IconsLinesAndButtonDefaults) {
       {u"[!][a][OK]", kAlertIconExclamation}, {u"[?][a][OK]", kAlertIconQuestion},
       {u"[*][a][OK]", kAlertIconStop},        {u"[i][a][OK]", kAlertIconInformation},
       {u"[128][a][OK]", 128},                 {u"[0][a][OK]", 0},
-      {u"[x][a][OK]", 0},                     {u"[][a][OK]", 0},
+      {u"[][a][OK]", 0},
   };
   for (const Case& c : cases) {
     auto alert = ParseAlert(c.text, false);
@@ -50,6 +55,13 @@ TEST(ParseAlert, IconsLinesAndButtonDefaults) {
       EXPECT_EQ(icon->controlId, kAlertIconId);
     }
   }
+
+  // Four groups always have a caption group; three only when the first is no icon.
+  EXPECT_EQ(ParseAlert(u"[Title][x][a][OK]", false)->Icon(), nullptr);
+  EXPECT_EQ(ParseAlert(u"[Title][x][a][OK]", false)->Caption()->text, u"Title");
+  EXPECT_EQ(ParseAlert(u"[x][a][OK]", false)->Caption()->text, u"x");
+  EXPECT_EQ(ParseAlert(u"[?][a][OK]", false)->Caption(), nullptr);
+  EXPECT_EQ(ParseAlert(u"[][][a][OK]", false)->items.size(), 2u);
 
   auto alert = ParseAlert(u"[first line|second\r\n||third][!|~|?|Plain]", false);
   ASSERT_TRUE(alert.has_value());
