@@ -234,11 +234,10 @@ unsigned X11Keyboard::BindSpare(unsigned long keysym) {
   }
   if (keycode == 0) return 0;
   if (auto used = m_boundUse.find(keycode); used != m_boundUse.end()) {
-    auto ready = used->second + kSettleTime;
-    if (Clock::now() < ready) {
-      XFlush(m_display);
-      std::this_thread::sleep_until(ready);
-    }
+    // The key typed with the old binding must have been delivered and
+    // translated before the binding changes.
+    XSync(m_display, False);
+    std::this_thread::sleep_until(used->second + kSettleTime);
   }
   KeySym symbols[2] = {keysym, keysym};
   XChangeKeyboardMapping(m_display, static_cast<int>(keycode), 2, symbols, 1);
@@ -384,10 +383,11 @@ void X11Keyboard::Delay(int milliseconds) {
 
 void X11Keyboard::Finish() {
   if (!m_bound.empty()) {
+    // Everything typed has reached its window once the server answers; the
+    // window then looks its keys up in the keymap as it is at that moment,
+    // so the bindings stay a while longer.
     XSync(m_display, False);
-    Clock::time_point last{};
-    for (auto& [keycode, used] : m_boundUse) last = std::max(last, used);
-    std::this_thread::sleep_until(last + kSettleTime);
+    std::this_thread::sleep_for(kSettleTime);
     for (auto& [keycode, keysym] : m_bound) {
       bool held = std::any_of(m_pressed.begin(), m_pressed.end(),
                               [&](const auto& item) { return item.second == keycode; });

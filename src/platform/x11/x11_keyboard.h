@@ -3,8 +3,10 @@
 // core keyboard. Keys are looked up by keysym in the active group; a character
 // the layout has no key for is typed by binding its keysym to a spare
 // keycode (one without symbols) for the moment. Bindings rotate over several
-// spare keycodes and are undone by Finish(), after a short pause that gives
-// the receiving client the time to translate the keys with them.
+// spare keycodes and are undone by Finish(), after a pause that gives the
+// receiving client the time to translate the keys with them (a client looks
+// a changed key up in the server's keymap when it handles the key press, so
+// undoing the binding too early would lose the character).
 #include <sys/types.h>
 
 #include <chrono>
@@ -36,9 +38,9 @@ class X11Keyboard : public Keyboard {
   void Delay(int milliseconds) override;
   void Finish() override;
 
-  // How long Finish() waits after a key typed through a spare keycode before
-  // it undoes the binding.
-  static constexpr std::chrono::milliseconds kSettleTime{50};
+  // How long Finish() waits, once the server has delivered everything, before
+  // it undoes the bindings of spare keycodes (only when there are some).
+  static constexpr std::chrono::milliseconds kSettleTime{200};
 
  private:
   struct Keymap;

@@ -1,0 +1,204 @@
+#pragma once
+// A small X11 window in a process of its own, for the X11 tests and the typing
+// benchmark: it has a title (WM_NAME and _NET_WM_NAME), the class
+// "QuillockTestWindow", _NET_WM_PID and WM_CLIENT_MACHINE, and collects the
+// characters of the key presses it receives in its property
+// "_QUILLOCK_TYPED" (UTF-8; Tab and Enter as "\t" and "\n", BackSpace removes
+// the last character), where the test reads them back. Clear() empties it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace quillock::testing_x11 {
+
+inline constexpr const char* kTestWindowClass = "QuillockTestWindow";
+
+inline void AppendUtf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The character of the keysyms the tests type.
+inline unsigned long KeysymCharacter(KeySym keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return keysym;
+  if (keysym >= 0x1000100 && keysym <= 0x110FFFF) return keysym - 0x1000000;
+  if (keysym == XK_EuroSign) return 0x20AC;
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return '0' + (keysym - XK_KP_0);
+  return 0;
+}
+
+[[noreturn]] inline void RunTestWindow(const std::string& title, int reportFd) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) _exit(2);
+  Window root = DefaultRootWindow(display);
+  Window window = XCreateSimpleWindow(display, root, 10, 10, 320, 120, 0, 0, 0xFFFFFF);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom typed = XInternAtom(display, "_QUILLOCK_TYPED", False);
+  Atom clear = XInternAtom(display, "_QUILLOCK_CLEAR", False);
+  XStoreName(display, window, title.c_str());
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+  XClassHint hint{const_cast<char*>("quillocktest"), const_cast<char*>(kTestWindowClass)};
+  XSetClassHint(display, window, &hint);
+  long pid = getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+  char host[HOST_NAME_MAX + 1] = {};
+  gethostname(host, sizeof host - 1);
+  XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(host), static_cast<int>(std::string(host).size()));
+  XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
+  XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+  XMapWindow(display, window);
+  XEvent event;
+  do {
+    XNextEvent(display, &event);
+  } while (event.type != MapNotify);
+  if (write(reportFd, &window, sizeof window) != sizeof window) _exit(3);
+  close(reportFd);
+
+  std::string text;
+  for (;;) {
+    XNextEvent(display, &event);
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      continue;
+    }
+    if (event.type == ClientMessage && event.xclient.message_type == clear) {
+      text.clear();
+      XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
+      XFlush(display);
+      continue;
+    }
+    if (event.type != KeyPress) continue;
+    char buffer[32];
+    KeySym keysym = NoSymbol;
+    XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
+    if (keysym == XK_Return || keysym == XK_KP_Enter) {
+      text += '\n';
+    } else if (keysym == XK_Tab) {
+      text += '\t';
+    } else if (keysym == XK_BackSpace) {
+      while (!text.empty() && (text.back() & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+    } else if (unsigned long c = KeysymCharacter(keysym)) {
+      AppendUtf8(text, c);
+    } else {
+      continue;
+    }
+    XChangeProperty(display, window, typed, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XFlush(display);
+  }
+}
+
+class X11TestWindow {
+ public:
+  explicit X11TestWindow(const std::string& title) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    m_pid = fork();
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+      close(fds[0]);
+      RunTestWindow(title, fds[1]);
+    }
+    close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 10000) != 1 || read(fds[0], &m_window, sizeof m_window) != sizeof m_window) {
+      close(fds[0]);
+      Close();
+      throw std::runtime_error("the test window did not come up");
+    }
+    close(fds[0]);
+  }
+  ~X11TestWindow() { Close(); }
+  X11TestWindow(const X11TestWindow&) = delete;
+  X11TestWindow& operator=(const X11TestWindow&) = delete;
+
+  Window window() const { return m_window; }
+  pid_t pid() const { return m_pid; }
+
+  // Ends the window's process (its window goes with it).
+  void Close() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+  }
+
+  std::string Typed(Display* display) const {
+    Atom typed = XInternAtom(display, "_QUILLOCK_TYPED", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, m_window, typed, 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &data) == Success && data != nullptr) {
+      text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return text;
+  }
+
+  // Empties the collected text and waits until that is done.
+  void Clear(Display* display) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = XInternAtom(display, "_QUILLOCK_CLEAR", False);
+    event.xclient.format = 32;
+    XSendEvent(display, m_window, False, NoEventMask, &event);
+    XFlush(display);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Typed(display).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // Waits until the window has received at least the expected number of
+  // bytes, or the time is up; returns what it has then.
+  std::string WaitForTyped(Display* display, std::size_t bytes,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string text = Typed(display);
+    while (text.size() < bytes && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      text = Typed(display);
+    }
+    return text;
+  }
+
+ private:
+  pid_t m_pid = 0;
+  Window m_window = None;
+};
+
+}  // namespace quillock::testing_x11
