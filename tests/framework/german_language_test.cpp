@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "framework/format.h"
 #include "framework/language.h"
@@ -21,16 +20,39 @@ std::filesystem::path GermanFile() {
 
 // What a translation must keep: placeholders and printf conversions, the
 // number of branches of every bracket group, line feeds, tabs and accelerators.
+// A "%" token: "%%", "%1" to "%9", or a printf conversion such as "%s", "%.0g".
+std::vector<std::string> Conversions(std::string_view text) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 >= text.size()) continue;
+    std::size_t end = i + 1;
+    if (text[end] == '%' || (text[end] >= '1' && text[end] <= '9')) {
+      tokens.emplace_back(text.substr(i, 2));
+      i = end;
+      continue;
+    }
+    end = text.find_first_not_of("-+ #0123456789.", end);
+    if (end == std::string_view::npos) continue;
+    for (std::string_view length : {"I64", "hh", "ll", "h", "l", "L"}) {
+      if (text.substr(end, length.size()) == length) {
+        end += length.size();
+        break;
+      }
+    }
+    if (end < text.size() && std::string_view("diouxXcsSfeEgG").find(text[end]) != std::string_view::npos) {
+      tokens.emplace_back(text.substr(i, end + 1 - i));
+      i = end;
+    }
+  }
+  std::sort(tokens.begin(), tokens.end());
+  return tokens;
+}
+
+// What a translation must keep: placeholders and printf conversions, the
+// number of branches of every bracket group, line feeds, tabs and accelerators.
 std::string Signature(const std::u16string& text) {
-  std::string utf8 = Utf16ToUtf8(text);
-  static const std::regex kConversion(
-      "%(%|[1-9]|[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|I64|L)?[diouxXcsSfeEgG])");
-  std::vector<std::string> conversions;
-  for (std::sregex_iterator it(utf8.begin(), utf8.end(), kConversion), end; it != end; ++it)
-    conversions.push_back(it->str());
-  std::sort(conversions.begin(), conversions.end());
   std::string signature;
-  for (const std::string& conversion : conversions) signature += conversion + " ";
+  for (const std::string& conversion : Conversions(Utf16ToUtf8(text))) signature += conversion + " ";
   signature += "| groups";
   for (std::size_t open = text.find(u'['); open != std::u16string::npos;
        open = text.find(u'[', open + 1)) {
