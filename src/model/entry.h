@@ -123,6 +123,7 @@ class CEntry : public CBaseObject {
   SecureBytes GetCustomIcon() const;
   void SetCustomIcon(std::span<const uint8_t> iconResource);
   const CCryptString& GetCustomIconBytes() const { return m_customIcon; }
+  void SetCustomIconBytes(CCryptString bytes) { m_customIcon = std::move(bytes); }
   SecureString GetCustomIconSource() const;
   void SetCustomIconSource(std::u16string_view path);
   const CCryptString& GetCustomIconSourceBytes() const { return m_customIconSource; }

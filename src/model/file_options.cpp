@@ -32,6 +32,7 @@ void CFileOptions::Serialize(CArchive& ar) {
   uint32_t format = ar.ReadDword();
   m_saveMode = ar.ReadInt32();
   m_targets.clear();
+  m_loadedObjects.clear();
   if (format > 32) {
     uint32_t n = ar.ReadDword();
     for (uint32_t i = 0; i < n; ++i) {
@@ -41,7 +42,8 @@ void CFileOptions::Serialize(CArchive& ar) {
     }
   } else if (format >= 5) {
     for (auto& bytes : ar.ReadObjectArray<CByteArray>()) {
-      m_targets.emplace_back(std::move(bytes->m_bytes));
+      m_targets.emplace_back(bytes->m_bytes);
+      m_loadedObjects.push_back(std::move(bytes));
     }
   }
 }

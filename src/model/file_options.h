@@ -2,11 +2,13 @@
 // CFileOptions: how and when this file is saved, and where its backup copies
 // go. Stored inside the document record (no class record of its own).
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "storage/crypt_object.h"
 #include "storage/crypt_string.h"
+#include "storage/object.h"
 #include "storage/secure_buffer.h"
 
 namespace quillock {
@@ -56,12 +58,15 @@ class CFileOptions {
   void Reset() {
     m_saveMode = kSaveUseCommon;
     m_targets.clear();
+    m_loadedObjects.clear();
   }
 
  private:
   CCryptObject* m_pCrypt = nullptr;
   int32_t m_saveMode = kSaveUseCommon;
   std::vector<CCryptString> m_targets;
+  // Target objects of an older file, alive while the archive may refer to them.
+  std::vector<std::unique_ptr<CObject>> m_loadedObjects;
 };
 
 }  // namespace quillock

@@ -175,7 +175,8 @@ void CMainDoc::ReKeyAll(const CCryptObject& newKey) {
 
 bool CMainDoc::ChangeMasterPassword(const CMasterKey& newKey, std::u16string* message) {
   if (IsMobileCopy()) {
-    if (message) *message = LoadString(ids::kPasswordOnlyInMainFile);
+    if (message) *message = ids::Text(ids::kPasswordOnlyInMainFile,
+                          u"The master password can only be changed in the main file.");
     return false;
   }
   CCryptObject fresh;
@@ -184,7 +185,9 @@ bool CMainDoc::ChangeMasterPassword(const CMasterKey& newKey, std::u16string* me
   try {
     ReKeyAll(fresh);
   } catch (const CCMPException&) {
-    std::u16string text = LoadString(ids::kCouldNotChangePassword);
+    std::u16string text = ids::Text(
+        ids::kCouldNotChangePassword,
+        u"Could not change master password.\nThe original password is still valid.");
     BecomePlaceholder(text);
     if (message) *message = text;
     return false;

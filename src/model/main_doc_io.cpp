@@ -48,7 +48,7 @@ void CMainDoc::ReadHeader(CArchive& ar, const std::filesystem::path& path) {
   if (signedVersion > static_cast<int32_t>(kCurrentFileVersion)) {
     throw CDocumentException(CDocumentException::Kind::NewerFormat, path,
                              "Cannot open \"" + PathText(path) + "\": " +
-                                 Utf8(LoadString(ids::kNewDataFormat)));
+                                 Utf8(ids::Text(ids::kNewDataFormat, u"This file has a new data format.\nPlease use the latest version of Tarnwick Quillock.")));
   }
   if (signedVersion < kOldestVersion) {
     throw CDocumentException(CDocumentException::Kind::OldFormat, path,
@@ -90,8 +90,9 @@ void CMainDoc::Read(CArchive& ar, const std::filesystem::path& path) {
   ar.SetContext(&context);
 
   std::vector<CEntryRow> table = ReadEntryTable(ar);
+  // The rows stay alive until the whole file is read: later records may
+  // refer to their objects by index.
   m_root = ReadEntryTree(ar, table, m_rows, m_key.get());
-  table.clear();
   m_quickAccess = ar.ReadObjectArray<CQuickAccess>();
   m_fileOptions.Serialize(ar);
   m_embeddedFiles = ar.ReadObjectArray<CEmbeddedFile>();
@@ -138,7 +139,7 @@ CMasterKey CMainDoc::VerifyPassword(std::u16string_view password,
   if (NeedsNoPassword() && ok) masterKey = CMasterKey::Make(kCipherNone, u"");
   if (!ok) {
     throw CDocumentException(CDocumentException::Kind::WrongPassword, m_path,
-                             Utf8(LoadString(ids::kPasswordNotCorrect)));
+                             Utf8(ids::Text(ids::kPasswordNotCorrect, u"Password is not correct.")));
   }
   if (conversionKey) {
     if (m_key->GetType() == kCipherBlowfishAnsi) {
@@ -184,7 +185,7 @@ void CMainDoc::AfterLoad(const CMasterKey& masterKey, const std::optional<CMaste
     try {
       ReKeyAll(converted);
     } catch (const CCMPException&) {
-      std::u16string message = LoadString(ids::kCouldNotConvert);
+      std::u16string message = ids::Text(ids::kCouldNotConvert, u"Could not convert data.");
       BecomePlaceholder(message);
       return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // String-table numbers of the texts the model shows.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quillock::ids {
 
@@ -63,5 +65,9 @@ constexpr uint32_t kSampleCardNumber = 20422;
 constexpr uint32_t kSampleCardHolder = 20423;
 constexpr uint32_t kSampleExpires = 20424;
 constexpr uint32_t kSamplePin = 20425;
+
+
+// The text of a string id; the English text when the table lacks the id.
+std::u16string Text(uint32_t id, std::u16string_view english);
 
 }  // namespace quillock::ids

@@ -88,7 +88,8 @@ void CTANList::SerializeOwn(CArchive& ar, uint32_t schema) {
   }
   m_tans.clear();
   if (schema <= 34) {
-    for (auto& tan : ar.ReadObjectArray<CTAN>()) m_tans.push_back(std::move(*tan));
+    m_loadedObjects = ar.ReadObjectArray<CTAN>();
+    for (const auto& tan : m_loadedObjects) m_tans.push_back(*tan);
   } else {
     m_tans = ar.ReadElementListByValue<CTAN>();
   }

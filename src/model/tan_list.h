@@ -100,6 +100,9 @@ class CTANList : public CDataObject {
  private:
   std::vector<CTAN> m_tans;
   int32_t m_iTAN = 0;
+  // TAN objects read from an older file: the archive refers to them by index
+  // until the whole file is read, so they live as long as the list.
+  std::vector<std::unique_ptr<CTAN>> m_loadedObjects;
 };
 
 }  // namespace quillock

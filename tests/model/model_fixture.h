@@ -40,3 +40,20 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace quillock::test
+
+namespace quillock::test {
+
+uint32_t Dword(const std::vector<uint8_t>& bytes, size_t offset);
+uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset);
+void PutDword(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+
+// Reads bytes as a password file with the password (header, check, load).
+std::unique_ptr<CMainDoc> LoadBytes(const std::vector<uint8_t>& bytes, std::u16string_view password);
+
+// A document with every kind of record: all data object classes, TANs,
+// generator settings, a custom icon, expiry, AutoFill settings with a control
+// check, a search folder, quick access, file options with backup targets, an
+// embedded file, a synchronisation record, saved searches and a header text.
+std::unique_ptr<CMainDoc> RichDoc(uint32_t cipher = kCipherBlowfish, std::u16string_view password = u"pw");
+
+}  // namespace quillock::test

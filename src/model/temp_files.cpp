@@ -1,0 +1,156 @@
+#include "model/temp_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+
+#include "framework/unicode.h"
+#include "model/embedded_files.h"
+#include "model/records/file_record.h"
+#include "storage/secure_buffer.h"
+
+namespace quillock {
+namespace {
+
+std::filesystem::path DefaultBase() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    std::error_code error;
+    if (std::filesystem::is_directory(runtime, error)) return runtime;
+  }
+  std::error_code error;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  return error ? std::filesystem::path("/tmp") : temp;
+}
+
+// A new folder (mode 0700) with a random name below parent; empty on failure.
+std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent, const char* prefix) {
+  std::string pattern = (parent / prefix).string() + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+CTemporaryFileList::CTemporaryFileList(std::filesystem::path baseFolder)
+    : m_base(baseFolder.empty() ? DefaultBase() : std::move(baseFolder)) {}
+
+CTemporaryFileList::~CTemporaryFileList() {
+  CleanTemporaryFiles(true);
+  if (!m_folder.empty()) {
+    std::error_code error;
+    std::filesystem::remove(m_folder, error);  // only when empty
+  }
+}
+
+bool CTemporaryFileList::EnsureFolder() {
+  if (!m_folder.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(m_folder, error)) return true;
+  }
+  const std::string prefix = "quillock-" + std::to_string(::getuid()) + "-";
+  m_folder = MakePrivateFolder(m_base, prefix.c_str());
+  return !m_folder.empty();
+}
+
+std::optional<std::filesystem::path> CTemporaryFileList::WriteCopy(const CFileRecord& file) {
+  if (!EnsureFolder()) return std::nullopt;
+  const std::filesystem::path folder = MakePrivateFolder(m_folder, "open-");
+  if (folder.empty()) return std::nullopt;
+  const SecureString name = file.GetFileName();
+  const std::filesystem::path path = folder / Utf16ToUtf8(SafeFileName(name.view()));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::error_code error;
+    std::filesystem::remove(folder, error);
+    return std::nullopt;
+  }
+  const SecureBytes content = file.GetContent();
+  bool written = WriteAll(fd, content.data(), content.size());
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    DeleteCopy(path);
+    return std::nullopt;
+  }
+  return path;
+}
+
+void CTemporaryFileList::Add(std::filesystem::path path, std::unique_ptr<IExternalProcess> process,
+                             FileTime keepUntil) {
+  m_files.push_back({std::move(path), std::move(process), keepUntil});
+}
+
+bool CTemporaryFileList::DeleteCopy(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error && error != std::errc::no_such_file_or_directory) return false;
+  // The copy's own sub folder goes with it (it is left when something else is in it).
+  std::filesystem::remove(path.parent_path(), error);
+  return true;
+}
+
+bool CTemporaryFileList::CleanTemporaryFiles(bool force, FileTime now) {
+  for (size_t i = m_files.size(); i-- > 0;) {
+    CTemporaryFile& file = m_files[i];
+    if (!force) {
+      if (file.process && !file.process->HasEnded()) continue;
+      if (!file.process && now < file.keepUntil) continue;
+    }
+    if (DeleteCopy(file.path)) m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (m_files.empty() && !m_folder.empty()) {
+    std::error_code error;
+    if (std::filesystem::remove(m_folder, error)) m_folder.clear();
+  }
+  return m_files.empty();
+}
+
+std::u16string_view OpenTemporarilyQuestion() {
+  return u"This will decrypt the file temporarily and open it.\n"
+         u"Tarnwick Quillock will try to delete the file after use.\n\n"
+         u"NOTE:\nFiles that are currently in use cannot be deleted.\n"
+         u"Some applications make copies of the files they open.\n\n"
+         u"Do you want to proceed?";
+}
+
+std::u16string_view WaitingForProcessText() { return u"Waiting for external process"; }
+
+OpenResult OpenTemporarily(const CFileRecord& file, CTemporaryFileList& list, IFileOpener& opener,
+                           OpenMode mode, FileTime keepFor, FileTime now) {
+  if (!opener.Confirm(OpenTemporarilyQuestion())) return OpenResult::kCancelled;
+  std::optional<std::filesystem::path> path = list.WriteCopy(file);
+  if (!path) return OpenResult::kWriteFailed;
+  std::unique_ptr<IExternalProcess> process;
+  if (!opener.Open(*path, &process)) {
+    CTemporaryFileList::DeleteCopy(*path);
+    return OpenResult::kOpenFailed;
+  }
+  if (mode == OpenMode::kWait && process) {
+    opener.WaitFor(*process);
+    if (CTemporaryFileList::DeleteCopy(*path)) return OpenResult::kOpened;
+    list.Add(std::move(*path), nullptr);
+    return OpenResult::kOpened;
+  }
+  const FileTime keepUntil = process ? 0 : now + keepFor;
+  list.Add(std::move(*path), std::move(process), keepUntil);
+  return OpenResult::kOpened;
+}
+
+}  // namespace quillock

@@ -1,0 +1,350 @@
+#include "model/template.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "framework/format.h"
+#include "framework/string_table.h"
+#include "model/data_object_factory.h"
+#include "model/entry.h"
+#include "model/string_ids.h"
+#include "model/tan_list.h"
+#include "model/text_objects.h"
+
+namespace quillock {
+namespace {
+
+constexpr int32_t kMaxSymbol = 21;
+constexpr int32_t kHighestFieldKind = kKindReference;
+
+// Labels of the default templates that the string table has no number for.
+constexpr std::u16string_view kLabelUserName = u"User name";
+constexpr std::u16string_view kLabelCardNumber = u"Card number";
+constexpr std::u16string_view kLabelExpires = u"Expires";
+constexpr std::u16string_view kLabelPin = u"PIN";
+constexpr std::u16string_view kLabelLicenseString = u"License string";
+constexpr std::u16string_view kLabelSupportURL = u"Support URL";
+
+int32_t ValidSymbol(int32_t symbol) {
+  return (symbol >= 0 && symbol <= kMaxSymbol) || symbol == kSymbolCustom ? symbol : 0;
+}
+
+// A decimal number at the start of text (blanks, sign, digits), 0 without one.
+int32_t ParseInt(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), static_cast<int64_t>(INT_MAX) + 1);
+  }
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+std::u16string Decimal(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+void AppendEscaped(std::u16string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    out.push_back(c);
+    if (c == CTemplate::kSeparator) out.push_back(c);
+  }
+}
+
+std::vector<std::u16string> SplitItems(std::u16string_view text) {
+  std::vector<std::u16string> items;
+  std::u16string item;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == CTemplate::kSeparator) {
+      if (i + 1 < text.size() && text[i + 1] == CTemplate::kSeparator) {
+        ++i;  // a doubled separator is one character of the text
+      } else {
+        items.push_back(std::move(item));
+        item.clear();
+        continue;
+      }
+    }
+    if (item.size() < CTemplate::kMaxItemLength) item.push_back(c);
+  }
+  if (!item.empty()) items.push_back(std::move(item));
+  return items;
+}
+
+bool TakePrefix(std::u16string_view item, std::u16string_view prefix, std::u16string_view& rest) {
+  if (item.substr(0, prefix.size()) != prefix) return false;
+  rest = item.substr(prefix.size());
+  return true;
+}
+
+}  // namespace
+
+// --- CTemplate -------------------------------------------------------------------------
+
+int32_t CTemplate::AddField(int32_t kind, std::u16string_view label) {
+  if (kind < 0 || kind > kHighestFieldKind) return -1;
+  m_kinds.push_back(kind);
+  m_labels.emplace_back(label);
+  return static_cast<int32_t>(m_kinds.size() - 1);
+}
+
+int32_t CTemplate::AddField(int32_t kind, uint32_t labelStringId) {
+  return AddField(kind, LoadString(labelStringId));
+}
+
+std::unique_ptr<CTemplate> CTemplate::CreateDefault(int32_t digit) {
+  auto tmpl = std::make_unique<CTemplate>();
+  tmpl->m_name = Decimal(digit);
+  tmpl->m_builtIn = true;
+  switch (digit) {
+    case 1:
+      tmpl->AddField(kKindURL, ids::kLabelURL);
+      tmpl->AddField(kKindText, kLabelUserName);
+      tmpl->AddField(kKindPassword, ids::kLabelPassword);
+      tmpl->AddField(kKindMemo, ids::kLabelMemoField);
+      break;
+    case 2:
+      tmpl->AddField(kKindText, kLabelCardNumber);
+      tmpl->AddField(kKindText, kLabelExpires);
+      tmpl->AddField(kKindPassword, kLabelPin);
+      tmpl->AddField(kKindMemo, ids::kLabelMemoField);
+      break;
+    case 3:
+      tmpl->AddField(kKindURL, ids::kLabelURL);
+      tmpl->AddField(kKindText, kLabelUserName);
+      tmpl->AddField(kKindPassword, ids::kLabelPassword);
+      tmpl->AddField(kKindTANList, ids::kLabelTANList);
+      tmpl->AddField(kKindMemo, ids::kLabelMemoField);
+      break;
+    case 4:
+      tmpl->AddField(kKindText, kLabelUserName);
+      tmpl->AddField(kKindText, kLabelLicenseString);
+      tmpl->AddField(kKindURL, kLabelSupportURL);
+      tmpl->AddField(kKindMemo, ids::kLabelMemoField);
+      break;
+    default: break;
+  }
+  return tmpl;
+}
+
+int32_t CTemplate::GetBuiltInDigit() const {
+  if (m_name.size() == 1 && m_name[0] >= u'1' && m_name[0] <= u'9') return m_name[0] - u'0';
+  return 0;
+}
+
+std::u16string CTemplate::GetDisplayName() const {
+  if (m_builtIn || IsBuiltIn()) return BuiltInTemplateName(GetBuiltInDigit());
+  return m_name;
+}
+
+int32_t CTemplate::GetListImage() const {
+  constexpr int32_t kFirstDefaultTemplateImage = 10;
+  if (m_symbol == 0 && IsBuiltIn()) return kFirstDefaultTemplateImage + GetBuiltInDigit();
+  if (m_symbol == kSymbolCustom) return m_imageIndex >= 0 ? m_imageIndex : kImageFirstSymbol;
+  return kImageFirstSymbol + ValidSymbol(m_symbol);
+}
+
+void CTemplate::ApplyTo(CEntry& entry) const {
+  entry.GetDataObjects().clear();
+  if (m_symbol == kSymbolCustom) {
+    if (m_icon.empty()) {
+      entry.SetSymbol(0);
+      entry.SetCustomIcon({});
+    } else {
+      entry.SetSymbol(kSymbolCustom);
+      entry.SetCustomIcon(m_icon);
+    }
+  } else {
+    entry.SetSymbol(ValidSymbol(m_symbol));
+  }
+  entry.SetImageIndex(-1);
+  entry.SetExpiryPeriod(m_expiryPeriod);
+  entry.UpdateExpiryDate();
+  CCryptObject* key = entry.GetKeyObject();
+  for (size_t i = 0; i < m_kinds.size(); ++i) {
+    const std::u16string& label = m_labels[i];
+    std::unique_ptr<CDataObject> object;
+    switch (m_kinds[i]) {
+      case kKindText: object = CreateDataObject<CSingleText>(key, label); break;
+      case kKindPassword: {
+        auto text = CreateDataObject<CSingleText>(key, label);
+        text->SetPassword(true);
+        object = std::move(text);
+        break;
+      }
+      case kKindMemo: object = CreateDataObject<CMultiText>(key, label); break;
+      case kKindTANList: object = CreateDataObject<CTANList>(key, label); break;
+      case kKindURL: object = CreateDataObject<CURLText>(key, label); break;
+      default: continue;  // files and references are added by hand
+    }
+    entry.AddDataObject(std::move(object));
+  }
+}
+
+void CTemplate::FromEntry(const CEntry& entry) {
+  m_expiryPeriod = entry.GetExpiryPeriod();
+  m_symbol = ValidSymbol(entry.GetSymbol());
+  m_icon.clear();
+  if (m_symbol == kSymbolCustom) {
+    const SecureBytes icon = entry.GetCustomIcon();
+    if (icon.empty()) {
+      m_symbol = 0;
+    } else {
+      m_icon.assign(icon.begin(), icon.end());
+    }
+  }
+  m_imageIndex = -1;
+  m_kinds.clear();
+  m_labels.clear();
+  for (const auto& object : entry.GetDataObjects()) {
+    const SecureString label = object->GetLabel();
+    AddField(object->GetKind(), label.view());
+  }
+}
+
+std::u16string CTemplate::ToText() const {
+  std::u16string text;
+  const auto item = [&text](std::u16string_view prefix, std::u16string_view value, bool escape) {
+    text += prefix;
+    if (escape) {
+      AppendEscaped(text, value);
+    } else {
+      text += value;
+    }
+    text.push_back(kSeparator);
+  };
+  if (const int32_t digit = GetBuiltInDigit(); digit != 0 && (m_builtIn || IsBuiltIn())) {
+    item(u"BuiltIn=", Decimal(digit), false);
+  } else {
+    item(u"Name=", m_name, true);
+  }
+  item(u"Symbol=", Decimal(m_symbol), false);
+  item(u"Exp=", Decimal(m_expiryPeriod), false);
+  for (size_t i = 0; i < m_kinds.size(); ++i) {
+    item(u"Type=", Decimal(m_kinds[i]), false);
+    item(u"Prompt=", m_labels[i], true);
+  }
+  return text;
+}
+
+bool CTemplate::FromText(std::u16string_view text) {
+  if (text.empty()) return false;
+  *this = CTemplate();
+  bool haveKind = false;
+  int32_t kind = 0;
+  std::u16string label;
+  for (const std::u16string& item : SplitItems(text)) {
+    std::u16string_view rest;
+    if (TakePrefix(item, u"Name=", rest)) {
+      m_name = rest;
+      m_builtIn = false;
+    } else if (TakePrefix(item, u"BuiltIn=", rest)) {
+      m_name = Decimal(ParseInt(rest));
+      m_builtIn = true;
+    } else if (TakePrefix(item, u"Symbol=", rest)) {
+      m_symbol = ValidSymbol(ParseInt(rest));
+    } else if (TakePrefix(item, u"Exp=", rest)) {
+      m_expiryPeriod = ParseInt(rest);
+    } else if (TakePrefix(item, u"Type=", rest)) {
+      kind = ParseInt(rest);
+      haveKind = true;
+    } else if (TakePrefix(item, u"Prompt=", rest)) {
+      label = rest;
+    } else {
+      continue;
+    }
+    if (haveKind && !label.empty()) {
+      AddField(kind, label);
+      haveKind = false;
+      label.clear();
+    }
+  }
+  return true;
+}
+
+bool CTemplate::operator==(const CTemplate& other) const {
+  return m_name == other.m_name && IsBuiltIn() == other.IsBuiltIn() && m_builtIn == other.m_builtIn &&
+         m_symbol == other.m_symbol && m_expiryPeriod == other.m_expiryPeriod && m_kinds == other.m_kinds &&
+         m_labels == other.m_labels && m_icon == other.m_icon;
+}
+
+// --- CTemplateArray ----------------------------------------------------------------------
+
+CTemplate* CTemplateArray::Add(std::unique_ptr<CTemplate> tmpl) {
+  if (!tmpl || !CanAdd()) return nullptr;
+  m_templates.push_back(std::move(tmpl));
+  return m_templates.back().get();
+}
+
+bool CTemplateArray::Delete(std::vector<size_t> positions, std::u16string* message) {
+  for (size_t position : positions) {
+    if (position < m_templates.size() && m_templates[position]->IsBuiltIn()) {
+      if (message) *message = CannotDeleteBuiltInMessage();
+      return false;
+    }
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (size_t i = positions.size(); i-- > 0;) {
+    if (positions[i] < m_templates.size()) {
+      m_templates.erase(m_templates.begin() + static_cast<std::ptrdiff_t>(positions[i]));
+    }
+  }
+  return true;
+}
+
+int32_t CTemplateArray::FindTemplate(const CTemplate& tmpl) const {
+  const std::u16string name = tmpl.GetDisplayName();
+  const bool builtIn = tmpl.IsBuiltIn();
+  for (size_t i = 0; i < m_templates.size(); ++i) {
+    const CTemplate& other = *m_templates[i];
+    if (other.IsBuiltIn() == builtIn && other.GetDisplayName() == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void CTemplateArray::EnsureDefaults() {
+  for (int32_t digit = 1; digit <= 4; ++digit) {
+    const bool present = std::any_of(m_templates.begin(), m_templates.end(),
+                                     [digit](const auto& t) { return t->GetBuiltInDigit() == digit; });
+    if (!present) Add(CTemplate::CreateDefault(digit));
+  }
+}
+
+void CTemplateArray::ResetToDefaults() {
+  m_templates.clear();
+  for (int32_t digit = 1; digit <= 4; ++digit) Add(CTemplate::CreateDefault(digit));
+}
+
+// --- texts -------------------------------------------------------------------------------
+
+std::u16string BuiltInTemplateName(int32_t digit) {
+  switch (digit) {
+    case 1: return u"Password Entry";
+    case 2: return u"PIN card";
+    case 3: return u"Online Banking";
+    case 4: return u"Software License";
+    default: return {};
+  }
+}
+
+std::u16string TooManyTemplatesMessage() {
+  return FormText(u"Cannot add template. The maximum of %1 templates has been reached.", "%d",
+                  static_cast<int32_t>(CTemplateArray::kMaxTemplates));
+}
+
+std::u16string CannotDeleteBuiltInMessage() { return u"Cannot delete built-in templates"; }
+
+std::u16string DeleteTemplatesQuestion(int32_t count) {
+  return FormCount(u"Do you want to delete the selected template[||s]?", count);
+}
+
+std::u16string ResetTemplatesQuestion() {
+  return u"Do you want to delete all existing templates and create default templates?";
+}
+
+}  // namespace quillock
