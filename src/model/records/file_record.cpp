@@ -1,6 +1,8 @@
 #include "model/records/file_record.h"
 
 #include "framework/unicode.h"
+#include "model/embedded_files.h"
+#include "model/file_icon.h"
 #include "model/records/record_io.h"
 #include "storage/file_io.h"
 
@@ -40,7 +42,8 @@ bool CFileRecord::LoadFile(const std::filesystem::path& path) {
     return false;
   }
   SetFileName(Utf8ToUtf16(path.filename().string()));
-  m_icon.Clear();
+  std::vector<uint8_t> icon = ExtractIconResource(bytes);
+  SetIcon(icon);
   m_content.SetEncrypted(Key().EncryptBytesAndWipe(bytes));
   m_size = static_cast<uint32_t>(bytes.size());
   m_further = 0;
@@ -51,9 +54,10 @@ bool CFileRecord::LoadFile(const std::filesystem::path& path) {
 bool CFileRecord::Extract(const std::filesystem::path& target, bool appendName) const {
   std::filesystem::path path = target;
   if (appendName) {
+    // The stored name may come from another writer: it must stay one name
+    // inside the target folder.
     const SecureString name = GetFileName();
-    const auto utf8 = SecureUtf16ToUtf8(name.view());
-    path /= std::filesystem::path(std::string(utf8.begin(), utf8.end())).filename();
+    path /= Utf16ToUtf8(SafeFileName(name.view()));
   }
   const SecureBytes content = GetContent();
   try {

@@ -44,11 +44,12 @@ class CFileRecord {
   bool HasIcon() const { return !m_icon.IsEmpty(); }
 
   // Reads the whole file: name = last path component, size, content; the
-  // icon is left empty (icon resources are a platform matter). False when the
+  // icon of a program or library (model/file_icon.h). False when the
   // file cannot be read completely (nothing changes then).
   bool LoadFile(const std::filesystem::path& path);
-  // Writes the decrypted content to target (or target / file name when
-  // appendName). False when the file cannot be written.
+  // Writes the decrypted content to target (or, when appendName, into the
+  // folder target under the stored name made safe by SafeFileName). New files
+  // are readable by their owner only. False when the file cannot be written.
   bool Extract(const std::filesystem::path& target, bool appendName) const;
 
   // Copies every field including the key object reference (the values stay
