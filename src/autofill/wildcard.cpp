@@ -1,17 +1,20 @@
 #include "autofill/wildcard.h"
 
+#include <botan/secmem.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
-
-#include <string>
 
 namespace quillock {
 namespace {
 
+// Patterns and texts may be protected values (expected texts of control
+// checks): the working copies wipe themselves.
+using Characters32 = Botan::secure_vector<char32_t>;
+
 // The characters (code points) of a text, lower-cased when asked. Unpaired
 // surrogates stay as they are.
-std::u32string Characters(std::u16string_view text, bool lower) {
-  std::u32string out;
+Characters32 Characters(std::u16string_view text, bool lower) {
+  Characters32 out;
   out.reserve(text.size());
   const auto length = static_cast<int32_t>(text.size());
   for (int32_t i = 0; i < length;) {
@@ -26,8 +29,8 @@ std::u32string Characters(std::u16string_view text, bool lower) {
 
 bool WildcardMatch(std::u16string_view patternText, std::u16string_view textText,
                    bool caseSensitive) {
-  const std::u32string pattern = Characters(patternText, !caseSensitive);
-  const std::u32string text = Characters(textText, !caseSensitive);
+  const Characters32 pattern = Characters(patternText, !caseSensitive);
+  const Characters32 text = Characters(textText, !caseSensitive);
   std::size_t p = 0;
   std::size_t t = 0;
   bool starSeen = false;
@@ -57,6 +60,20 @@ bool WildcardMatch(std::u16string_view patternText, std::u16string_view textText
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return Characters(a, true) == Characters(b, true);
+}
+
+std::u16string LowerCase(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char32_t c : Characters(text, true)) {
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(U16_LEAD(c));
+      out += static_cast<char16_t>(U16_TRAIL(c));
+    }
+  }
+  return out;
 }
 
 }  // namespace quillock
