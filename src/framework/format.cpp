@@ -526,6 +526,13 @@ std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_
   return text.size();
 }
 
+std::u16string FormControlText(std::u16string_view controlText, std::string_view spec,
+                               FormArgs args) {
+  constexpr std::size_t kControlTextChars = 512;
+  std::u16string_view tmpl = controlText.substr(0, std::min(controlText.size(), kControlTextChars - 1));
+  return Substitute(tmpl, ArgumentTexts(spec, args), kControlTextChars - 1);
+}
+
 // --- FormCount ------------------------------------------------------------------
 
 std::u16string FormCount(FormTemplate tmpl, int32_t count) {

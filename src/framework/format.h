@@ -123,6 +123,13 @@ std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_
   return FormTextAppend(text, tmpl, spec, FormArgs(list, sizeof...(A)));
 }
 
+// A dialog control's own text used as the template (as far as 511 characters
+// of it, as a 512-character buffer holds it); the result is what is written
+// back into the control, cut the same way. The shell reads and writes the
+// control.
+std::u16string FormControlText(std::u16string_view controlText, std::string_view spec,
+                               FormArgs args);
+
 // --- FormCount --------------------------------------------------------------
 
 // Chooses the branch of every bracket group by the count (0, 1, ..., the last

@@ -273,6 +273,25 @@ std::vector<std::u16string> PSettingsStore::Keys(std::u16string_view section) co
   return doc_.Keys(section);
 }
 
+bool PSettingsStore::CopyTo(PSettingsStore& target,
+                            std::span<const std::u16string_view> excludedSections) const {
+  IniDocument source;
+  {
+    std::lock_guard lock(mutex_);
+    RefreshLocked();
+    source = doc_;
+  }
+  Batch batch(target);
+  for (const std::u16string& section : source.Sections()) {
+    bool excluded = false;
+    for (std::u16string_view name : excludedSections) excluded = excluded || EqualsIgnoringCase(name, section);
+    if (excluded) continue;
+    for (const std::u16string& key : source.Keys(section))
+      target.WriteString(section, key, *source.Find(section, key));
+  }
+  return batch.Commit();
+}
+
 bool PSettingsStore::Erase() {
   std::lock_guard lock(mutex_);
   doc_ = IniDocument();

@@ -72,6 +72,12 @@ class PSettingsStore {
   std::vector<std::u16string> SubSections(std::u16string_view parent) const;
   std::vector<std::u16string> Keys(std::u16string_view section) const;
 
+  // Writes every value of this store into target, leaving out the sections
+  // named in excludedSections (a mobile copy's settings file leaves out
+  // "Recent File List"); values are copied as they are stored, binary values
+  // with their "_Size" keys. One save of the target.
+  bool CopyTo(PSettingsStore& target, std::span<const std::u16string_view> excludedSections) const;
+
   // Removes the file (and its lock file); the store is empty afterwards.
   bool Erase();
 

@@ -81,6 +81,15 @@ TEST(FormText, LongResultsOfTheTextFormAreComplete) {
   EXPECT_EQ(FormText(huge + u"%1", "%d", 1).size(), 40001u);
 }
 
+TEST(FormControlText, TheControlTextIsTheTemplateAndBothAreCutAt511Characters) {
+  const FormArg seconds(30);
+  EXPECT_EQ(FormControlText(u"Lock in %1 s", "%d", FormArgs(&seconds, 1)), u"Lock in 30 s");
+  std::u16string longText(600, u'x');
+  EXPECT_EQ(FormControlText(longText, "", {}).size(), 511u);
+  const FormArg big{longText};
+  EXPECT_EQ(FormControlText(u"%1", "%s", FormArgs(&big, 1)).size(), 511u);
+}
+
 TEST(PrintfFormat, ConversionsFlagsWidthsAndLengths) {
   struct Case {
     std::u16string_view format;

@@ -240,6 +240,22 @@ TEST(PSettingsStore, BatchSavesOnceAndUnwritableFilesReportFailure) {
   }
 }
 
+TEST(PSettingsStore, CopyToCarriesEveryValueButTheExcludedSections) {
+  TempDir dir;
+  PSettingsStore settings;
+  settings.WriteInt(u"Settings", u"AutoLockTime", -3);
+  settings.WriteString(u"Recent File List", u"File1", u"/a.kvault");
+  const uint8_t bytes[] = {9, 8, 7};
+  settings.WriteBinary(u"Templates", u"Symbol0", bytes);
+  PSettingsStore mobile(dir / "kvault.ini");
+  const std::u16string_view excluded[] = {u"recent file list"};
+  EXPECT_TRUE(settings.CopyTo(mobile, excluded));
+  PSettingsStore back(dir / "kvault.ini");
+  EXPECT_EQ(back.Sections(), (std::vector<std::u16string>{u"Settings", u"Templates"}));
+  EXPECT_EQ(back.GetInt(u"Settings", u"AutoLockTime", 0), -3);
+  EXPECT_EQ(back.GetBinary(u"Templates", u"Symbol0").value(), (std::vector<uint8_t>{9, 8, 7}));
+}
+
 class SettingsLocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
