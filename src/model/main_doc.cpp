@@ -51,6 +51,10 @@ void CMainDoc::DeleteContents() {
   m_syncRecords.clear();
   m_autoFillLog.clear();
   m_savedSearches.clear();
+  m_resultSearch.SetKeyObject(nullptr);  // the key object dies below
+  m_resultSearch.SetSearchText({});
+  m_resultSearch.SetFilterText({});
+  m_resultSearch.ResetLastMatch();
   m_knownIds.clear();
   m_knownIdsValid = false;
   SecureWipe(m_masterKeyRecord);

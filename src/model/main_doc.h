@@ -215,6 +215,10 @@ class CMainDoc : public IEntryLookup {
   const CAutoFillLogArray& GetAutoFillLog() const { return m_autoFillLog; }
   CFindDataArray& GetSavedSearches() { return m_savedSearches; }
   const CFindDataArray& GetSavedSearches() const { return m_savedSearches; }
+  // The search of "Find All" (plain texts, not stored); its matches are the
+  // document's search result list.
+  CFindData& GetResultSearch() { return m_resultSearch; }
+  const CFindData& GetResultSearch() const { return m_resultSearch; }
 
   // --- header fields -------------------------------------------------------------------
   const std::u16string& GetHeaderText() const { return m_headerText; }
@@ -298,6 +302,7 @@ class CMainDoc : public IEntryLookup {
   CSyncDataArray m_syncRecords;
   CAutoFillLogArray m_autoFillLog;
   CFindDataArray m_savedSearches;
+  CFindData m_resultSearch;
 
   std::u16string m_headerText;
   uint32_t m_formatVersion = kCurrentFileVersion;
