@@ -63,3 +63,15 @@ function(quillock_embed out_cpp)
     COMMENT "Embedding resources"
     VERBATIM)
 endfunction()
+
+# Language files (resources/lang/*.lng) are looked up beside the program:
+# copies them next to the target's executable after every build.
+function(quillock_copy_language_files target)
+  file(GLOB language_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/lang/*.lng)
+  foreach(file IN LISTS language_files)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} $<TARGET_FILE_DIR:${target}>/${name}
+      VERBATIM)
+  endforeach()
+endfunction()
