@@ -214,13 +214,21 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
     // An exclusive lock on the current file: refused while another descriptor
     // (another program, or another document of this one) holds its lock.
     mode_t mode = 0600;
+    bool hadOwner = false;
+    uid_t owner = 0;
+    gid_t group = 0;
     {
       const int fd = OpenRetry(target.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd >= 0) {
         Fd opened(fd);
         if (!TryLock(fd, F_WRLCK)) ThrowInUse("save", path);
         struct stat st {};
-        if (::fstat(fd, &st) == 0) mode = st.st_mode & 07777;
+        if (::fstat(fd, &st) == 0) {
+          mode = st.st_mode & 07777;
+          hadOwner = true;
+          owner = st.st_uid;
+          group = st.st_gid;
+        }
         exclusive.Reset(opened.Release());
       } else if (errno != ENOENT) {
         ThrowErrno("save", path, errno);
@@ -232,6 +240,10 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
     if (tempFd < 0) ThrowErrno("save", path, errno);
     tempName = pattern;
     Fd temp(tempFd);
+    if (hadOwner) {
+      // Keep the old file's owner and group where we may (a failure leaves ours).
+      [[maybe_unused]] const int ignored = ::fchown(temp.Get(), owner, group);
+    }
     if (::fchmod(temp.Get(), mode) != 0) ThrowErrno("save", path, errno);
 
     FdSink sink(temp.Get(), path);
