@@ -47,7 +47,8 @@ void Typing(benchmark::State& state, bool withAbsentCharacter) {
   quillock::testing_x11::X11TestWindow target("Typing benchmark");
   desktop.BringToFront(target.window());
   const std::u16string text = Sequence(withAbsentCharacter);
-  const std::size_t bytes = withAbsentCharacter ? kCharacters + 2 : kCharacters;  // UTF-8 of the euro
+  const std::size_t bytes =
+      withAbsentCharacter ? kCharacters + 2 : kCharacters;  // UTF-8 of the euro
   for (auto _ : state) {
     state.PauseTiming();
     target.Clear(display);
@@ -67,11 +68,18 @@ void Typing(benchmark::State& state, bool withAbsentCharacter) {
                          benchmark::Counter::kIsRate);
 }
 
-void BM_TypeThousandCharacters(benchmark::State& state) { Typing(state, false); }
-void BM_TypeThousandCharactersOneAbsent(benchmark::State& state) { Typing(state, true); }
+void BM_TypeThousandCharacters(benchmark::State& state) {
+  Typing(state, false);
+}
+void BM_TypeThousandCharactersOneAbsent(benchmark::State& state) {
+  Typing(state, true);
+}
 
 BENCHMARK(BM_TypeThousandCharacters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_TypeThousandCharactersOneAbsent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TypeThousandCharactersOneAbsent)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

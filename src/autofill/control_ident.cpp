@@ -45,7 +45,9 @@ std::u16string Trimmed(std::u16string_view text) {
 
 }  // namespace
 
-std::span<const RecognisedClass> RecognisedClasses() { return kRecognisedClasses; }
+std::span<const RecognisedClass> RecognisedClasses() {
+  return kRecognisedClasses;
+}
 
 std::u16string Truncated(std::u16string text, std::size_t bufferSize) {
   if (bufferSize == 0) return {};
@@ -190,7 +192,8 @@ bool ListControlReferences(Desktop& desktop, WindowHandle target, int kindMask,
   for (const WalkedControl& control : WalkControls(desktop, target)) {
     CCtlIdent ident;
     if (!ident.Identify(desktop, control.window, kindMask)) continue;
-    if (references != nullptr) references->push_back(*ident.FormatReference(true, control.occurrence));
+    if (references != nullptr)
+      references->push_back(*ident.FormatReference(true, control.occurrence));
     if (handles != nullptr) handles->push_back(control.window);
   }
   return true;

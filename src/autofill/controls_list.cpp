@@ -78,9 +78,9 @@ void RefreshControlsList(Desktop& desktop, WindowHandle target, CCLItemArray& ro
       const bool combo = IsOneOf(className, {u"COMBOBOX", u"COMBOBOXEX32"});
       if (control.parent >= 0) {
         const auto parent = static_cast<std::size_t>(control.parent);
-        insideCombo[i] = insideCombo[parent] ||
-                         IsOneOf(Truncated(walked[parent].className, kClassBuffer),
-                                 {u"COMBOBOX", u"COMBOBOXEX32"});
+        insideCombo[i] =
+            insideCombo[parent] || IsOneOf(Truncated(walked[parent].className, kClassBuffer),
+                                           {u"COMBOBOX", u"COMBOBOXEX32"});
       }
       const int rawId = desktop.ControlId(control.window);
       const std::u16string folded = LowerCase(className);
@@ -89,7 +89,8 @@ void RefreshControlsList(Desktop& desktop, WindowHandle target, CCLItemArray& ro
       // Controls without a usable ID (0, -1) are not listed; a control whose
       // ID is its own window handle (Windows Forms) is named by class.
       int controlId = rawId;
-      if (static_cast<std::uint32_t>(rawId) == static_cast<std::uint32_t>(control.window)) controlId = 0;
+      if (static_cast<std::uint32_t>(rawId) == static_cast<std::uint32_t>(control.window))
+        controlId = 0;
       const int occurrence = controlId != 0 ? idOccurrence : classOccurrence;
       if (insideCombo[i] || rawId == 0 || rawId == -1) continue;
 

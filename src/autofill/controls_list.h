@@ -25,9 +25,9 @@ constexpr std::size_t kControlsListTypeColumnLimit = 79;
 
 class CCLItem {
  public:
-  int m_controlId = 0;   // 0: identified by class name and occurrence
+  int m_controlId = 0;  // 0: identified by class name and occurrence
   int m_occurrence = 0;
-  SecureString m_checkText;  // empty: no check
+  SecureString m_checkText;                     // empty: no check
   WindowHandle m_window = platform::kNoWindow;  // none while the control is absent
   std::u16string m_className;
   std::u16string m_description;  // label or caption

@@ -16,20 +16,23 @@ namespace {
 
 using KeyStruct = CKeystrokeEngine::KeyStruct;
 
-constexpr int kModifierOrder[] = {VK_SHIFT, VK_CONTROL, VK_MENU};     // pressing
-constexpr int kReleaseOrder[] = {VK_MENU, VK_CONTROL, VK_SHIFT};      // releasing
+constexpr int kModifierOrder[] = {VK_SHIFT, VK_CONTROL, VK_MENU};  // pressing
+constexpr int kReleaseOrder[] = {VK_MENU, VK_CONTROL, VK_SHIFT};   // releasing
 
 const std::map<std::u16string_view, VirtualKey>& NamedKeys() {
   static const std::map<std::u16string_view, VirtualKey> keys = [] {
     std::map<std::u16string_view, VirtualKey> k = {
-        {u"ENTER", VK_RETURN},     {u"BACK", VK_BACK},         {u"TAB", VK_TAB},
-        {u"PAUSE", VK_PAUSE},      {u"ESC", VK_ESCAPE},        {u"PAGEUP", VK_PRIOR},
-        {u"PAGEDOWN", VK_NEXT},    {u"END", VK_END},           {u"HOME", VK_HOME},
-        {u"LEFT", VK_LEFT},        {u"UP", VK_UP},             {u"RIGHT", VK_RIGHT},
-        {u"DOWN", VK_DOWN},        {u"PRINTSCRN", VK_SNAPSHOT}, {u"INSERT", VK_INSERT},
-        {u"DELETE", VK_DELETE},    {u"LWIN", VK_LWIN},         {u"RWIN", VK_RWIN},
-        {u"APPS", VK_APPS},        {u"CAPSLOCK", VK_CAPITAL},  {u"NUMLOCK", VK_NUMLOCK},
-        {u"SCROLLLOCK", VK_SCROLL},
+        {u"ENTER", VK_RETURN},    {u"BACK", VK_BACK},
+        {u"TAB", VK_TAB},         {u"PAUSE", VK_PAUSE},
+        {u"ESC", VK_ESCAPE},      {u"PAGEUP", VK_PRIOR},
+        {u"PAGEDOWN", VK_NEXT},   {u"END", VK_END},
+        {u"HOME", VK_HOME},       {u"LEFT", VK_LEFT},
+        {u"UP", VK_UP},           {u"RIGHT", VK_RIGHT},
+        {u"DOWN", VK_DOWN},       {u"PRINTSCRN", VK_SNAPSHOT},
+        {u"INSERT", VK_INSERT},   {u"DELETE", VK_DELETE},
+        {u"LWIN", VK_LWIN},       {u"RWIN", VK_RWIN},
+        {u"APPS", VK_APPS},       {u"CAPSLOCK", VK_CAPITAL},
+        {u"NUMLOCK", VK_NUMLOCK}, {u"SCROLLLOCK", VK_SCROLL},
     };
     static const std::array<std::u16string, 10> numpad = {
         u"NUMPAD0", u"NUMPAD1", u"NUMPAD2", u"NUMPAD3", u"NUMPAD4",
@@ -80,14 +83,16 @@ struct ToggleName {
 };
 const std::map<std::u16string_view, ToggleName>& Toggles() {
   static const std::map<std::u16string_view, ToggleName> toggles = {
-      {u"CAPSLOCK_ON", {VK_CAPITAL, true}},    {u"CAPSLOCK_OFF", {VK_CAPITAL, false}},
-      {u"NUMLOCK_ON", {VK_NUMLOCK, true}},     {u"NUMLOCK_OFF", {VK_NUMLOCK, false}},
-      {u"SCROLLLOCK_ON", {VK_SCROLL, true}},   {u"SCROLLLOCK_OFF", {VK_SCROLL, false}},
+      {u"CAPSLOCK_ON", {VK_CAPITAL, true}},  {u"CAPSLOCK_OFF", {VK_CAPITAL, false}},
+      {u"NUMLOCK_ON", {VK_NUMLOCK, true}},   {u"NUMLOCK_OFF", {VK_NUMLOCK, false}},
+      {u"SCROLLLOCK_ON", {VK_SCROLL, true}}, {u"SCROLLLOCK_OFF", {VK_SCROLL, false}},
   };
   return toggles;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // A whole decimal number (digits only, no sign), limited to max.
 std::optional<long> ParseNumber(std::u16string_view text, long max) {
@@ -108,7 +113,8 @@ long LeadingNumber(std::u16string_view text, long limit) {
   bool negative = false;
   if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
   long value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) value = std::min(limit, value * 10 + (text[i] - u'0'));
+  for (; i < text.size() && IsDigit(text[i]); ++i)
+    value = std::min(limit, value * 10 + (text[i] - u'0'));
   return negative ? -value : value;
 }
 
@@ -120,7 +126,9 @@ bool IsAsciiLetterOrDigit(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
 }
 
-bool IsValidCodePoint(long c) { return c > 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
+bool IsValidCodePoint(long c) {
+  return c > 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
 
 }  // namespace
 
@@ -221,7 +229,8 @@ class CKeystrokeEngine::Parser {
     if (name == u"REPEAT") {
       KeyStruct repeat;
       repeat.kind = KeyStruct::kRepeatStart;
-      repeat.value = HasDigits(argument) ? static_cast<int>(LeadingNumber(argument, kMaxRepeat)) : 1;
+      repeat.value =
+          HasDigits(argument) ? static_cast<int>(LeadingNumber(argument, kMaxRepeat)) : 1;
       Add(repeat);
       return true;
     }
@@ -299,7 +308,8 @@ class CKeystrokeEngine::Parser {
   }
 
   void FlipToggle(VirtualKey key) {
-    if (key == VK_CAPITAL || key == VK_NUMLOCK || key == VK_SCROLL) m_toggles[key] = !ToggleState(key);
+    if (key == VK_CAPITAL || key == VK_NUMLOCK || key == VK_SCROLL)
+      m_toggles[key] = !ToggleState(key);
   }
 
   void Add(const KeyStruct& key) { m_keys.push_back(key); }
@@ -350,7 +360,8 @@ void CKeystrokeEngine::Play(std::size_t begin, std::size_t end, RunState& state)
       if (m_keys[blockEnd].kind == KeyStruct::kRepeatStart) ++depth;
       if (m_keys[blockEnd].kind == KeyStruct::kRepeatEnd && --depth == 0) break;
     }
-    for (int round = 0; round < key.value && state.budget > 0; ++round) Play(i + 1, blockEnd, state);
+    for (int round = 0; round < key.value && state.budget > 0; ++round)
+      Play(i + 1, blockEnd, state);
     i = blockEnd;
   }
 }
@@ -358,16 +369,29 @@ void CKeystrokeEngine::Play(std::size_t begin, std::size_t end, RunState& state)
 void CKeystrokeEngine::Send(const KeyStruct& key, RunState& state) {
   --state.budget;
   switch (key.kind) {
-    case KeyStruct::kShiftLock: state.shiftLocked = true; break;
-    case KeyStruct::kShiftUnlock: state.shiftLocked = false; break;
-    case KeyStruct::kControlLock: state.controlLocked = true; break;
-    case KeyStruct::kControlUnlock: state.controlLocked = false; break;
-    case KeyStruct::kAltLock: state.altLocked = true; break;
-    case KeyStruct::kAltUnlock: state.altLocked = false; break;
+    case KeyStruct::kShiftLock:
+      state.shiftLocked = true;
+      break;
+    case KeyStruct::kShiftUnlock:
+      state.shiftLocked = false;
+      break;
+    case KeyStruct::kControlLock:
+      state.controlLocked = true;
+      break;
+    case KeyStruct::kControlUnlock:
+      state.controlLocked = false;
+      break;
+    case KeyStruct::kAltLock:
+      state.altLocked = true;
+      break;
+    case KeyStruct::kAltUnlock:
+      state.altLocked = false;
+      break;
     case KeyStruct::kDelay:
       if (key.value > 0) m_keyboard.Delay(key.value);
       return;
-    default: break;
+    default:
+      break;
   }
   auto upAllowed = [&](int virtualKey) {
     if (key.kind != KeyStruct::kOrdinary) return true;
@@ -414,7 +438,9 @@ int RandomUpTo(const RandomSource& random, int n) {
   return static_cast<int>((2 * value * n + 32767) / (2 * 32767));
 }
 
-bool NoiseTimerFires(const RandomSource& random) { return random() < 16383; }
+bool NoiseTimerFires(const RandomSource& random) {
+  return random() < 16383;
+}
 
 char32_t DrawNoiseCharacter(const RandomSource& random) {
   int c = RandomUpTo(random, 100);

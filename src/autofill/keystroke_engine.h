@@ -127,7 +127,6 @@ class CKeyNoiseTarget {
 // Types one to three noise characters into the field, each with a keystroke
 // engine of its own; stops early when Alt, Control or Shift is held or the
 // field can no longer receive. Returns how many were typed.
-int TypeKeyNoise(platform::Keyboard& keyboard, CKeyNoiseTarget& target,
-                 const RandomSource& random);
+int TypeKeyNoise(platform::Keyboard& keyboard, CKeyNoiseTarget& target, const RandomSource& random);
 
 }  // namespace quillock

@@ -42,8 +42,8 @@ void CWindowInfo::FetchApplication() {
   if (m_application) return;
   // The path is not cut to a fixed buffer: a shortened path could match a
   // pattern meant for another program.
-  m_application = m_desktop->IsWindow(m_window) ? m_desktop->ExecutablePath(m_window)
-                                                : std::u16string();
+  m_application =
+      m_desktop->IsWindow(m_window) ? m_desktop->ExecutablePath(m_window) : std::u16string();
 }
 
 void CWindowInfo::FetchUrl() {
@@ -53,7 +53,9 @@ void CWindowInfo::FetchUrl() {
   if (box != platform::kNoWindow) ReadControlText(*m_desktop, box, m_url, kUrlBuffer);
 }
 
-bool CWindowInfo::BringToFront() { return m_desktop->BringToFront(m_window); }
+bool CWindowInfo::BringToFront() {
+  return m_desktop->BringToFront(m_window);
+}
 
 void CWindowInfoArray::RefreshWindowList() {
   for (auto& item : m_items) item->SetSeen(false);

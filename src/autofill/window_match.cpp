@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t kControlTextBuffer = 256;
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 // Paths may be written with either separator (settings made on Windows use
 // "\"); both sides are compared with "/".
@@ -55,7 +57,8 @@ bool MatchesWindow(const CAutoFillData& setting, CWindowInfo& window, bool skipC
   Desktop& desktop = window.GetDesktop();
   if ((flags & AF_COMPUTER) && !WildcardMatch(setting.GetComputer(), desktop.ComputerName(), true))
     return false;
-  if ((flags & AF_TITLE) && !WildcardMatch(setting.GetTitle(), window.GetTitle(), true)) return false;
+  if ((flags & AF_TITLE) && !WildcardMatch(setting.GetTitle(), window.GetTitle(), true))
+    return false;
   if ((flags & AF_CLASS) && !WildcardMatch(setting.GetClass(), window.GetClassName(), true))
     return false;
   if (flags & AF_APPLICATION) {
@@ -72,7 +75,8 @@ bool MatchesWindow(const CAutoFillData& setting, CWindowInfo& window, bool skipC
 WindowHandle FindCurrentWindow(Desktop& desktop, const CAutoFillData& setting,
                                WindowHandle previous, bool withControlChecks,
                                const std::function<void(const std::u16string&)>& complain) {
-  if (previous != platform::kNoWindow && desktop.IsWindow(previous) && desktop.IsVisible(previous)) {
+  if (previous != platform::kNoWindow && desktop.IsWindow(previous) &&
+      desktop.IsVisible(previous)) {
     CWindowInfo info(desktop, previous);
     if (info.Refresh(previous) && MatchesWindow(setting, info, !withControlChecks)) return previous;
   }

@@ -89,7 +89,8 @@ TEST(Identify, ButtonsAreLabelledByTheirOwnText) {
   SimDesktop desktop;
   WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
   WindowHandle ok = desktop.AddControl(dialog, u"Button", 1, u"&Log in", BS_DEFPUSHBUTTON);
-  WindowHandle longer = desktop.AddControl(dialog, u"TButton", 2, u"A caption much longer than thirty-one characters");
+  WindowHandle longer = desktop.AddControl(dialog, u"TButton", 2,
+                                           u"A caption much longer than thirty-one characters");
   CCtlIdent ident;
   ASSERT_TRUE(ident.Identify(desktop, ok, kKindButton));
   EXPECT_EQ(ident.GetLabel(), u"Log in");
@@ -168,7 +169,8 @@ TEST_F(ControlWalk, ListsReferencesOfRecognisedControlsInWalkOrder) {
             (std::vector<std::u16string>{u"Edit#1", u"Edit#2", u"Edit#3"}));
   std::vector<std::u16string> references;
   std::vector<WindowHandle> handles{42};
-  ASSERT_TRUE(ListControlReferences(desktop, dialog, kKindEdit | kKindButton, &references, &handles));
+  ASSERT_TRUE(
+      ListControlReferences(desktop, dialog, kKindEdit | kKindButton, &references, &handles));
   EXPECT_EQ(references, (std::vector<std::u16string>{u"Edit#1", u"Edit#2", u"\"OK\"", u"Edit#3"}));
   EXPECT_EQ(handles, (std::vector<WindowHandle>{first, inner, button, second}));
 
@@ -215,7 +217,8 @@ TEST(FindControlByCheck, CountsCandidatesOverTheWholeWalk) {
       {0, u"Butto", 1, platform::kNoWindow},  // no wildcards, no prefixes
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindControlByCheck(desktop, dialog, c.controlId, c.className, c.occurrence), c.expected)
+    EXPECT_EQ(FindControlByCheck(desktop, dialog, c.controlId, c.className, c.occurrence),
+              c.expected)
         << c.controlId << " " << std::string(c.className.begin(), c.className.end()) << " "
         << c.occurrence;
   }

@@ -71,8 +71,9 @@ TEST_F(ControlsList, EveryRowsCheckFindsItsControlAgain) {
   RefreshControlsList(desktop, dialog, rows);
   int withId2001 = 0;
   for (auto& row : rows) {
-    EXPECT_EQ(FindControlByCheck(desktop, dialog, row->m_controlId, row->m_className, row->m_occurrence),
-              row->m_window)
+    EXPECT_EQ(
+        FindControlByCheck(desktop, dialog, row->m_controlId, row->m_className, row->m_occurrence),
+        row->m_window)
         << std::string(row->m_className.begin(), row->m_className.end()) << " " << row->m_controlId;
     if (row->m_controlId == 2001) ++withId2001;
     row->m_checkText = SecureString(u"*");

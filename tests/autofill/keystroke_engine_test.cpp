@@ -43,7 +43,9 @@ struct SequenceCase {
 
 class KeySequence : public testing::TestWithParam<SequenceCase> {};
 
-TEST_P(KeySequence, SendsTheseEvents) { EXPECT_EQ(Play(GetParam().text), GetParam().events); }
+TEST_P(KeySequence, SendsTheseEvents) {
+  EXPECT_EQ(Play(GetParam().text), GetParam().events);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, KeySequence,
@@ -53,12 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{u"x, y!", "+X -X ',' ' ' +Y -Y '!'"},
         SequenceCase{u"\u00FC\U0001F600", "'\xC3\xBC' '\xF0\x9F\x98\x80'"},
         // Key names are upper case; anything else is typed as it stands.
-        SequenceCase{u"{tab}", "'{' +T -T +A -A +B -B '}'"},
-        SequenceCase{u"{{}{}}", "'{' '}'"},
-        SequenceCase{u"{", "'{'"},
-        SequenceCase{u"a{", "+A -A '{'"},
-        SequenceCase{u"{ENTER", "'{' +Shift +E -E -Shift +Shift +N -N -Shift +Shift +T -T -Shift "
-                                "+Shift +E -E -Shift +Shift +R -R -Shift"},
+        SequenceCase{u"{tab}", "'{' +T -T +A -A +B -B '}'"}, SequenceCase{u"{{}{}}", "'{' '}'"},
+        SequenceCase{u"{", "'{'"}, SequenceCase{u"a{", "+A -A '{'"},
+        SequenceCase{u"{ENTER",
+                     "'{' +Shift +E -E -Shift +Shift +N -N -Shift +Shift +T -T -Shift "
+                     "+Shift +E -E -Shift +Shift +R -R -Shift"},
         SequenceCase{u"{}", "'{' '}'"},
         SequenceCase{u"{ABCDEFGHIJKLMNOPQRSTU}x",
                      "'{' +Shift +A -A -Shift +Shift +B -B -Shift +Shift +C -C -Shift +Shift +D -D "
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "+Shift +P -P -Shift +Shift +Q -Q -Shift +Shift +R -R -Shift +Shift +S -S "
                      "-Shift +Shift +T -T -Shift +Shift +U -U -Shift '}' +X -X"},
         SequenceCase{u"{TAB 3}", "+Tab -Tab"},
-        SequenceCase{u"{F12}{NUMPAD5}{PAGEDOWN}{ESC}", "+F12 -F12 +Num5 -Num5 +PageDown -PageDown +Esc -Esc"},
+        SequenceCase{u"{F12}{NUMPAD5}{PAGEDOWN}{ESC}",
+                     "+F12 -F12 +Num5 -Num5 +PageDown -PageDown +Esc -Esc"},
         // Prefixes hold their modifiers up to the next key typed through a key.
         SequenceCase{u"{CTRL}a", "+Ctrl +A -A -Ctrl"},
         SequenceCase{u"{CTRL}A", "+Ctrl +Shift +A -A -Shift -Ctrl"},
@@ -131,8 +133,7 @@ TEST(CKeystrokeEngine, TogglesPressOnlyWhenTheStateDiffers) {
   EXPECT_EQ(Play(keyboard, u"{CAPSLOCK_OFF}{CAPSLOCK_ON}{CAPSLOCK}{CAPSLOCK_OFF}"),
             "+CapsLock -CapsLock +CapsLock -CapsLock +CapsLock -CapsLock");
   EXPECT_FALSE(keyboard.IsToggled(VK_CAPITAL));
-  EXPECT_EQ(Play(keyboard, u"{CTRL}{NUMLOCK_ON}{SCROLLLOCK_OFF}"),
-            "+Ctrl -Ctrl +NumLock -NumLock");
+  EXPECT_EQ(Play(keyboard, u"{CTRL}{NUMLOCK_ON}{SCROLLLOCK_OFF}"), "+Ctrl -Ctrl +NumLock -NumLock");
 }
 
 TEST(CKeystrokeEngine, LettersTheLayoutLacksAreTypedAsCharacters) {
@@ -152,9 +153,7 @@ TEST(CKeystrokeEngine, ReleasesModifiersWhateverHappened) {
   }
   EXPECT_TRUE(keyboard.PressedKeys().empty());
   EXPECT_EQ(keyboard.FinishCount(), 1);
-  {
-    CKeystrokeEngine notRun(keyboard, u"{CTRL}");
-  }
+  { CKeystrokeEngine notRun(keyboard, u"{CTRL}"); }
   EXPECT_EQ(keyboard.FinishCount(), 2);
 }
 
@@ -164,7 +163,8 @@ TEST(CKeystrokeEngine, RepeatsAreBounded) {
   EXPECT_EQ(large.GetKeys()[0].value, CKeystrokeEngine::kMaxRepeat);
   CKeystrokeEngine nested(keyboard, u"{REPEAT 1000}{REPEAT 1000}{REPEAT 1000}a");
   nested.Run();
-  EXPECT_EQ(keyboard.TypedText().size(), static_cast<std::size_t>(CKeystrokeEngine::kMaxEventsPerRun));
+  EXPECT_EQ(keyboard.TypedText().size(),
+            static_cast<std::size_t>(CKeystrokeEngine::kMaxEventsPerRun));
 }
 
 TEST(CKeystrokeEngine, FillsADialogOfTheSimulatedDesktop) {
@@ -210,10 +210,9 @@ TEST(KeyNoise, DrawsLettersDigitsAndOtherCharacters) {
     char32_t character;
   };
   const Case cases[] = {
-      {{0, 0}, U'a'},           {{11000, 32767}, U'{'},   // 'a' + 26
-      {{16383, 0}, U'A'},       {{20000, 2520}, U'C'},
-      {{26214, 16383}, U'5'},   {{30000, 0}, U' '},
-      {{32767, 32767}, U'\u0084'},
+      {{0, 0}, U'a'},     {{11000, 32767}, U'{'},  // 'a' + 26
+      {{16383, 0}, U'A'}, {{20000, 2520}, U'C'},       {{26214, 16383}, U'5'},
+      {{30000, 0}, U' '}, {{32767, 32767}, U'\u0084'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DrawNoiseCharacter(Scripted(c.draws)), c.character) << c.draws[0];

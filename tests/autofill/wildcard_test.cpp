@@ -24,16 +24,11 @@ TEST_P(WildcardMatchTest, Matches) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WildcardMatchTest,
     testing::Values(
-        WildcardCase{u"a*b?c", u"axxbyc", true, true},
-        WildcardCase{u"", u"", true, true},
-        WildcardCase{u"", u"x", true, false},
-        WildcardCase{u"**", u"", true, true},
-        WildcardCase{u"*", u"anything at all", true, true},
-        WildcardCase{u"?", u"", true, false},
-        WildcardCase{u"a*", u"", true, false},
-        WildcardCase{u"abc", u"abcd", true, false},
-        WildcardCase{u"abcd", u"abc", true, false},
-        WildcardCase{u"*a", u"bba", true, true},
+        WildcardCase{u"a*b?c", u"axxbyc", true, true}, WildcardCase{u"", u"", true, true},
+        WildcardCase{u"", u"x", true, false}, WildcardCase{u"**", u"", true, true},
+        WildcardCase{u"*", u"anything at all", true, true}, WildcardCase{u"?", u"", true, false},
+        WildcardCase{u"a*", u"", true, false}, WildcardCase{u"abc", u"abcd", true, false},
+        WildcardCase{u"abcd", u"abc", true, false}, WildcardCase{u"*a", u"bba", true, true},
         WildcardCase{u"*a", u"bab", true, false},
         // The star has to give back characters more than once.
         WildcardCase{u"*ab*c", u"xxabyyabzc", true, true},
@@ -45,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Lower-casing beyond ASCII; "?" takes a whole character, also one
         // outside the basic plane.
         WildcardCase{u"\u00C4RGER*", u"\u00E4rger im b\u00FCro", false, true},
-        WildcardCase{u"a?b", u"a\U0001F600b", true, true},
-        WildcardCase{u"[x]", u"[x]", true, true},
+        WildcardCase{u"a?b", u"a\U0001F600b", true, true}, WildcardCase{u"[x]", u"[x]", true, true},
         WildcardCase{u"\\*", u"\\anything", true, true}));
 
 TEST(EqualsNoCase, ComparesWithoutRegardToCase) {

@@ -5,7 +5,9 @@
 namespace quillock::platform {
 namespace {
 
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; }
+char16_t AsciiLower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c;
+}
 
 bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() &&
@@ -232,7 +234,9 @@ std::vector<WindowHandle> SimDesktop::TopLevelWindows() {
   return result;
 }
 
-bool SimDesktop::IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+bool SimDesktop::IsWindow(WindowHandle window) {
+  return Find(window) != nullptr;
+}
 
 bool SimDesktop::IsVisible(WindowHandle window) {
   const Window* w = Find(window);
@@ -287,8 +291,12 @@ WindowHandle SimDesktop::Sibling(WindowHandle window, int step) {
   return siblings[static_cast<std::size_t>(index)];
 }
 
-WindowHandle SimDesktop::NextSibling(WindowHandle window) { return Sibling(window, 1); }
-WindowHandle SimDesktop::PreviousSibling(WindowHandle window) { return Sibling(window, -1); }
+WindowHandle SimDesktop::NextSibling(WindowHandle window) {
+  return Sibling(window, 1);
+}
+WindowHandle SimDesktop::PreviousSibling(WindowHandle window) {
+  return Sibling(window, -1);
+}
 
 int SimDesktop::ControlId(WindowHandle window) {
   const Window* w = Find(window);

@@ -42,28 +42,25 @@ struct PunctuationKey {
   char32_t shifted;
 };
 constexpr PunctuationKey kPunctuation[] = {
-    {VK_OEM_1, U';', U':'},      {VK_OEM_PLUS, U'=', U'+'},  {VK_OEM_COMMA, U',', U'<'},
-    {VK_OEM_MINUS, U'-', U'_'},  {VK_OEM_PERIOD, U'.', U'>'}, {VK_OEM_2, U'/', U'?'},
-    {VK_OEM_3, U'`', U'~'},      {VK_OEM_4, U'[', U'{'},     {VK_OEM_5, U'\\', U'|'},
-    {VK_OEM_6, U']', U'}'},      {VK_OEM_7, U'\'', U'"'},    {VK_SPACE, U' ', U' '},
+    {VK_OEM_1, U';', U':'},     {VK_OEM_PLUS, U'=', U'+'},   {VK_OEM_COMMA, U',', U'<'},
+    {VK_OEM_MINUS, U'-', U'_'}, {VK_OEM_PERIOD, U'.', U'>'}, {VK_OEM_2, U'/', U'?'},
+    {VK_OEM_3, U'`', U'~'},     {VK_OEM_4, U'[', U'{'},      {VK_OEM_5, U'\\', U'|'},
+    {VK_OEM_6, U']', U'}'},     {VK_OEM_7, U'\'', U'"'},     {VK_SPACE, U' ', U' '},
 };
 constexpr char32_t kShiftedDigits[] = U")!@#$%^&*(";
 
 // Windows scan codes (set 1) of the keys the tests use.
 std::uint16_t UsScanCode(VirtualKey key) {
   static const std::map<VirtualKey, std::uint16_t> codes = {
-      {VK_BACK, 0x0E},  {VK_TAB, 0x0F},     {VK_RETURN, 0x1C}, {VK_SHIFT, 0x2A},
-      {VK_CONTROL, 0x1D}, {VK_MENU, 0x38},  {VK_CAPITAL, 0x3A}, {VK_ESCAPE, 0x01},
-      {VK_SPACE, 0x39}, {'A', 0x1E},        {'B', 0x30},       {'C', 0x2E},
-      {'D', 0x20},      {'E', 0x12},        {'F', 0x21},       {'G', 0x22},
-      {'H', 0x23},      {'I', 0x17},        {'J', 0x24},       {'K', 0x25},
-      {'L', 0x26},      {'M', 0x32},        {'N', 0x31},       {'O', 0x18},
-      {'P', 0x19},      {'Q', 0x10},        {'R', 0x13},       {'S', 0x1F},
-      {'T', 0x14},      {'U', 0x16},        {'V', 0x2F},       {'W', 0x11},
-      {'X', 0x2D},      {'Y', 0x15},        {'Z', 0x2C},       {'1', 0x02},
-      {'2', 0x03},      {'3', 0x04},        {'4', 0x05},       {'5', 0x06},
-      {'6', 0x07},      {'7', 0x08},        {'8', 0x09},       {'9', 0x0A},
-      {'0', 0x0B},
+      {VK_BACK, 0x0E}, {VK_TAB, 0x0F},     {VK_RETURN, 0x1C}, {VK_SHIFT, 0x2A}, {VK_CONTROL, 0x1D},
+      {VK_MENU, 0x38}, {VK_CAPITAL, 0x3A}, {VK_ESCAPE, 0x01}, {VK_SPACE, 0x39}, {'A', 0x1E},
+      {'B', 0x30},     {'C', 0x2E},        {'D', 0x20},       {'E', 0x12},      {'F', 0x21},
+      {'G', 0x22},     {'H', 0x23},        {'I', 0x17},       {'J', 0x24},      {'K', 0x25},
+      {'L', 0x26},     {'M', 0x32},        {'N', 0x31},       {'O', 0x18},      {'P', 0x19},
+      {'Q', 0x10},     {'R', 0x13},        {'S', 0x1F},       {'T', 0x14},      {'U', 0x16},
+      {'V', 0x2F},     {'W', 0x11},        {'X', 0x2D},       {'Y', 0x15},      {'Z', 0x2C},
+      {'1', 0x02},     {'2', 0x03},        {'3', 0x04},       {'4', 0x05},      {'5', 0x06},
+      {'6', 0x07},     {'7', 0x08},        {'8', 0x09},       {'9', 0x0A},      {'0', 0x0B},
   };
   auto it = codes.find(key);
   return it == codes.end() ? 0 : it->second;
@@ -110,15 +107,32 @@ void SimKeyboard::SetMapping(char32_t character, std::optional<KeyMapping> mappi
 
 std::string SimKeyboard::KeyName(VirtualKey key) {
   static const std::map<VirtualKey, const char*> names = {
-      {VK_BACK, "Back"},       {VK_TAB, "Tab"},           {VK_RETURN, "Enter"},
-      {VK_SHIFT, "Shift"},     {VK_CONTROL, "Ctrl"},      {VK_MENU, "Alt"},
-      {VK_PAUSE, "Pause"},     {VK_CAPITAL, "CapsLock"},  {VK_ESCAPE, "Esc"},
-      {VK_SPACE, "Space"},     {VK_PRIOR, "PageUp"},      {VK_NEXT, "PageDown"},
-      {VK_END, "End"},         {VK_HOME, "Home"},         {VK_LEFT, "Left"},
-      {VK_UP, "Up"},           {VK_RIGHT, "Right"},       {VK_DOWN, "Down"},
-      {VK_SNAPSHOT, "PrintScrn"}, {VK_INSERT, "Insert"},  {VK_DELETE, "Delete"},
-      {VK_LWIN, "LWin"},       {VK_RWIN, "RWin"},         {VK_APPS, "Apps"},
-      {VK_NUMLOCK, "NumLock"}, {VK_SCROLL, "ScrollLock"},
+      {VK_BACK, "Back"},
+      {VK_TAB, "Tab"},
+      {VK_RETURN, "Enter"},
+      {VK_SHIFT, "Shift"},
+      {VK_CONTROL, "Ctrl"},
+      {VK_MENU, "Alt"},
+      {VK_PAUSE, "Pause"},
+      {VK_CAPITAL, "CapsLock"},
+      {VK_ESCAPE, "Esc"},
+      {VK_SPACE, "Space"},
+      {VK_PRIOR, "PageUp"},
+      {VK_NEXT, "PageDown"},
+      {VK_END, "End"},
+      {VK_HOME, "Home"},
+      {VK_LEFT, "Left"},
+      {VK_UP, "Up"},
+      {VK_RIGHT, "Right"},
+      {VK_DOWN, "Down"},
+      {VK_SNAPSHOT, "PrintScrn"},
+      {VK_INSERT, "Insert"},
+      {VK_DELETE, "Delete"},
+      {VK_LWIN, "LWin"},
+      {VK_RWIN, "RWin"},
+      {VK_APPS, "Apps"},
+      {VK_NUMLOCK, "NumLock"},
+      {VK_SCROLL, "ScrollLock"},
   };
   if (auto it = names.find(key); it != names.end()) return it->second;
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
@@ -210,16 +224,22 @@ void SimKeyboard::SendScanCode(std::uint16_t scanCode) {
   m_events.push_back(event);
 }
 
-bool SimKeyboard::IsToggled(VirtualKey key) { return m_toggled.count(key) != 0; }
+bool SimKeyboard::IsToggled(VirtualKey key) {
+  return m_toggled.count(key) != 0;
+}
 
-bool SimKeyboard::IsKeyDown(VirtualKey key) { return m_pressed.count(key) != 0; }
+bool SimKeyboard::IsKeyDown(VirtualKey key) {
+  return m_pressed.count(key) != 0;
+}
 
 std::optional<KeyMapping> SimKeyboard::MapChar(char32_t character) {
   auto it = m_layout.find(character);
   return it == m_layout.end() ? std::nullopt : it->second;
 }
 
-std::uint16_t SimKeyboard::ScanCodeOf(VirtualKey key) { return UsScanCode(key); }
+std::uint16_t SimKeyboard::ScanCodeOf(VirtualKey key) {
+  return UsScanCode(key);
+}
 
 void SimKeyboard::Delay(int milliseconds) {
   SimKeyEvent event{SimKeyEvent::Type::kDelay};

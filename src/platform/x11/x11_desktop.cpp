@@ -18,9 +18,10 @@ using x11::GetProperty8;
 
 struct X11Desktop::Atoms {
   explicit Atoms(Display* display) {
-    const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                           "_NET_ACTIVE_WINDOW", "WM_STATE", "_NET_SUPPORTED",
-                           "_NET_SUPPORTING_WM_CHECK", "WM_CLIENT_MACHINE"};
+    const char* names[] = {
+        "_NET_CLIENT_LIST",   "_NET_WM_NAME", "UTF8_STRING",    "_NET_WM_PID",
+        "_NET_ACTIVE_WINDOW", "WM_STATE",     "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK",
+        "WM_CLIENT_MACHINE"};
     Atom atoms[9];
     XInternAtoms(display, const_cast<char**>(names), 9, False, atoms);
     clientList = atoms[0];
@@ -33,8 +34,8 @@ struct X11Desktop::Atoms {
     supportingWmCheck = atoms[7];
     clientMachine = atoms[8];
   }
-  Atom clientList, wmName, utf8String, wmPid, activeWindow, wmState, supported,
-      supportingWmCheck, clientMachine;
+  Atom clientList, wmName, utf8String, wmPid, activeWindow, wmState, supported, supportingWmCheck,
+      clientMachine;
 };
 
 namespace {
@@ -43,7 +44,9 @@ constexpr long kWithdrawnState = 0;
 constexpr long kNormalState = 1;
 constexpr long kIconicState = 3;
 
-Window ToWindow(WindowHandle handle) { return static_cast<Window>(handle); }
+Window ToWindow(WindowHandle handle) {
+  return static_cast<Window>(handle);
+}
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -131,7 +134,8 @@ bool X11Desktop::IsVisible(WindowHandle window) {
   XWindowAttributes attributes;
   {
     ErrorTrap trap(m_display);
-    if (!XGetWindowAttributes(m_display, ToWindow(window), &attributes) || trap.Failed()) return false;
+    if (!XGetWindowAttributes(m_display, ToWindow(window), &attributes) || trap.Failed())
+      return false;
   }
   // A managed window counts as shown while the window manager keeps it in
   // the normal or iconic state (also when it sits on another workspace).
@@ -188,7 +192,8 @@ pid_t X11Desktop::ProcessId(WindowHandle window) {
   auto pid = GetProperty32(m_display, ToWindow(window), m_atoms->wmPid, XA_CARDINAL);
   if (!pid || pid->empty()) return 0;
   // A process number means something only on the machine that runs it.
-  if (auto machine = GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType)) {
+  if (auto machine =
+          GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType)) {
     std::string name = machine->substr(0, machine->find('\0'));
     if (!name.empty() && name != HostName()) return 0;
   }
@@ -241,6 +246,8 @@ bool X11Desktop::BringToFront(WindowHandle window) {
   return !trap.Failed();
 }
 
-std::u16string X11Desktop::ComputerName() { return x11::Utf8ToUtf16(HostName()); }
+std::u16string X11Desktop::ComputerName() {
+  return x11::Utf8ToUtf16(HostName());
+}
 
 }  // namespace quillock::platform

@@ -39,59 +39,105 @@ KeySym CharacterToKeysym(char32_t character) {
 #endif
 }
 
-bool IsKeypadKeysym(KeySym keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_Equal; }
+bool IsKeypadKeysym(KeySym keysym) {
+  return keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
+}
 
 // The keysyms of the virtual keys: the first is the one pressed, the others
 // count for IsKeyDown too.
 std::vector<KeySym> KeysymsOf(VirtualKey key) {
   if (key >= VK_A && key < VK_A + 26) return {static_cast<KeySym>(XK_a + (key - VK_A))};
   if (key >= VK_0 && key < VK_0 + 10) return {static_cast<KeySym>(XK_0 + (key - VK_0))};
-  if (key >= VK_NUMPAD0 && key < VK_NUMPAD0 + 10) return {static_cast<KeySym>(XK_KP_0 + (key - VK_NUMPAD0))};
+  if (key >= VK_NUMPAD0 && key < VK_NUMPAD0 + 10)
+    return {static_cast<KeySym>(XK_KP_0 + (key - VK_NUMPAD0))};
   if (key >= VK_F1 && key < VK_F1 + 24) return {static_cast<KeySym>(XK_F1 + (key - VK_F1))};
   switch (key) {
-    case VK_BACK: return {XK_BackSpace};
-    case VK_TAB: return {XK_Tab};
-    case VK_RETURN: return {XK_Return};
-    case VK_SHIFT: return {XK_Shift_L, XK_Shift_R};
-    case VK_CONTROL: return {XK_Control_L, XK_Control_R};
-    case VK_MENU: return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
-    case VK_PAUSE: return {XK_Pause};
-    case VK_CAPITAL: return {XK_Caps_Lock};
-    case VK_ESCAPE: return {XK_Escape};
-    case VK_SPACE: return {XK_space};
-    case VK_PRIOR: return {XK_Prior};
-    case VK_NEXT: return {XK_Next};
-    case VK_END: return {XK_End};
-    case VK_HOME: return {XK_Home};
-    case VK_LEFT: return {XK_Left};
-    case VK_UP: return {XK_Up};
-    case VK_RIGHT: return {XK_Right};
-    case VK_DOWN: return {XK_Down};
-    case VK_SNAPSHOT: return {XK_Print};
-    case VK_INSERT: return {XK_Insert};
-    case VK_DELETE: return {XK_Delete};
-    case VK_LWIN: return {XK_Super_L};
-    case VK_RWIN: return {XK_Super_R};
-    case VK_APPS: return {XK_Menu};
-    case VK_MULTIPLY: return {XK_KP_Multiply};
-    case VK_ADD: return {XK_KP_Add};
-    case VK_SUBTRACT: return {XK_KP_Subtract};
-    case VK_DECIMAL: return {XK_KP_Decimal};
-    case VK_DIVIDE: return {XK_KP_Divide};
-    case VK_NUMLOCK: return {XK_Num_Lock};
-    case VK_SCROLL: return {XK_Scroll_Lock};
-    case VK_OEM_1: return {XK_semicolon};
-    case VK_OEM_PLUS: return {XK_equal};
-    case VK_OEM_COMMA: return {XK_comma};
-    case VK_OEM_MINUS: return {XK_minus};
-    case VK_OEM_PERIOD: return {XK_period};
-    case VK_OEM_2: return {XK_slash};
-    case VK_OEM_3: return {XK_grave};
-    case VK_OEM_4: return {XK_bracketleft};
-    case VK_OEM_5: return {XK_backslash};
-    case VK_OEM_6: return {XK_bracketright};
-    case VK_OEM_7: return {XK_apostrophe};
-    default: return {};
+    case VK_BACK:
+      return {XK_BackSpace};
+    case VK_TAB:
+      return {XK_Tab};
+    case VK_RETURN:
+      return {XK_Return};
+    case VK_SHIFT:
+      return {XK_Shift_L, XK_Shift_R};
+    case VK_CONTROL:
+      return {XK_Control_L, XK_Control_R};
+    case VK_MENU:
+      return {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
+    case VK_PAUSE:
+      return {XK_Pause};
+    case VK_CAPITAL:
+      return {XK_Caps_Lock};
+    case VK_ESCAPE:
+      return {XK_Escape};
+    case VK_SPACE:
+      return {XK_space};
+    case VK_PRIOR:
+      return {XK_Prior};
+    case VK_NEXT:
+      return {XK_Next};
+    case VK_END:
+      return {XK_End};
+    case VK_HOME:
+      return {XK_Home};
+    case VK_LEFT:
+      return {XK_Left};
+    case VK_UP:
+      return {XK_Up};
+    case VK_RIGHT:
+      return {XK_Right};
+    case VK_DOWN:
+      return {XK_Down};
+    case VK_SNAPSHOT:
+      return {XK_Print};
+    case VK_INSERT:
+      return {XK_Insert};
+    case VK_DELETE:
+      return {XK_Delete};
+    case VK_LWIN:
+      return {XK_Super_L};
+    case VK_RWIN:
+      return {XK_Super_R};
+    case VK_APPS:
+      return {XK_Menu};
+    case VK_MULTIPLY:
+      return {XK_KP_Multiply};
+    case VK_ADD:
+      return {XK_KP_Add};
+    case VK_SUBTRACT:
+      return {XK_KP_Subtract};
+    case VK_DECIMAL:
+      return {XK_KP_Decimal};
+    case VK_DIVIDE:
+      return {XK_KP_Divide};
+    case VK_NUMLOCK:
+      return {XK_Num_Lock};
+    case VK_SCROLL:
+      return {XK_Scroll_Lock};
+    case VK_OEM_1:
+      return {XK_semicolon};
+    case VK_OEM_PLUS:
+      return {XK_equal};
+    case VK_OEM_COMMA:
+      return {XK_comma};
+    case VK_OEM_MINUS:
+      return {XK_minus};
+    case VK_OEM_PERIOD:
+      return {XK_period};
+    case VK_OEM_2:
+      return {XK_slash};
+    case VK_OEM_3:
+      return {XK_grave};
+    case VK_OEM_4:
+      return {XK_bracketleft};
+    case VK_OEM_5:
+      return {XK_backslash};
+    case VK_OEM_6:
+      return {XK_bracketright};
+    case VK_OEM_7:
+      return {XK_apostrophe};
+    default:
+      return {};
   }
 }
 
@@ -101,9 +147,9 @@ VirtualKey VirtualKeyOf(KeySym keysym) {
   if (keysym >= XK_a && keysym <= XK_z) return VK_A + static_cast<int>(keysym - XK_a);
   if (keysym >= XK_A && keysym <= XK_Z) return VK_A + static_cast<int>(keysym - XK_A);
   if (keysym >= XK_0 && keysym <= XK_9) return VK_0 + static_cast<int>(keysym - XK_0);
-  static const VirtualKey candidates[] = {VK_SPACE, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA,
-                                          VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3,
-                                          VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7};
+  static const VirtualKey candidates[] = {VK_SPACE,     VK_OEM_1,      VK_OEM_PLUS, VK_OEM_COMMA,
+                                          VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,    VK_OEM_3,
+                                          VK_OEM_4,     VK_OEM_5,      VK_OEM_6,    VK_OEM_7};
   for (VirtualKey key : candidates) {
     if (KeysymsOf(key).front() == keysym) return key;
   }
@@ -118,8 +164,8 @@ struct X11Keyboard::Keymap {
   unsigned lockedMods = 0;
   bool lockedModsKnown = false;
   std::unordered_map<char32_t, std::pair<unsigned, int>> characters;  // -> keycode, level
-  std::unordered_map<KeySym, unsigned> keycodes;                       // keysym -> keycode
-  std::vector<unsigned> spares;                                        // no symbols, highest first
+  std::unordered_map<KeySym, unsigned> keycodes;                      // keysym -> keycode
+  std::vector<unsigned> spares;                                       // no symbols, highest first
 
   ~Keymap() {
     if (xkb != nullptr) XkbFreeKeyboard(xkb, XkbAllComponentsMask, True);
@@ -177,7 +223,8 @@ X11Keyboard::Keymap& X11Keyboard::CurrentKeymap() {
     keymap->lockedModsKnown = true;
   }
   XkbDescPtr xkb = keymap->xkb;
-  for (unsigned keycode = xkb->max_key_code; keycode >= xkb->min_key_code && keycode > 0; --keycode) {
+  for (unsigned keycode = xkb->max_key_code; keycode >= xkb->min_key_code && keycode > 0;
+       --keycode) {
     if (XkbKeyNumSyms(xkb, keycode) == 0) {
       if (keycode >= 8) keymap->spares.push_back(keycode);
     }
@@ -196,7 +243,8 @@ X11Keyboard::Keymap& X11Keyboard::CurrentKeymap() {
           if (!current || IsKeypadKeysym(keysym)) continue;
           char32_t character = KeysymToCharacter(keysym);
           if (character == 0) continue;
-          auto [it, inserted] = keymap->characters.emplace(character, std::make_pair(keycode, level));
+          auto [it, inserted] =
+              keymap->characters.emplace(character, std::make_pair(keycode, level));
           if (!inserted && it->second.second > level) it->second = {keycode, level};
         }
       }
@@ -210,7 +258,9 @@ void X11Keyboard::Fake(unsigned keycode, bool press) {
   XTestFakeKeyEvent(m_display, keycode, press ? True : False, CurrentTime);
 }
 
-bool X11Keyboard::ShiftHeld() const { return m_pressed.count(VK_SHIFT) != 0; }
+bool X11Keyboard::ShiftHeld() const {
+  return m_pressed.count(VK_SHIFT) != 0;
+}
 
 unsigned X11Keyboard::BindSpare(unsigned long keysym) {
   for (auto& [keycode, bound] : m_bound) {
@@ -276,7 +326,8 @@ void X11Keyboard::KeyUp(VirtualKey key) {
     if (keysyms.empty()) return;
     Keymap& keymap = CurrentKeymap();
     for (KeySym keysym : keysyms) {
-      if (auto it = keymap.keycodes.find(keysym); it != keymap.keycodes.end()) Fake(it->second, false);
+      if (auto it = keymap.keycodes.find(keysym); it != keymap.keycodes.end())
+        Fake(it->second, false);
     }
     return;
   }
@@ -289,7 +340,8 @@ void X11Keyboard::SendChar(char32_t character) {
     auto [keycode, level] = it->second;
     if (!keymap.lockedModsKnown) {
       XkbStateRec state{};
-      if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success) keymap.lockedMods = state.locked_mods;
+      if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
+        keymap.lockedMods = state.locked_mods;
       keymap.lockedModsKnown = true;
     }
     // Shift or no Shift, whichever gives the character's level with the
@@ -371,7 +423,8 @@ std::uint16_t X11Keyboard::ScanCodeOf(VirtualKey key) {
   Keymap& keymap = CurrentKeymap();
   for (KeySym keysym : KeysymsOf(key)) {
     auto it = keymap.keycodes.find(keysym);
-    if (it != keymap.keycodes.end() && it->second >= 8) return static_cast<std::uint16_t>(it->second - 8);
+    if (it != keymap.keycodes.end() && it->second >= 8)
+      return static_cast<std::uint16_t>(it->second - 8);
   }
   return 0;
 }

@@ -55,9 +55,9 @@ class X11Keyboard : public Keyboard {
   bool ShiftHeld() const;
 
   _XDisplay* m_display;
-  std::unique_ptr<Keymap> m_keymap;                 // loaded on demand, dropped by Finish
-  std::map<VirtualKey, unsigned> m_pressed;         // keys we hold down and their keycodes
-  std::map<unsigned, unsigned long> m_bound;        // spare keycode -> keysym bound to it
+  std::unique_ptr<Keymap> m_keymap;           // loaded on demand, dropped by Finish
+  std::map<VirtualKey, unsigned> m_pressed;   // keys we hold down and their keycodes
+  std::map<unsigned, unsigned long> m_bound;  // spare keycode -> keysym bound to it
   std::map<unsigned, std::chrono::steady_clock::time_point> m_boundUse;
   std::size_t m_nextSpare = 0;
 };

@@ -17,7 +17,9 @@ X11Connection::X11Connection(const std::string& displayName)
   }
 }
 
-X11Connection::~X11Connection() { XCloseDisplay(m_display); }
+X11Connection::~X11Connection() {
+  XCloseDisplay(m_display);
+}
 
 namespace x11 {
 namespace {

@@ -13,9 +13,11 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keyboard.h"
-#include "x11_test_window.h"
 
+// Xlib's macros (None, Bool, ...) must come after GoogleTest.
 #include <X11/XKBlib.h>
+
+#include "x11_test_window.h"
 
 namespace quillock {
 namespace {
@@ -35,7 +37,8 @@ std::u16string SelfPath() {
   char path[PATH_MAX] = {};
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   std::u16string out;
-  for (ssize_t i = 0; i < length; ++i) out += static_cast<char16_t>(static_cast<unsigned char>(path[i]));
+  for (ssize_t i = 0; i < length; ++i)
+    out += static_cast<char16_t>(static_cast<unsigned char>(path[i]));
   return out;
 }
 
@@ -114,7 +117,8 @@ TEST_F(X11Backend, FindsTheWindowByTitleClassAndExecutable) {
   std::vector<std::u16string> references{u"stale"};
   EXPECT_TRUE(ListControlReferences(*desktop, target.window(), kKindEdit, &references, nullptr));
   EXPECT_TRUE(references.empty());
-  EXPECT_EQ(FindControlByReference(*desktop, target.window(), kKindEdit, u"Edit#1"), platform::kNoWindow);
+  EXPECT_EQ(FindControlByReference(*desktop, target.window(), kKindEdit, u"Edit#1"),
+            platform::kNoWindow);
   EXPECT_FALSE(desktop->SetText(target.window(), u"x"));
 
   // A closed window yields empty texts and leaves the list.
@@ -228,7 +232,8 @@ TEST_F(X11Backend, TypesAKeySequenceExactly) {
   const std::u16string sequence =
       u"Quillock 4 user_01@Example.org, ok; (a+b)=[c] ~\"'|\\?! \u20AC5 \u00E9{TAB}Z9{ENTER}";
   const std::string expected =
-      "Quillock 4 user_01@Example.org, ok; (a+b)=[c] ~\"'|\\?! \xE2\x82\xAC" "5 \xC3\xA9\tZ9\n";
+      "Quillock 4 user_01@Example.org, ok; (a+b)=[c] ~\"'|\\?! \xE2\x82\xAC"
+      "5 \xC3\xA9\tZ9\n";
   {
     CKeystrokeEngine engine(*keyboard, sequence);
     engine.Run();

@@ -72,7 +72,8 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
   char host[HOST_NAME_MAX + 1] = {};
   gethostname(host, sizeof host - 1);
   XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(host), static_cast<int>(std::string(host).size()));
+                  reinterpret_cast<unsigned char*>(host),
+                  static_cast<int>(std::string(host).size()));
   XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
   XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
   XMapWindow(display, window);
@@ -113,7 +114,8 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
       continue;
     }
     XChangeProperty(display, window, typed, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
     XFlush(display);
   }
 }
@@ -131,7 +133,8 @@ class X11TestWindow {
     }
     close(fds[1]);
     pollfd ready{fds[0], POLLIN, 0};
-    if (poll(&ready, 1, 10000) != 1 || read(fds[0], &m_window, sizeof m_window) != sizeof m_window) {
+    if (poll(&ready, 1, 10000) != 1 ||
+        read(fds[0], &m_window, sizeof m_window) != sizeof m_window) {
       close(fds[0]);
       Close();
       throw std::runtime_error("the test window did not come up");
@@ -161,7 +164,8 @@ class X11TestWindow {
     unsigned char* data = nullptr;
     std::string text;
     if (XGetWindowProperty(display, m_window, typed, 0, 1 << 20, False, AnyPropertyType, &type,
-                           &format, &count, &remaining, &data) == Success && data != nullptr) {
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
       text.assign(reinterpret_cast<const char*>(data), count);
     }
     if (data != nullptr) XFree(data);
