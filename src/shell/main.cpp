@@ -1,15 +1,22 @@
 #include <QApplication>
-#include <QMainWindow>
 
-#include "framework/string_table.h"
+#include "shell/app/the_app.h"
+#include "shell/common/qt_text.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  const std::u16string title = quillock::LoadString(20098);
-  QApplication::setApplicationName(QString::fromStdU16String(title));
-  QMainWindow window;
-  window.setWindowTitle(QString::fromStdU16String(title));
-  window.resize(800, 600);
-  window.show();
-  return app.exec();
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(quillock::AppTitle());
+  QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+  // The program ends through Exit, not when its last window closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  quillock::CTheApp app;
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  if (!app.InitInstance(args)) {
+    app.ExitInstance();
+    return 0;
+  }
+  const int result = QApplication::exec();
+  app.ExitInstance();
+  return result;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The user-interface language: the language file beside the program that
+// belongs to a language identifier, and the help file.
+#include <QString>
+
+namespace quillock {
+
+struct LanguageChoice {
+  int languageInUse = 9;   // the identifier in use afterwards
+  QString languageFile;    // the file loaded; empty: the program's own texts
+  bool versionMismatch = false;  // a file was found but is of another version
+  QString helpFile;
+};
+
+// The user's default language identifier (primary | sublanguage << 10), from
+// the locale of the environment.
+int UserDefaultLanguageId();
+
+// "kvault" + two hex digits of the primary language (+ two of the
+// sublanguage) + "." + extension, in `folder`; the first that exists of the
+// name with both pairs and the one with the primary pair only. *primaryOnly
+// tells that the second was taken. Empty when neither exists.
+QString FindLanguageFile(const QString& folder, const QString& extension, int primary, int sub,
+                         bool* primaryOnly = nullptr);
+
+// Chooses (and loads, unless `load` is false) the language for the
+// requested identifier; see the start-up order of the application.
+LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool load = true);
+
+}  // namespace quillock

@@ -1,0 +1,253 @@
+#include "shell/app/startup_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "shell/app/recent_files.h"
+#include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
+#include "storage/secure_buffer.h"
+
+namespace quillock {
+namespace {
+
+constexpr int kMaxPasswordLength = 256;
+constexpr int kComboNameLength = 60;
+
+const char* const kWelcome =
+    "Welcome to Tarnwick Quillock. If this is the first time you use this software click on "
+    "New File to create your first password file.\nIf you already have password files on your "
+    "computer click on Open File .";
+
+void RealWait(int seconds) {
+  if (seconds <= 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QThread::sleep(static_cast<unsigned long>(seconds));
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles, bool withStartBox,
+                         int startupType, QWidget* parent)
+    : QDialog(parent), withStartBox_(withStartBox), startupType_(startupType) {
+  setWindowTitle(AppTitle());
+  setObjectName(withStartBox ? QStringLiteral("Dlg133") : QStringLiteral("Dlg170"));
+  wait_ = RealWait;
+
+  auto* grid = new QGridLayout;
+  auto* fileLabel = new QLabel(tr("&Filename:"));
+  fileCombo_ = new QComboBox;
+  fileCombo_->setObjectName(QStringLiteral("filename"));
+  fileCombo_->setMinimumWidth(360);
+  // Long paths are shown with their middle left out.
+  fileCombo_->view()->setTextElideMode(Qt::ElideMiddle);
+  fileLabel->setBuddy(fileCombo_);
+  openFile_ = new QPushButton(tr("&Open File..."));
+  newFile_ = new QPushButton(tr("&New File"));
+  openFile_->setAutoDefault(false);
+  newFile_->setAutoDefault(false);
+  grid->addWidget(fileLabel, 0, 0);
+  grid->addWidget(fileCombo_, 0, 1);
+  grid->addWidget(openFile_, 0, 2);
+
+  auto* pwLabel = new QLabel(tr("&Master Password:"));
+  password_ = new QLineEdit;
+  password_->setObjectName(QStringLiteral("password"));
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setMaxLength(kMaxPasswordLength);
+  pwLabel->setBuddy(password_);
+  grid->addWidget(pwLabel, 1, 0);
+  grid->addWidget(password_, 1, 1);
+  grid->addWidget(newFile_, 1, 2);
+
+  startLabel_ = new QLabel(tr("Start:"));
+  startCombo_ = new QComboBox;
+  startCombo_->addItems({tr("Normal"), tr("Compact"), tr("Minimized"), tr("Locked")});
+  startCombo_->setCurrentIndex(qBound(0, startupType, 3));
+  startLabel_->setBuddy(startCombo_);
+  grid->addWidget(startLabel_, 2, 0);
+  grid->addWidget(startCombo_, 2, 1, Qt::AlignLeft);
+
+  readOnly_ = new QCheckBox(tr("Open &read-only"));
+  grid->addWidget(readOnly_, 3, 1);
+
+  welcome_ = new QLabel(QString::fromUtf8(kWelcome));
+  welcome_->setWordWrap(true);
+  welcome_->setVisible(false);
+
+  ok_ = new QPushButton(LoadQString(20060).isEmpty() ? tr("OK") : LoadQString(20060));
+  ok_->setDefault(true);
+  auto* cancel = new QPushButton(LoadQString(20061).isEmpty() ? tr("Cancel") : LoadQString(20061));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(welcome_);
+  layout->addLayout(grid);
+  layout->addLayout(buttons);
+
+  connect(ok_, &QPushButton::clicked, this, &CStartupDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CStartupDlg::reject);
+  connect(openFile_, &QPushButton::clicked, this, &CStartupDlg::OnOpenFile);
+  connect(newFile_, &QPushButton::clicked, this, &CStartupDlg::OnNewFile);
+
+  if (!withStartBox) {
+    startLabel_->setVisible(false);
+    startCombo_->setVisible(false);
+  }
+
+  if (!fileName.isEmpty()) {
+    // A file was named: it is the only choice.
+    fileCombo_->addItem(AbbreviatePath(fileName, kComboNameLength, QDir::currentPath()),
+                        QFileInfo(fileName).absoluteFilePath());
+    openFile_->setVisible(false);
+    newFile_->setVisible(false);
+  } else {
+    for (const QString& path : recentFiles) {
+      if (QFileInfo(path).isFile()) AddFile(path);
+    }
+    firstRun_ = fileCombo_->count() == 0;
+  }
+  if (fileCombo_->count() > 0) fileCombo_->setCurrentIndex(0);
+  ShowFirstRun(firstRun_);
+  if (!firstRun_) password_->setFocus();
+  else newFile_->setFocus();
+}
+
+CStartupDlg::~CStartupDlg() { password_->clear(); }
+
+void CStartupDlg::SetReadOnly(bool readOnly) { readOnly_->setChecked(readOnly); }
+
+void CStartupDlg::ShowFirstRun(bool firstRun) {
+  fileCombo_->setEnabled(!firstRun);
+  password_->setEnabled(!firstRun);
+  welcome_->setVisible(firstRun);
+  ok_->setEnabled(!firstRun);
+  readOnly_->setVisible(!firstRun);
+  const bool startBox = withStartBox_ && !firstRun;
+  startLabel_->setVisible(startBox);
+  startCombo_->setVisible(startBox);
+  adjustSize();
+}
+
+void CStartupDlg::AddFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  for (int i = 0; i < fileCombo_->count(); ++i) {
+    if (fileCombo_->itemData(i).toString().compare(full, Qt::CaseInsensitive) == 0) {
+      fileCombo_->setCurrentIndex(i);
+      return;
+    }
+  }
+  fileCombo_->addItem(AbbreviatePath(full, kComboNameLength, QDir::currentPath()), full);
+  fileCombo_->setItemData(fileCombo_->count() - 1, full, Qt::ToolTipRole);
+  fileCombo_->setCurrentIndex(fileCombo_->count() - 1);
+}
+
+void CStartupDlg::OnOpenFile() {
+  if (!openPrompt_) return;
+  const QString path = openPrompt_(this);
+  if (path.isEmpty()) return;
+  firstRun_ = false;
+  ShowFirstRun(false);
+  AddFile(path);
+  password_->setFocus();
+}
+
+void CStartupDlg::OnNewFile() {
+  startupType_ = kNormal;
+  chosen_ = QStringLiteral("?new");
+  key_.Clear();
+  conversionKey_.reset();
+  QDialog::accept();
+}
+
+void CStartupDlg::Fail(const QString& message) { MessageBox(this, message, QMessageBox::Ok, QMessageBox::Warning); }
+
+void CStartupDlg::accept() {
+  const QString path = fileCombo_->currentData().toString();
+  if (path.isEmpty()) {
+    Fail(tr("No file name selected."));
+    return;
+  }
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) {
+    Fail(tr("File does not exist"));
+    return;
+  }
+  const bool readOnly = readOnly_->isChecked();
+
+  // The password leaves the field only in a self-wiping buffer.
+  SecureString password;
+  {
+    QString text = password_->text().left(kMaxPasswordLength);
+    password.assign(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                                        static_cast<size_t>(text.size())));
+    text.fill(QChar(0));
+  }
+  PasswordCheck check;
+  if (checker_) check = checker_(path, readOnly, password.view());
+  password.clear();
+
+  switch (check.status) {
+    case PasswordCheck::CannotOpen:
+      Fail(LoadQString(20084));
+      return;
+    case PasswordCheck::LoadError:
+      Fail(check.message);
+      return;
+    case PasswordCheck::WrongPassword: {
+      Fail(tr("Password is not correct."));
+      if (failures_ >= 3) {
+        ++failures_;
+        reject();
+        return;
+      }
+      const int seconds = failures_;
+      waits_ << seconds;
+      wait_(seconds);
+      ++failures_;
+      password_->setFocus();
+      password_->selectAll();
+      return;
+    }
+    case PasswordCheck::Correct:
+      break;
+  }
+
+  if (check.needsConversion && !readOnly && conversion_) {
+    QString backup;
+    if (!conversion_(this, path, &backup)) return;
+    if (!backup.isEmpty()) {
+      QFile::remove(backup);
+      if (!QFile::copy(path, backup)) {
+        Fail(tr("Cannot copy file."));
+        return;
+      }
+    }
+  }
+  password_->clear();
+  key_ = check.key;
+  conversionKey_ = check.conversionKey;
+  chosen_ = path;
+  needsConversion_ = check.needsConversion;
+  cipherType_ = check.cipherType;
+  readOnlyResult_ = readOnly;
+  if (withStartBox_) startupType_ = startCombo_->currentIndex();
+  QDialog::accept();
+}
+
+}  // namespace quillock

@@ -1,0 +1,296 @@
+#include "shell/mainwindow/entry_tree_model.h"
+
+#include "model/entry.h"
+#include "shell/common/images.h"
+#include "shell/common/qt_text.h"
+#include "shell/common/tree_image_list.h"
+
+namespace quillock {
+namespace {
+
+int SpecialImage(int kind) {
+  switch (kind) {
+    case kNodeExpired: return image::kExpired;
+    case kNodeExpiring: return image::kExpiring;
+    case kNodeEmbeddedFiles: return image::kEmbeddedFiles;
+    case kNodeSyncConflicts: return image::kSyncConflicts;
+    case kNodeAutoFill: return image::kAutoFill;
+    case kNodeFind: return image::kFind;
+    default: return image::kFolder;
+  }
+}
+
+}  // namespace
+
+CEntryTreeModel::CEntryTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+CEntryTreeModel::~CEntryTreeModel() = default;
+
+CEntryTreeModel::Node* CEntryTreeModel::NewNode(CEntry* entry, Node* parent, int row) const {
+  pool_.push_back(std::make_unique<Node>());
+  Node* node = pool_.back().get();
+  node->entry = entry;
+  node->parent = parent;
+  node->row = row;
+  if (entry) byEntry_[entry] = node;
+  return node;
+}
+
+void CEntryTreeModel::Reset(CEntry* root, const std::vector<Special>& specials, bool readOnly) {
+  beginResetModel();
+  top_.clear();
+  byEntry_.clear();
+  pool_.clear();
+  removing_ = nullptr;
+  root_ = root;
+  readOnly_ = readOnly;
+  if (root_) top_.push_back(NewNode(root_, nullptr, 0));
+  for (const Special& s : specials) {
+    Node* node = NewNode(nullptr, nullptr, static_cast<int>(top_.size()));
+    node->kind = s.kind;
+    node->label = s.label;
+    node->populated = true;
+    top_.push_back(node);
+  }
+  endResetModel();
+}
+
+void CEntryTreeModel::SetSpecials(const std::vector<Special>& specials) {
+  const int first = root_ ? 1 : 0;
+  // Update in place where the kinds agree; otherwise replace the rows.
+  bool same = static_cast<int>(top_.size()) - first == static_cast<int>(specials.size());
+  for (size_t i = 0; same && i < specials.size(); ++i) same = top_[first + i]->kind == specials[i].kind;
+  if (same) {
+    for (size_t i = 0; i < specials.size(); ++i) {
+      Node* node = top_[first + i];
+      if (node->label != specials[i].label) {
+        node->label = specials[i].label;
+        const QModelIndex idx = createIndex(node->row, 0, node);
+        emit dataChanged(idx, idx);
+      }
+    }
+    return;
+  }
+  if (static_cast<int>(top_.size()) > first) {
+    beginRemoveRows({}, first, static_cast<int>(top_.size()) - 1);
+    top_.resize(static_cast<size_t>(first));
+    endRemoveRows();
+  }
+  if (!specials.empty()) {
+    beginInsertRows({}, first, first + static_cast<int>(specials.size()) - 1);
+    for (const Special& s : specials) {
+      Node* node = NewNode(nullptr, nullptr, static_cast<int>(top_.size()));
+      node->kind = s.kind;
+      node->label = s.label;
+      node->populated = true;
+      top_.push_back(node);
+    }
+    endInsertRows();
+  }
+}
+
+CEntryTreeModel::Node* CEntryTreeModel::NodeAt(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+CEntry* CEntryTreeModel::EntryAt(const QModelIndex& index) const {
+  Node* node = NodeAt(index);
+  return node ? node->entry : nullptr;
+}
+
+int CEntryTreeModel::KindAt(const QModelIndex& index) const {
+  Node* node = NodeAt(index);
+  return node ? node->kind : -1;
+}
+
+void CEntryTreeModel::Populate(Node* node) const {
+  if (node->populated) return;
+  node->populated = true;
+  if (!node->entry) return;
+  int row = 0;
+  for (CEntry* child = node->entry->GetFirstChild(); child; child = child->GetNextSibling())
+    node->children.push_back(NewNode(child, node, row++));
+}
+
+void CEntryTreeModel::Renumber(Node* parent, size_t from) const {
+  std::vector<Node*>& list = parent ? parent->children : const_cast<std::vector<Node*>&>(top_);
+  for (size_t i = from; i < list.size(); ++i) list[i]->row = static_cast<int>(i);
+}
+
+QModelIndex CEntryTreeModel::IndexOfNode(const Node* node) const {
+  if (!node) return {};
+  return createIndex(node->row, 0, const_cast<Node*>(node));
+}
+
+CEntryTreeModel::Node* CEntryTreeModel::NodeOf(const CEntry* entry) {
+  if (!entry || !root_) return nullptr;
+  auto it = byEntry_.find(entry);
+  if (it != byEntry_.end()) return it->second;
+  // Make the items on the way from the root.
+  std::vector<const CEntry*> chain;
+  for (const CEntry* e = entry; e; e = e->GetParent()) chain.push_back(e);
+  if (chain.back() != root_) return nullptr;
+  for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
+    auto found = byEntry_.find(*i);
+    if (found == byEntry_.end()) return nullptr;
+    Populate(found->second);
+  }
+  it = byEntry_.find(entry);
+  return it == byEntry_.end() ? nullptr : it->second;
+}
+
+QModelIndex CEntryTreeModel::IndexOf(const CEntry* entry) { return IndexOfNode(NodeOf(entry)); }
+
+QModelIndex CEntryTreeModel::IndexOfSpecial(int kind) const {
+  for (Node* node : top_) {
+    if (!node->entry && node->kind == kind) return IndexOfNode(node);
+  }
+  return {};
+}
+
+bool CEntryTreeModel::HasSpecial(int kind) const { return IndexOfSpecial(kind).isValid(); }
+
+void CEntryTreeModel::EntryInserted(CEntry* entry) {
+  CEntry* parentEntry = entry->GetParent();
+  Node* parent = NodeOf(parentEntry);
+  if (!parent) return;
+  if (!parent->populated) {
+    // The view has not asked for these children yet; it will find the new one.
+    const QModelIndex idx = IndexOfNode(parent);
+    emit dataChanged(idx, idx);
+    return;
+  }
+  int row = 0;
+  for (CEntry* c = parentEntry->GetFirstChild(); c && c != entry; c = c->GetNextSibling()) ++row;
+  beginInsertRows(IndexOfNode(parent), row, row);
+  Node* node = NewNode(entry, parent, row);
+  parent->children.insert(parent->children.begin() + row, node);
+  Renumber(parent, static_cast<size_t>(row));
+  endInsertRows();
+}
+
+bool CEntryTreeModel::BeginRemoveEntry(CEntry* entry) {
+  Node* node = NodeOf(entry);
+  if (!node || !node->parent) return false;
+  beginRemoveRows(IndexOfNode(node->parent), node->row, node->row);
+  removing_ = node;
+  return true;
+}
+
+void CEntryTreeModel::EndRemoveEntry() {
+  Node* node = removing_;
+  if (!node) return;
+  removing_ = nullptr;
+  Node* parent = node->parent;
+  parent->children.erase(parent->children.begin() + node->row);
+  Renumber(parent, static_cast<size_t>(node->row));
+  // Forget the removed items; their memory stays in the pool until the next reset.
+  std::vector<Node*> pending{node};
+  while (!pending.empty()) {
+    Node* n = pending.back();
+    pending.pop_back();
+    if (n->entry) byEntry_.erase(n->entry);
+    n->entry = nullptr;
+    for (Node* c : n->children) pending.push_back(c);
+    n->children.clear();
+  }
+  endRemoveRows();
+}
+
+void CEntryTreeModel::EntryReplaced(const CEntry* old, CEntry* now) {
+  auto it = byEntry_.find(old);
+  if (it == byEntry_.end()) return;
+  Node* node = it->second;
+  byEntry_.erase(it);
+  node->entry = now;
+  byEntry_[now] = node;
+  const QModelIndex idx = IndexOfNode(node);
+  emit dataChanged(idx, idx);
+}
+
+void CEntryTreeModel::EntryChanged(const CEntry* entry) {
+  auto it = byEntry_.find(entry);
+  if (it == byEntry_.end()) return;
+  const QModelIndex idx = IndexOfNode(it->second);
+  emit dataChanged(idx, idx);
+}
+
+QModelIndex CEntryTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column != 0 || row < 0) return {};
+  if (!parent.isValid()) {
+    if (row >= static_cast<int>(top_.size())) return {};
+    return createIndex(row, 0, top_[static_cast<size_t>(row)]);
+  }
+  Node* p = NodeAt(parent);
+  Populate(p);
+  if (row >= static_cast<int>(p->children.size())) return {};
+  return createIndex(row, 0, p->children[static_cast<size_t>(row)]);
+}
+
+QModelIndex CEntryTreeModel::parent(const QModelIndex& child) const {
+  Node* node = NodeAt(child);
+  if (!node || !node->parent) return {};
+  return IndexOfNode(node->parent);
+}
+
+int CEntryTreeModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return static_cast<int>(top_.size());
+  if (parent.column() != 0) return 0;
+  Node* p = NodeAt(parent);
+  Populate(p);
+  return static_cast<int>(p->children.size());
+}
+
+int CEntryTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool CEntryTreeModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return !top_.empty();
+  Node* p = NodeAt(parent);
+  if (p->populated) return !p->children.empty();
+  return p->entry && p->entry->GetFirstChild() != nullptr;
+}
+
+QIcon CEntryTreeModel::IconFor(const Node* node) const {
+  if (!node->entry) return images_ ? images_->Icon(SpecialImage(node->kind)) : BuiltInImage(SpecialImage(node->kind));
+  if (images_) return images_->EntryIcon(*node->entry, node->entry->IsExpanded());
+  return BuiltInImage(node->entry->GetImageIndex(true));
+}
+
+QVariant CEntryTreeModel::data(const QModelIndex& index, int role) const {
+  Node* node = NodeAt(index);
+  if (!node) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (!node->entry) return node->label;
+      return ToQString(node->entry->GetName(role == Qt::DisplayRole).view());
+    case Qt::DecorationRole:
+      return IconFor(node);
+    default:
+      return {};
+  }
+}
+
+bool CEntryTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  Node* node = NodeAt(index);
+  if (role != Qt::EditRole || !node || !node->entry) return false;
+  emit RenameRequested(node->entry, value.toString());
+  return true;
+}
+
+Qt::ItemFlags CEntryTreeModel::flags(const QModelIndex& index) const {
+  Node* node = NodeAt(index);
+  if (!node) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (node->entry) {
+    const bool isRoot = node->entry == root_;
+    if (!isRoot && !readOnly_) f |= Qt::ItemIsEditable;
+    if (!isRoot) f |= Qt::ItemIsDragEnabled;
+    if (node->entry->IsFolder() && !node->entry->IsSearchFolder()) f |= Qt::ItemIsDropEnabled;
+    else if (!node->entry->IsFolder()) f |= Qt::ItemIsDropEnabled;  // data objects
+  } else if (node->kind == kNodeEmbeddedFiles) {
+    f |= Qt::ItemIsDropEnabled;  // files from the desktop
+  }
+  return f;
+}
+
+}  // namespace quillock

@@ -1,0 +1,111 @@
+#pragma once
+// CEntryTreeModel: the entry tree of a document as a Qt item model. Items
+// are made lazily, a folder's children only when the view asks for them, so
+// that files with very many entries open at once. Top-level rows: the root
+// folder, then the special nodes that are present.
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace quillock {
+
+class CEntry;
+class CTreeImageList;
+
+// Kinds of tree items: an entry, or one of the special nodes.
+enum SpecialNodeKind {
+  kNodeEntry = 0,
+  kNodeExpired = 2,
+  kNodeExpiring = 3,
+  kNodeEmbeddedFiles = 4,
+  kNodeSyncConflicts = 5,
+  kNodeAutoFill = 6,
+  kNodeFind = 7,
+};
+
+class CEntryTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+ public:
+  struct Special {
+    int kind;
+    QString label;
+  };
+
+  explicit CEntryTreeModel(QObject* parent = nullptr);
+  ~CEntryTreeModel() override;
+
+  // Replaces everything (the tree is rebuilt). `root` may be null (no
+  // document, or locked).
+  void Reset(CEntry* root, const std::vector<Special>& specials, bool readOnly);
+  // Replaces the special nodes only (kinds 2 to 6 in order, kind 7 last).
+  void SetSpecials(const std::vector<Special>& specials);
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool IsReadOnly() const { return readOnly_; }
+  void SetImageList(CTreeImageList* images) { images_ = images; }
+
+  CEntry* Root() const { return root_; }
+  CEntry* EntryAt(const QModelIndex& index) const;
+  int KindAt(const QModelIndex& index) const;
+  // The index of an entry of the tree (items on the way are made as needed).
+  QModelIndex IndexOf(const CEntry* entry);
+  QModelIndex IndexOfSpecial(int kind) const;
+  bool HasSpecial(int kind) const;
+
+  // Granular changes; the document has made them already.
+  // `entry` was linked into the tree (as child of its parent).
+  void EntryInserted(CEntry* entry);
+  // `entry` is about to be unlinked from the tree: call before, then
+  // EndRemoveEntry after the document removed it.
+  bool BeginRemoveEntry(CEntry* entry);
+  void EndRemoveEntry();
+  // `now` took the place of `old` in the tree (the editor stores a copy).
+  void EntryReplaced(const CEntry* old, CEntry* now);
+  // The name or image of an entry changed.
+  void EntryChanged(const CEntry* entry);
+
+  // QAbstractItemModel
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  // The user finished renaming an entry in place (see setData).
+  void RenameRequested(CEntry* entry, const QString& text);
+
+ private:
+  struct Node {
+    CEntry* entry = nullptr;
+    int kind = kNodeEntry;
+    QString label;  // special nodes
+    Node* parent = nullptr;
+    int row = 0;
+    bool populated = false;
+    std::vector<Node*> children;
+  };
+
+  Node* NodeAt(const QModelIndex& index) const;
+  Node* NewNode(CEntry* entry, Node* parent, int row) const;
+  void Populate(Node* node) const;
+  QModelIndex IndexOfNode(const Node* node) const;
+  Node* NodeOf(const CEntry* entry);
+  void Renumber(Node* parent, size_t from) const;
+  QIcon IconFor(const Node* node) const;
+
+  CEntry* root_ = nullptr;
+  bool readOnly_ = false;
+  CTreeImageList* images_ = nullptr;
+  std::vector<Node*> top_;  // root node, then the special nodes
+  mutable std::vector<std::unique_ptr<Node>> pool_;
+  mutable std::unordered_map<const CEntry*, Node*> byEntry_;
+  Node* removing_ = nullptr;
+};
+
+}  // namespace quillock

@@ -1,0 +1,284 @@
+#include "shell/mainwindow/folder_list.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "model/entry.h"
+#include "model/text_objects.h"
+#include "shell/common/qt_text.h"
+#include "shell/common/tree_image_list.h"
+
+namespace quillock {
+namespace {
+
+const QString kMasked = QString(6, QChar(0x25CF));
+
+// Visible data objects of an entry, the first `limit`.
+template <typename F>
+void ForVisibleObjects(const CEntry& entry, int limit, F f) {
+  int position = 0;
+  for (const auto& object : entry.GetDataObjects()) {
+    if (!object->IsVisible()) continue;
+    if (position >= limit) break;
+    f(position++, *object);
+  }
+}
+
+}  // namespace
+
+CFolderListModel::CFolderListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString CFolderListModel::CellText(const CEntry& entry, int position) {
+  QString text;
+  ForVisibleObjects(entry, kMaxObjectColumns, [&](int p, const CDataObject& object) {
+    if (p != position) return;
+    if (object.GetKind() == kKindPassword) {
+      text = kMasked;
+      return;
+    }
+    text = ToQString(object.GetDisplayText().view());
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.size() > kMaxTextLength) text = text.left(kMaxTextLength - 3) + QStringLiteral("...");
+  });
+  return text;
+}
+
+void CFolderListModel::Clear() {
+  beginResetModel();
+  folder_ = nullptr;
+  specialKind_ = 0;
+  rows_.clear();
+  headers_.clear();
+  widths_.clear();
+  objectColumns_ = false;
+  endResetModel();
+}
+
+void CFolderListModel::ShowFolder(CEntry* folder, const std::vector<CEntry*>& children) {
+  beginResetModel();
+  folder_ = folder;
+  specialKind_ = 0;
+  objectColumns_ = true;
+  rows_.clear();
+  rows_.reserve(children.size());
+  for (CEntry* child : children) rows_.push_back(Row{child, 0, {}});
+  ComputeHeadersAndWidths();
+  endResetModel();
+}
+
+void CFolderListModel::ShowRows(const QStringList& headers, std::vector<Row> rows, int specialKind) {
+  beginResetModel();
+  folder_ = nullptr;
+  specialKind_ = specialKind;
+  objectColumns_ = false;
+  rows_ = std::move(rows);
+  headers_ = headers;
+  ComputeHeadersAndWidths();
+  endResetModel();
+}
+
+void CFolderListModel::ComputeHeadersAndWidths() {
+  const QFontMetrics fm(QApplication::font());
+  folderRowHeight_ = fm.height() + 8;
+  if (objectColumns_) {
+    // Headers: the label at each position, "..." where the entries disagree.
+    // Equal labels have equal encrypted bytes, so nothing is decrypted here.
+    std::vector<const CDataObject*> first;
+    std::vector<bool> differ;
+    for (const Row& row : rows_) {
+      if (!row.entry || row.entry->IsFolder()) continue;
+      ForVisibleObjects(*row.entry, kMaxObjectColumns, [&](int p, const CDataObject& object) {
+        if (p >= static_cast<int>(first.size())) {
+          first.push_back(&object);
+          differ.push_back(false);
+        } else if (!differ[p] && !(first[p]->GetLabelBytes() == object.GetLabelBytes())) {
+          differ[p] = true;
+        }
+      });
+    }
+    headers_ = QStringList{LoadQString(20348)};
+    for (size_t i = 0; i < first.size(); ++i)
+      headers_ << (differ[i] ? QStringLiteral("...") : ToQString(first[i]->GetLabel().view()));
+  }
+  // Widths: the widest text plus 4 pixels, from 30 to 150; a column stops
+  // being measured once it reaches the maximum.
+  const int columns = static_cast<int>(headers_.size());
+  widths_.assign(static_cast<size_t>(columns), kMinColumnWidth);
+  std::vector<bool> full(static_cast<size_t>(columns), false);
+  auto measure = [&](int column, const QString& text, int extra) {
+    if (full[column]) return;
+    const int w = qBound(kMinColumnWidth, fm.horizontalAdvance(text) + 4 + extra, kMaxColumnWidth);
+    if (w > widths_[column]) widths_[column] = w;
+    if (w >= kMaxColumnWidth) full[column] = true;
+  };
+  for (int c = 0; c < columns; ++c) measure(c, headers_[c], 12);
+  const int iconExtra = 20;
+  for (const Row& row : rows_) {
+    if (row.entry && objectColumns_) {
+      if (!full[0]) measure(0, ToQString(row.entry->GetName(true).view()), iconExtra);
+      if (row.entry->IsFolder()) continue;
+      ForVisibleObjects(*row.entry, kMaxObjectColumns, [&](int p, const CDataObject&) {
+        if (p + 1 < columns && !full[p + 1]) measure(p + 1, CellText(*row.entry, p), 0);
+      });
+    } else {
+      for (int c = 0; c < columns && c < row.texts.size(); ++c)
+        measure(c, row.texts[c], c == 0 && row.entry ? iconExtra : 0);
+    }
+    bool all = true;
+    for (bool f : full) all = all && f;
+    if (all) break;
+  }
+}
+
+CEntry* CFolderListModel::EntryAt(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)].entry : nullptr;
+}
+
+const CFolderListModel::Row* CFolderListModel::RowAt(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row)] : nullptr;
+}
+
+int CFolderListModel::RowOf(const CEntry* entry) const {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].entry == entry) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CFolderListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CFolderListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+}
+
+QVariant CFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
+    return headers_[section];
+  return {};
+}
+
+QVariant CFolderListModel::data(const QModelIndex& index, int role) const {
+  const Row* row = RowAt(index.row());
+  if (!row || index.column() < 0) return {};
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      if (objectColumns_ && row->entry) {
+        if (column == 0) return ToQString(row->entry->GetName(true).view());
+        if (row->entry->IsFolder()) return {};
+        return CellText(*row->entry, ObjectPosition(column));
+      }
+      return column < row->texts.size() ? row->texts[column] : QString();
+    case Qt::DecorationRole:
+      if (column == 0 && row->entry && images_) return images_->EntryIcon(*row->entry, false);
+      return {};
+    case Qt::SizeHintRole:
+      if (objectColumns_ && row->entry && !row->entry->IsFolder()) return QSize(-1, kEntryRowHeight);
+      return QSize(-1, folderRowHeight_);
+    case Qt::ToolTipRole:
+      if (objectColumns_ && row->entry && column > 0 && !row->entry->IsFolder()) {
+        const QString text = CellText(*row->entry, ObjectPosition(column));
+        return text.endsWith(QStringLiteral("...")) ? text : QVariant();
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+// --- view --------------------------------------------------------------------
+
+CFolderList::CFolderList(QWidget* parent) : QTreeView(parent) {
+  model_ = new CFolderListModel(this);
+  setModel(model_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setMouseTracking(true);
+  header()->setStretchLastSection(false);
+  header()->setSectionsMovable(false);
+}
+
+void CFolderList::ApplyColumnWidths() {
+  const auto& widths = model_->ColumnWidths();
+  for (size_t i = 0; i < widths.size(); ++i) setColumnWidth(static_cast<int>(i), widths[i]);
+}
+
+int CFolderList::NameHit(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid() || index.column() != 0) return -1;
+  const QRect cell = visualRect(index);
+  const QString text = model_->data(index, Qt::DisplayRole).toString();
+  const int textLeft = cell.left() + 4 + (model_->data(index, Qt::DecorationRole).isValid() ? 20 : 0);
+  const int textWidth = fontMetrics().horizontalAdvance(text);
+  if (pos.x() < textLeft || pos.x() > textLeft + textWidth) return -1;
+  return index.row();
+}
+
+void CFolderList::SetHot(int row) {
+  if (row == hotRow_) return;
+  hotRow_ = row;
+  if (row >= 0) viewport()->setCursor(Qt::PointingHandCursor);
+  else viewport()->unsetCursor();
+  viewport()->update();
+}
+
+void CFolderList::mouseMoveEvent(QMouseEvent* event) {
+  SetHot(NameHit(event->position().toPoint()));
+  QTreeView::mouseMoveEvent(event);
+}
+
+void CFolderList::leaveEvent(QEvent* event) {
+  SetHot(-1);
+  QTreeView::leaveEvent(event);
+}
+
+void CFolderList::mousePressEvent(QMouseEvent* event) {
+  pressedRow_ = event->button() == Qt::LeftButton ? NameHit(event->position().toPoint()) : -1;
+  QTreeView::mousePressEvent(event);
+}
+
+void CFolderList::mouseReleaseEvent(QMouseEvent* event) {
+  const int row = event->button() == Qt::LeftButton ? NameHit(event->position().toPoint()) : -1;
+  const int pressed = pressedRow_;
+  pressedRow_ = -1;
+  QTreeView::mouseReleaseEvent(event);
+  if (row >= 0 && row == pressed) emit RowActivated(row);
+}
+
+void CFolderList::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid() && event->button() == Qt::LeftButton) {
+    emit RowActivated(index.row());
+    return;
+  }
+  QTreeView::mouseDoubleClickEvent(event);
+}
+
+void CFolderList::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit RowActivated(currentIndex().row());
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void CFolderList::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(event->pos());
+  if (!index.isValid()) return;
+  if (!selectionModel()->isRowSelected(index.row(), {})) setCurrentIndex(index);
+  emit ContextMenuRequested(index.row(), index.column(), event->globalPos());
+}
+
+}  // namespace quillock

@@ -1,0 +1,75 @@
+#pragma once
+// CMainFrame: the main window: menus, toolbar, status bar and title around
+// the main view. Commands go to the application object or to the view.
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace quillock {
+
+class CMainDoc;
+class CMainView;
+class CTheApp;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kMinWidth = 250;
+  static constexpr int kMinHeight = 200;
+
+  explicit CMainFrame(CTheApp* app, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  CMainView* View() const { return view_; }
+  void SetDocument(CMainDoc* doc);
+
+  // The action of a command (every command of the table has one).
+  QAction* Action(int id) const { return actions_.value(id); }
+  // Runs a command (menus, keys, toolbar, posted commands).
+  void OnCommand(int id);
+  // Re-evaluates enabled and checked states of every command.
+  void UpdateCommandStates();
+  void UpdateTitle();
+  // The document's title: its file name, "Untitled" for a new file.
+  QString DocumentTitle() const;
+  void RebuildRecentFilesMenu();
+  // Fills a "New" menu (templates, "&Empty entry...", "&Folder").
+  void FillNewMenu(QMenu* menu);
+  void ApplyAlwaysOnTop();
+  // Commands present in the menus that this version cannot run yet.
+  QList<int> UnavailableCommands() const;
+
+  QList<QAction*> CompactToolbarActions() const;
+  QList<QAction*> CompactKeyActions() const;
+
+  // Exit has decided: the next close is not asked about again.
+  void PrepareToClose() { closing_ = true; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+
+  CTheApp* app_;
+  CMainView* view_ = nullptr;
+  CMainDoc* doc_ = nullptr;
+  QHash<int, QAction*> actions_;
+  QList<QAction*> recentActions_;
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentSeparator_ = nullptr;
+  QAction* recentPlaceholder_ = nullptr;
+  QMenu* quickAccessMenu_ = nullptr;
+  QMenu* extrasMenu_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace quillock

@@ -1,0 +1,915 @@
+#include "shell/mainwindow/main_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "framework/format.h"
+#include "model/entry.h"
+#include "model/entry_sort.h"
+#include "model/main_doc.h"
+#include "model/records/autofill_log.h"
+#include "model/records/embedded_file.h"
+#include "model/records/find_data.h"
+#include "shell/app/app_options.h"
+#include "shell/app/settings.h"
+#include "shell/app/the_app.h"
+#include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
+#include "shell/mainwindow/commands.h"
+#include "shell/mainwindow/compact_wnd.h"
+#include "shell/mainwindow/entry_tree.h"
+#include "shell/mainwindow/folder_list.h"
+#include "shell/mainwindow/interim_views.h"
+#include "shell/mainwindow/main_frame.h"
+#include "shell/mainwindow/sort_dlg.h"
+
+namespace quillock {
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+QString Path(const CEntry& entry) { return ToQString(entry.GetPath().view()); }
+
+QStringList Headers(uint32_t id) { return LoadQString(id).split(QLatin1Char('\t')); }
+
+bool HasSyncMessage(const CEntry& entry) {
+  for (const auto& object : entry.GetDataObjects()) {
+    if (object->GetKind() == kKindMessage) return true;
+  }
+  return false;
+}
+
+// The stored search of the document: the last saved search with a text.
+const CFindData* StoredSearch(const CMainDoc* doc) {
+  if (!doc) return nullptr;
+  const auto& searches = doc->GetSavedSearches();
+  for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
+    if (*it && !(*it)->GetSearchText().empty()) return it->get();
+  }
+  return nullptr;
+}
+
+bool MatchesSearch(const CFindData& search, const CEntry& entry) {
+  int32_t start = -1, end = -1;
+  if (search.FindInText(entry.GetName(true).view(), start, end)) return true;
+  auto& criteria = const_cast<CFindData&>(search);
+  for (const auto& object : entry.GetDataObjects()) {
+    if (object->MatchesSearch(criteria)) return true;
+  }
+  return false;
+}
+
+// Minimal host for running the default action of a data object from the
+// folder list's context menu.
+class CViewObjectHost : public IDataObjectHost {
+ public:
+  void CopyToClipboard(const SecureString& text) override {
+    QGuiApplication::clipboard()->setText(ToQString(text.view()));
+  }
+  int32_t EditObject(CDataObject&) override { return 0; }
+  void OpenURL(const SecureString& url) override {
+    QDesktopServices::openUrl(QUrl::fromUserInput(ToQString(url.view())));
+  }
+  bool GetTAN(CDataObject&) override { return false; }
+  bool EditTANList(CDataObject&) override { return false; }
+  bool OpenFile(const CFileRecord&) override { return false; }
+  bool ExtractFile(const CFileRecord&) override { return false; }
+  bool DragFile(const CFileRecord&) override { return false; }
+  void SelectEntry(int32_t entryId) override { if (view) view->SelectEntryById(entryId); }
+  CMainView* view = nullptr;
+};
+
+}  // namespace
+
+CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
+  clock_.start();
+  editor_ = [](CMainDoc& doc, CEntry* entry, QWidget* parent) { return InterimEditEntry(doc, entry, parent); };
+
+  model_ = new CEntryTreeModel(this);
+  model_->SetImageList(&images_);
+  tree_ = new CEntryTree;
+  tree_->SetTreeModel(model_);
+  tree_->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
+
+  titleLine_ = new CInterimTitleLine;
+  dataView_ = new CInterimDataView;
+  folderList_ = new CFolderList;
+  folderList_->Model()->SetImageList(&images_);
+  stack_ = new QStackedWidget;
+  stack_->addWidget(dataView_);
+  stack_->addWidget(folderList_);
+
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  rightLayout->addWidget(titleLine_);
+  rightLayout->addWidget(stack_, 1);
+
+  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_->addWidget(tree_);
+  splitter_->addWidget(right);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  const QList<int> sizes = settings::ReadNumberList(QStringLiteral("MainSplitter"));
+  splitter_->setSizes(sizes.size() == 2 ? sizes : QList<int>{220, 480});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(splitter_);
+
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CMainView::OnCurrentChanged);
+  connect(folderList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { emit StateChanged(); });
+  connect(model_, &CEntryTreeModel::RenameRequested, this,
+          [this](CEntry* entry, const QString& text) { ApplyRename(entry, text); });
+  connect(tree_, &CEntryTree::EntryDropped, this,
+          [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
+  connect(tree_, &CEntryTree::DataObjectDropped, this, &CMainView::DropDataObject);
+  connect(tree_, &CEntryTree::EntryDoubleClicked, this, [this](CEntry* entry) { EditEntry(entry); });
+  connect(tree_, &CEntryTree::ContextMenuRequested, this, &CMainView::OnTreeContextMenu);
+  connect(folderList_, &CFolderList::RowActivated, this, &CMainView::OnFolderRowActivated);
+  connect(folderList_, &CFolderList::ContextMenuRequested, this, &CMainView::OnFolderContextMenu);
+  connect(titleLine_, &CInterimTitleLine::DoubleClicked, this, [this] {
+    CEntry* e = SelectedEntry();
+    if (e && !e->IsFolder()) EditEntry(e);
+  });
+}
+
+CMainView::~CMainView() {
+  if (compact_) delete compact_.data();
+}
+
+void CMainView::SavePositions() { settings::SaveNumberList(QStringLiteral("MainSplitter"), splitter_->sizes()); }
+
+void CMainView::SetDocument(CMainDoc* doc) {
+  doc_ = doc;
+  history_.Clear();
+  selectedId_ = 0;
+  RebuildTree(0);
+}
+
+bool CMainView::ReadOnly() const { return !doc_ || doc_->IsReadOnly() || doc_->IsPlaceholder(); }
+
+// --- tree -----------------------------------------------------------------------
+
+std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
+  std::vector<CEntryTreeModel::Special> specials;
+  if (!doc_ || !doc_->GetRoot()) return specials;
+  bool expired = false, expiring = false, conflicts = false;
+  const FileTime now = NowFileTime();
+  for (const CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+    if (e->IsFolder()) continue;
+    if (e->GetExpiryDate() != 0) {
+      const int32_t days = e->DaysUntilExpiry(now);
+      if (days <= 0) expired = true;
+      else if (days <= 7) expiring = true;
+    }
+    if (!conflicts && HasSyncMessage(*e)) conflicts = true;
+  }
+  if (expired) specials.push_back({kNodeExpired, LoadQString(3002)});
+  if (expiring) specials.push_back({kNodeExpiring, LoadQString(3003)});
+  if (!doc_->GetEmbeddedFiles().empty()) specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
+  if (conflicts) specials.push_back({kNodeSyncConflicts, LoadQString(20258)});
+  if (!doc_->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
+  if (const CFindData* search = StoredSearch(doc_)) {
+    specials.push_back({kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
+  }
+  return specials;
+}
+
+void CMainView::UpdateSpecialNodes() {
+  ++rebuilding_;
+  model_->SetSpecials(ComputeSpecials());
+  --rebuilding_;
+}
+
+void CMainView::RestoreExpansion() {
+  CEntry* root = model_->Root();
+  if (!root) return;
+  tree_->expand(model_->IndexOf(root));
+  for (CEntry* e = root->GetFirstChild(); e; e = e->GetNextInTree()) {
+    if (e->IsFolder() && e->IsExpanded() && e->GetFirstChild()) {
+      // Only folders whose parents are open are visible; the others keep their state.
+      tree_->expand(model_->IndexOf(e));
+    }
+  }
+}
+
+void CMainView::RebuildTree(int32_t selectId) {
+  ++rebuilding_;
+  model_->Reset(doc_ ? doc_->GetRoot() : nullptr, ComputeSpecials(), ReadOnly());
+  RestoreExpansion();
+  --rebuilding_;
+  CEntry* select = nullptr;
+  if (doc_ && doc_->GetRoot()) {
+    select = selectId == 0 ? doc_->GetRoot() : doc_->FindEntryById(selectId);
+    if (!select) select = doc_->GetRoot();
+  }
+  if (select) {
+    history_.Add(CNavigationHistory::kEntry, select->GetId(), true, NowMs());
+    const QModelIndex index = model_->IndexOf(select);
+    ++rebuilding_;
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+    --rebuilding_;
+  }
+  ShowSelection(false);
+}
+
+bool CMainView::SelectEntryById(int32_t id) {
+  if (!doc_) return false;
+  CEntry* entry = id == 0 ? doc_->GetRoot() : doc_->FindEntryById(id);
+  if (!entry) return false;
+  const QModelIndex index = model_->IndexOf(entry);
+  if (!index.isValid()) return false;
+  tree_->setCurrentIndex(index);
+  tree_->scrollTo(index);
+  if (tree_->currentIndex() == index && selectedId_ != entry->GetId()) ShowSelection(true);
+  return true;
+}
+
+bool CMainView::SelectSpecial(int kind) {
+  const QModelIndex index = model_->IndexOfSpecial(kind);
+  if (!index.isValid()) return false;
+  tree_->setCurrentIndex(index);
+  return true;
+}
+
+CEntry* CMainView::SelectedEntry() const { return model_->EntryAt(tree_->currentIndex()); }
+
+int CMainView::SelectedKind() const { return model_->KindAt(tree_->currentIndex()); }
+
+void CMainView::OnCurrentChanged() {
+  if (rebuilding_) return;
+  ShowSelection(true);
+}
+
+void CMainView::ShowSelection(bool addHistory) {
+  CEntry* entry = SelectedEntry();
+  const int kind = SelectedKind();
+  selectedId_ = entry ? entry->GetId() : 0;
+  if (entry) {
+    titleLine_->ShowPath(entry);
+    if (!entry->IsFolder()) {
+      dataView_->ShowEntry(doc_, entry);
+      stack_->setCurrentWidget(dataView_);
+      folderList_->Model()->Clear();
+      if (addHistory) history_.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
+    } else if (entry->IsSearchFolder()) {
+      // A search folder lists the entries that match its search.
+      std::vector<CFolderListModel::Row> rows;
+      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+        if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) rows.push_back({e, 0, {Path(*e)}});
+      }
+      folderList_->Model()->ShowRows(Headers(20295), std::move(rows), 0);
+      folderList_->ApplyColumnWidths();
+      stack_->setCurrentWidget(folderList_);
+    } else {
+      ShowFolderList(entry);
+    }
+    if (compact_ && !entry->IsFolder()) compact_->ShowEntry(doc_, entry);
+  } else if (kind > 0) {
+    ShowSpecialList(kind);
+    if (addHistory) history_.Add(CNavigationHistory::kSpecialNode, kind, true, NowMs());
+  } else {
+    titleLine_->ShowText(QString());
+    dataView_->ShowEntry(doc_, nullptr);
+    folderList_->Model()->Clear();
+  }
+  emit StateChanged();
+}
+
+void CMainView::RefreshRightPane() {
+  ++rebuilding_;
+  ShowSelection(false);
+  --rebuilding_;
+}
+
+void CMainView::ShowFolderList(CEntry* folder) {
+  std::vector<CEntry*> children;
+  for (CEntry* c = folder->GetFirstChild(); c; c = c->GetNextSibling()) children.push_back(c);
+  folderList_->Model()->ShowFolder(folder, children);
+  folderList_->ApplyColumnWidths();
+  stack_->setCurrentWidget(folderList_);
+}
+
+void CMainView::ShowSpecialList(int kind) {
+  std::vector<CFolderListModel::Row> rows;
+  QStringList headers;
+  const FileTime now = NowFileTime();
+  QString label;
+  switch (kind) {
+    case kNodeExpired:
+    case kNodeExpiring:
+      headers = Headers(kind == kNodeExpired ? 20112 : 20113);
+      label = LoadQString(kind == kNodeExpired ? 3002 : 3003);
+      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+        if (e->IsFolder() || e->GetExpiryDate() == 0) continue;
+        const int32_t days = e->DaysUntilExpiry(now);
+        if (kind == kNodeExpired && days <= 0)
+          rows.push_back({e, 0, {Path(*e), ToQString(FormCount(20110, -days))}});
+        else if (kind == kNodeExpiring && days >= 1 && days <= 7)
+          rows.push_back({e, 0, {Path(*e), ToQString(FormCount(20111, days))}});
+      }
+      break;
+    case kNodeEmbeddedFiles:
+      headers = Headers(20184);
+      label = LoadQString(3001);
+      for (const auto& file : doc_->GetEmbeddedFiles()) {
+        rows.push_back({nullptr, file->GetId(),
+                        {ToQString(file->GetFile().GetFileName().view()),
+                         ToQString(FormText(u"%1", "%u", file->GetFile().GetSize()))}});
+      }
+      break;
+    case kNodeSyncConflicts:
+      headers = Headers(20295);
+      label = LoadQString(20258);
+      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+        if (!e->IsFolder() && HasSyncMessage(*e)) rows.push_back({e, 0, {Path(*e)}});
+      }
+      break;
+    case kNodeAutoFill:
+      headers = Headers(20296);
+      label = LoadQString(20260);
+      for (const auto& record : doc_->GetAutoFillLog()) {
+        CEntry* e = doc_->FindEntryById(record->m_entryId);
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(FileTimeToUnixSeconds(record->m_time));
+        rows.push_back({e, 0,
+                        {e ? Path(*e) : QString(), ToQString(record->GetSettingName().view()),
+                         QLocale().toString(time, QLocale::ShortFormat)}});
+      }
+      break;
+    case kNodeFind:
+      headers = Headers(20295);
+      if (const CFindData* search = StoredSearch(doc_)) {
+        label = ToQString(FormText(20300, "%s", search->GetSearchText().view()));
+        for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+          if (!e->IsFolder() && MatchesSearch(*search, *e)) rows.push_back({e, 0, {Path(*e)}});
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  titleLine_->ShowText(label);
+  folderList_->Model()->ShowRows(headers, std::move(rows), kind);
+  folderList_->ApplyColumnWidths();
+  stack_->setCurrentWidget(folderList_);
+}
+
+bool CMainView::IsFolderListShown() const { return stack_->currentWidget() == folderList_; }
+
+void CMainView::OnFolderRowActivated(int row) {
+  CFolderListModel* list = folderList_->Model();
+  if (list->SpecialKind() == kNodeEmbeddedFiles) {
+    emit CommandRequested(cmd::kOpenEmbedded);
+    return;
+  }
+  if (CEntry* e = list->EntryAt(row)) SelectEntryById(e->GetId());
+}
+
+void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
+  CFolderListModel* list = folderList_->Model();
+  auto* frame = qobject_cast<CMainFrame*>(window());
+  QMenu menu(this);
+  if (list->SpecialKind() == kNodeEmbeddedFiles) {
+    if (frame) {
+      menu.addAction(frame->Action(cmd::kEmbedFile));
+      QAction* open = menu.addAction(frame->Action(cmd::kOpenEmbedded)->text());
+      open->setEnabled(frame->Action(cmd::kOpenEmbedded)->isEnabled());
+      connect(open, &QAction::triggered, this, [this] { emit CommandRequested(cmd::kOpenEmbedded); });
+      menu.setDefaultAction(open);
+      menu.addAction(frame->Action(cmd::kExtractFile));
+      menu.addAction(frame->Action(cmd::kDeleteEmbedded));
+    }
+    menu.exec(pos);
+    return;
+  }
+  CEntry* e = list->EntryAt(row);
+  if (!e) return;
+  const int32_t id = e->GetId();
+  if (e->IsFolder()) {
+    QAction* go = menu.addAction(LoadQString(20315));
+    menu.setDefaultAction(go);
+    connect(go, &QAction::triggered, this, [this, id] { SelectEntryById(id); });
+    menu.exec(pos);
+    return;
+  }
+  QAction* go = menu.addAction(LoadQString(20114));
+  menu.setDefaultAction(go);
+  connect(go, &QAction::triggered, this, [this, id] { SelectEntryById(id); });
+  QAction* edit = menu.addAction(LoadQString(20115));
+  connect(edit, &QAction::triggered, this, [this, id] {
+    if (CEntry* entry = doc_ ? doc_->FindEntryById(id) : nullptr) EditEntry(entry);
+  });
+  menu.addSeparator();
+  // One item per data object with a default command, the clicked column's
+  // object first; objects shown as columns always, the others while the menu
+  // is short.
+  const auto& objects = e->GetDataObjects();
+  std::vector<int> visiblePositions(objects.size(), -1);
+  int visible = 0;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->IsVisible() && visible < CFolderListModel::kMaxObjectColumns)
+      visiblePositions[i] = visible++;
+  }
+  std::vector<size_t> order;
+  const int clicked = CFolderListModel::ObjectPosition(column);
+  for (size_t i = 0; i < objects.size() && i < 16; ++i) {
+    if (clicked >= 0 && visiblePositions[i] == clicked) order.insert(order.begin(), i);
+    else order.push_back(i);
+  }
+  for (size_t i : order) {
+    const std::u16string text = objects[i]->GetDefaultCommandText();
+    if (text.empty()) continue;
+    if (visiblePositions[i] < 0 && menu.actions().size() >= 20) continue;
+    QString itemText = ToQString(text);
+    itemText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const int32_t objectId = objects[i]->GetId();
+    QAction* a = menu.addAction(itemText);
+    connect(a, &QAction::triggered, this, [this, id, objectId] {
+      CEntry* entry = doc_ ? doc_->FindEntryById(id) : nullptr;
+      CDataObject* object = entry ? entry->FindDataObject(objectId) : nullptr;
+      if (!object) return;
+      CViewObjectHost host;
+      host.view = this;
+      const int32_t result = object->DoDefaultAction(host);
+      if (result & 1) {
+        entry->Touch();
+        doc_->SetModifiedFlag();
+        RefreshRightPane();
+      }
+    });
+  }
+  menu.exec(pos);
+}
+
+void CMainView::OnTreeContextMenu(const QModelIndex& index, const QPoint& pos) {
+  CEntry* e = model_->EntryAt(index);
+  auto* frame = qobject_cast<CMainFrame*>(window());
+  if (!e || !frame) return;  // special nodes have no menu
+  frame->UpdateCommandStates();
+  QMenu menu(this);
+  if (!e->IsFolder()) {
+    menu.addAction(frame->Action(cmd::kEditEntry));
+  } else if (e->IsSearchFolder()) {
+    menu.addAction(frame->Action(cmd::kEditSearch));
+  } else {
+    QMenu* sub = menu.addMenu(LoadQString(20165));
+    frame->FillNewMenu(sub);
+  }
+  if (!e->IsRoot()) menu.addAction(frame->Action(cmd::kRename));
+  if (e->GetPrevSibling()) menu.addAction(frame->Action(cmd::kMoveUp));
+  if (e->GetNextSibling()) menu.addAction(frame->Action(cmd::kMoveDown));
+  if (e->IsFolder() && e->GetFirstChild()) menu.addAction(frame->Action(cmd::kSort));
+  menu.addSeparator();
+  menu.addAction(frame->Action(cmd::kDelete));
+  menu.addSeparator();
+  menu.addAction(frame->Action(cmd::kCollapseTree));
+  menu.addAction(frame->Action(cmd::kExpandTree));
+  menu.exec(pos);
+}
+
+// --- commands ---------------------------------------------------------------------
+
+bool CMainView::IsAvailable(int id) {
+  switch (id) {
+    case cmd::kEmptyEntry:
+    case cmd::kFolder:
+    case cmd::kEditEntry:
+    case cmd::kDelete:
+    case cmd::kMoveUp:
+    case cmd::kMoveDown:
+    case cmd::kSort:
+    case cmd::kRename:
+    case cmd::kAlwaysOnTop:
+    case cmd::kCompactMode:
+    case cmd::kBack:
+    case cmd::kForward:
+    case cmd::kCollapseTree:
+    case cmd::kExpandTree:
+    case cmd::kEnableAutoFill:
+    case cmd::kEnableAutoNew:
+    case cmd::kMinimize:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CEntry* CMainView::EditTarget() const {
+  CEntry* e = SelectedEntry();
+  if (e && !e->IsFolder()) return e;
+  // In a folder, Edit Entry acts on the entry selected in the folder list.
+  if (IsFolderListShown()) {
+    const QModelIndex current = folderList_->currentIndex();
+    CEntry* row = current.isValid() ? folderList_->Model()->EntryAt(current.row()) : nullptr;
+    if (row && !row->IsFolder() && folderList_->selectionModel()->isRowSelected(current.row(), {})) return row;
+  }
+  return nullptr;
+}
+
+bool CMainView::CanExecute(int id) const {
+  if (!IsAvailable(id) || !doc_) return false;
+  CEntry* e = SelectedEntry();
+  const bool ro = ReadOnly();
+  switch (id) {
+    case cmd::kEmptyEntry:
+      return !ro && doc_->GetRoot();
+    case cmd::kFolder:
+      return !ro && (!e || (e->IsFolder() && !e->IsSearchFolder())) && SelectedKind() <= kNodeEntry;
+    case cmd::kEditEntry:
+      return EditTarget() != nullptr;
+    case cmd::kDelete:
+    case cmd::kRename:
+      return !ro && e && !e->IsRoot();
+    case cmd::kMoveUp:
+      return !ro && e && !e->IsRoot() && e->GetPrevSibling();
+    case cmd::kMoveDown:
+      return !ro && e && !e->IsRoot() && e->GetNextSibling();
+    case cmd::kSort:
+      return !ro && e && e->IsFolder() && !e->IsSearchFolder() && e->GetFirstChild();
+    case cmd::kBack:
+      return history_.CanGoBack();
+    case cmd::kForward:
+      return history_.CanGoForward();
+    default:
+      return true;
+  }
+}
+
+bool CMainView::IsChecked(int id) const {
+  const CAppOptions& o = app_->Options();
+  switch (id) {
+    case cmd::kAlwaysOnTop: return o.alwaysOnTop != 0;
+    case cmd::kEnableAutoFill: return o.autoFill != 0;
+    case cmd::kEnableAutoNew: return o.autoNew != 0;
+    case cmd::kCompactMode: return compact_ != nullptr;
+    default: return false;
+  }
+}
+
+bool CMainView::Execute(int id) {
+  if (!IsAvailable(id)) return false;
+  if (!CanExecute(id) && id != cmd::kMinimize) return true;
+  switch (id) {
+    case cmd::kEmptyEntry: InsertNewEntry(); break;
+    case cmd::kFolder: NewFolder(); break;
+    case cmd::kEditEntry:
+      if (CEntry* e = EditTarget()) EditEntry(e);
+      break;
+    case cmd::kDelete: DeleteSelected(); break;
+    case cmd::kMoveUp: MoveSelected(true); break;
+    case cmd::kMoveDown: MoveSelected(false); break;
+    case cmd::kSort: SortSelected(); break;
+    case cmd::kRename: StartRename(); break;
+    case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); break;
+    case cmd::kCompactMode: ToggleCompactMode(); break;
+    case cmd::kBack: GoBack(); break;
+    case cmd::kForward: GoForward(); break;
+    case cmd::kCollapseTree: CollapseTree(); break;
+    case cmd::kExpandTree: ExpandTree(); break;
+    case cmd::kEnableAutoFill:
+      app_->Options().autoFill = app_->Options().autoFill ? 0 : 1;
+      app_->Options().Save();
+      break;
+    case cmd::kEnableAutoNew:
+      app_->Options().autoNew = app_->Options().autoNew ? 0 : 1;
+      app_->Options().Save();
+      break;
+    case cmd::kMinimize:
+      if (compact_) compact_->showMinimized();
+      else window()->showMinimized();
+      break;
+    default: return false;
+  }
+  emit StateChanged();
+  return true;
+}
+
+// --- insert, delete, rename, move -------------------------------------------------------
+
+CEntry* CMainView::InsertNewEntry() {
+  if (ReadOnly() || !doc_->GetRoot()) return nullptr;
+  CEntry* selected = SelectedEntry();
+  // The target folder: the selected folder, else the selected item's parent, else the root.
+  CEntry* target = doc_->GetRoot();
+  bool afterSelected = false;
+  if (selected) {
+    if (selected->IsFolder() && !selected->IsSearchFolder()) {
+      target = selected;
+    } else if (selected->GetParent()) {
+      target = selected->GetParent();
+      afterSelected = !selected->IsFolder();
+    }
+  }
+  const uint32_t counter = doc_->GetEntryCounter();
+  std::unique_ptr<CEntry> entry = doc_->CreateEntry(false);
+  CEntry* stored = editor_(*doc_, entry.get(), this);
+  if (!stored) {
+    entry.reset();
+    doc_->SetEntryCounter(counter);
+    return nullptr;
+  }
+  CEntry* inserted = afterSelected ? doc_->InsertEntry(selected, std::move(entry), false)
+                                   : doc_->InsertEntry(target, std::move(entry), true);
+  model_->EntryInserted(inserted);
+  UpdateSpecialNodes();
+  SelectEntryById(inserted->GetId());
+  return inserted;
+}
+
+CEntry* CMainView::NewFolder(bool startEditing) {
+  if (ReadOnly() || !doc_->GetRoot()) return nullptr;
+  CEntry* selected = SelectedEntry();
+  if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
+  CEntry* target = selected ? selected : doc_->GetRoot();
+  CEntry* folder = doc_->InsertEntry(target, doc_->CreateEntry(20027u, true), true);
+  tree_->expand(model_->IndexOf(target));
+  model_->EntryInserted(folder);
+  SelectEntryById(folder->GetId());
+  if (startEditing) StartRename();
+  return folder;
+}
+
+bool CMainView::DeleteSelected(bool ask) {
+  CEntry* e = SelectedEntry();
+  if (ReadOnly() || !e || e->IsRoot()) return false;
+  if (ask) {
+    const std::u16string path = e->GetPath().ToU16String();
+    const std::u16string text = FormText(e->IsFolder() ? 20182 : 20019, "%s", path);
+    if (MessageBox(this, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
+        QMessageBox::Yes)
+      return false;
+  }
+  // The selection moves to a neighbour before the item goes.
+  CEntry* next = e->GetNextSibling() ? e->GetNextSibling() : e->GetPrevSibling();
+  if (!next) next = e->GetParent();
+  tree_->setCurrentIndex(model_->IndexOf(next));
+  ++rebuilding_;
+  const bool removing = model_->BeginRemoveEntry(e);
+  doc_->DeleteEntry(e);
+  if (removing) model_->EndRemoveEntry();
+  --rebuilding_;
+  UpdateSpecialNodes();
+  RefreshRightPane();
+  return true;
+}
+
+bool CMainView::MoveSelected(bool up) {
+  CEntry* e = SelectedEntry();
+  if (ReadOnly() || !e || e->IsRoot()) return false;
+  if (!(up ? doc_->MoveUp(e) : doc_->MoveDown(e))) return false;
+  RebuildTree(e->GetId());
+  return true;
+}
+
+void CMainView::StartRename() {
+  CEntry* e = SelectedEntry();
+  if (ReadOnly() || !e || e->IsRoot()) return;
+  tree_->StartEditing(tree_->currentIndex());
+}
+
+bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
+  if (!entry || entry->IsRoot() || ReadOnly()) return false;
+  const QString name = text.trimmed();
+  if (name.isEmpty()) {
+    MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  if (ToQString(entry->GetName().view()) == name) return false;
+  entry->SetName(FromQString(name));
+  entry->Touch();
+  doc_->SetModifiedFlag();
+  model_->EntryChanged(entry);
+  if (entry->GetId() == selectedId_) RefreshRightPane();
+  return true;
+}
+
+// --- editor ---------------------------------------------------------------------------
+
+bool CMainView::EditEntry(CEntry* entry) {
+  if (!doc_ || !entry || entry->IsFolder()) return false;
+  const int32_t id = entry->GetId();
+  CEntry* parentBefore = entry->GetParent();
+  CEntry* stored = editor_(*doc_, entry, this);
+  if (!stored) return false;
+  if (stored != entry) model_->EntryReplaced(entry, stored);
+  if (stored->GetParent() != parentBefore) {
+    RebuildTree(id);
+  } else {
+    stored->SetImageIndex(-1);
+    model_->EntryChanged(stored);
+    UpdateSpecialNodes();
+    RefreshRightPane();
+  }
+  return true;
+}
+
+// --- collapse, expand -------------------------------------------------------------------
+
+void CMainView::CollapseTree() {
+  CEntry* root = model_->Root();
+  if (!root) return;
+  CEntry* before = SelectedEntry();
+  bool anyChildOpen = false;
+  for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
+    if (c->GetFirstChild() && tree_->isExpanded(model_->IndexOf(c))) anyChildOpen = true;
+  }
+  if (anyChildOpen) {
+    for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
+      if (c->GetFirstChild()) tree_->collapse(model_->IndexOf(c));
+    }
+  } else {
+    for (CEntry* e = root; e; e = e->GetNextInTree()) {
+      if (e->IsFolder()) e->SetExpanded(false);
+    }
+    tree_->collapseAll();
+  }
+  // A selection inside a closed folder moves to the nearest visible folder.
+  if (before) {
+    CEntry* visible = before;
+    for (CEntry* p = before->GetParent(); p; p = p->GetParent()) {
+      if (!tree_->isExpanded(model_->IndexOf(p))) visible = p;
+    }
+    if (visible != before) SelectEntryById(visible->GetId());
+  }
+}
+
+void CMainView::ExpandTree() {
+  CEntry* root = model_->Root();
+  if (!root) return;
+  const QModelIndex rootIndex = model_->IndexOf(root);
+  if (!tree_->isExpanded(rootIndex)) {
+    tree_->expand(rootIndex);
+    return;
+  }
+  for (CEntry* e = root; e; e = e->GetNextInTree()) {
+    if (e->IsFolder() && e->GetFirstChild()) e->SetExpanded(true);
+  }
+  tree_->expandAll();
+}
+
+// --- drag and drop ------------------------------------------------------------------------
+
+bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
+  if (!doc_ || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
+  if (target->IsSearchFolder() || !target->IsFolder() || target == dragged || dragged->IsAncestorOf(target))
+    return false;
+  std::unique_ptr<CEntry> node;
+  if (copy) {
+    node = doc_->DuplicateSubtree(dragged);
+    for (CEntry* e = node.get(); e; e = e->GetNextInTree(node.get())) {
+      e->SetCreated(0);
+      e->SetModified(0);
+    }
+  } else {
+    node = doc_->UnlinkEntry(dragged);
+  }
+  if (!node) return false;
+  target->SetExpanded(true);
+  CEntry* placed = doc_->InsertEntry(target, std::move(node), true);
+  doc_->SetModifiedFlag();
+  RebuildTree(placed->GetId());
+  return true;
+}
+
+bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy) {
+  if (!doc_ || ReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
+  CEntry* source = doc_->FindEntryById(sourceEntryId);
+  CDataObject* object = source ? source->FindDataObject(objectId) : nullptr;
+  if (!object || source == target) return false;
+  if (copy ? !object->CanCopyToEntry() : !object->CanMoveToEntry()) return false;
+  const std::u16string label = object->GetLabel().ToU16String();
+  const std::u16string name = target->GetName(true).ToU16String();
+  const std::u16string question = FormText(copy ? 20201 : 20202, "%s%s", label, name);
+  if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
+      QMessageBox::Yes)
+    return false;
+  std::unique_ptr<CDataObject> duplicate = object->Clone();
+  duplicate->SetId(0);
+  duplicate->SetKeyObject(&doc_->GetKeyObject());
+  target->AddDataObject(std::move(duplicate));
+  target->Touch();
+  if (!copy) {
+    auto& objects = source->GetDataObjects();
+    int32_t position = -1;
+    source->FindDataObject(objectId, &position);
+    if (position >= 0) objects.erase(objects.begin() + position);
+    source->Touch();
+  }
+  doc_->SetModifiedFlag();
+  UpdateSpecialNodes();
+  RefreshRightPane();
+  return true;
+}
+
+// --- navigation ----------------------------------------------------------------------------
+
+void CMainView::ShowRecord(const CNavigationHistory::Record& record) {
+  history_.SetNavigating(true);
+  if (record.kind == CNavigationHistory::kEntry) SelectEntryById(record.value);
+  else SelectSpecial(record.value);
+  history_.SetNavigating(false);
+}
+
+bool CMainView::GoBack() {
+  auto record = history_.Back();
+  if (!record) return false;
+  ShowRecord(*record);
+  emit StateChanged();
+  return true;
+}
+
+bool CMainView::GoForward() {
+  auto record = history_.Forward();
+  if (!record) return false;
+  ShowRecord(*record);
+  emit StateChanged();
+  return true;
+}
+
+// --- sort -----------------------------------------------------------------------------------
+
+void CMainView::SortSelected() {
+  CEntry* folder = SelectedEntry();
+  if (ReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
+  const int placement = settings::GetInt(kSettings, QStringLiteral("SubFolderPos"), 0);
+  const bool recursive = settings::GetInt(kSettings, QStringLiteral("SortSubFolders"), 0) != 0;
+  const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
+  CSortDlg dlg(name, folder->HasFolderChildren(), placement, recursive, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  doc_->SortFolder(folder, dlg.Placement(), dlg.Recursive());
+  settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
+  settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
+  doc_->SetModifiedFlag();
+  RebuildTree(folder->GetId());
+}
+
+// --- type-ahead ------------------------------------------------------------------------------
+
+bool CMainView::TypeAheadSearch(const QString& text) {
+  if (!doc_ || !doc_->GetRoot() || text.isEmpty()) return false;
+  CEntry* root = doc_->GetRoot();
+  CEntry* start = SelectedEntry() ? SelectedEntry() : root;
+  const QString needle = text.toLower();
+  for (CEntry* e = start->GetNextInTree() ? start->GetNextInTree() : root; e != start;
+       e = e->GetNextInTree() ? e->GetNextInTree() : root) {
+    if (e->IsRoot()) continue;
+    if (ToQString(e->GetName(true).view()).toLower().contains(needle)) {
+      SelectEntryById(e->GetId());
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- compact mode, always on top --------------------------------------------------------------
+
+void CMainView::ToggleCompactMode() {
+  auto* frame = qobject_cast<CMainFrame*>(window());
+  if (compact_) {
+    compact_->CloseWindow();
+    delete compact_.data();
+    if (frame) frame->show();
+    emit StateChanged();
+    return;
+  }
+  if (!frame) return;
+  compact_ = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
+  if (!compact_) {
+    MessageBox(this, tr("Cannot create compact window."), QMessageBox::Ok, QMessageBox::Warning);
+    return;
+  }
+  compact_->SetAlwaysOnTop(app_->Options().alwaysOnTop != 0);
+  connect(compact_, &CCompactWnd::CloseRequested, this, [this, frame] {
+    if (app_->Options().closeType == CAppOptions::kCloseMinimize) compact_->showMinimized();
+    else frame->close();
+  });
+  CEntry* e = SelectedEntry();
+  compact_->ShowEntry(doc_, e ? e : (doc_ ? doc_->GetRoot() : nullptr));
+  compact_->show();
+  frame->hide();
+}
+
+void CMainView::ToggleAlwaysOnTop() {
+  CAppOptions& o = app_->Options();
+  o.alwaysOnTop = o.alwaysOnTop ? 0 : 1;
+  o.Save();
+  if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ApplyAlwaysOnTop();
+  if (compact_) compact_->SetAlwaysOnTop(o.alwaysOnTop != 0);
+}
+
+}  // namespace quillock

@@ -1,0 +1,144 @@
+#pragma once
+// CMainView: the tree of folders and entries on the left; on the right the
+// title line and the selected entry's data or the list of the selected
+// folder or special node. Holds the tree operations, the navigation history
+// and the compact window.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shell/common/tree_image_list.h"
+#include "shell/mainwindow/compact_wnd.h"
+#include "shell/mainwindow/entry_tree_model.h"
+#include "shell/mainwindow/navigation_history.h"
+
+class QSplitter;
+class QStackedWidget;
+
+namespace quillock {
+
+class CEntry;
+class CEntryTree;
+class CFolderList;
+class CInterimDataView;
+class CInterimTitleLine;
+class CMainDoc;
+class CTheApp;
+
+class CMainView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CMainView(CTheApp* app, QWidget* parent = nullptr);
+  ~CMainView() override;
+
+  void SetDocument(CMainDoc* doc);
+  CMainDoc* Document() const { return doc_; }
+
+  // --- tree and selection ---------------------------------------------------
+  // Refills the tree and selects the entry with that identifier (0: the root).
+  void RebuildTree(int32_t selectId);
+  bool SelectEntryById(int32_t id);
+  bool SelectSpecial(int kind);
+  // The special nodes for the document as it is now.
+  std::vector<CEntryTreeModel::Special> ComputeSpecials() const;
+  void UpdateSpecialNodes();
+  // Shows the selection again on the right.
+  void RefreshRightPane();
+
+  CEntry* SelectedEntry() const;  // entry or folder; null for special nodes
+  int SelectedKind() const;       // kNodeEntry or a special node kind; -1: none
+  int32_t SelectedId() const { return selectedId_; }
+
+  // --- commands -------------------------------------------------------------
+  // Whether the command exists in this version (others are shown disabled).
+  static bool IsAvailable(int id);
+  bool CanExecute(int id) const;
+  bool IsChecked(int id) const;
+  // Runs a command of the view; false when it is not the view's.
+  bool Execute(int id);
+
+  // --- operations (also called by tests) --------------------------------------
+  // Inserts a new empty entry through the editor. Returns the entry or null.
+  CEntry* InsertNewEntry();
+  CEntry* NewFolder(bool startEditing = true);
+  bool DeleteSelected(bool ask = true);
+  bool MoveSelected(bool up);
+  void StartRename();
+  // Ends a rename: trimmed; empty names are refused.
+  bool ApplyRename(CEntry* entry, const QString& text);
+  void CollapseTree();
+  void ExpandTree();
+  bool DropEntry(CEntry* dragged, CEntry* target, bool copy);
+  bool DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy);
+  bool GoBack();
+  bool GoForward();
+  // Opens the editor for an entry (not a folder). True when stored.
+  bool EditEntry(CEntry* entry);
+  void SortSelected();
+  bool TypeAheadSearch(const QString& text);
+  void ToggleCompactMode();
+  void ToggleAlwaysOnTop();
+
+  // The editor used for Edit Entry and new entries: returns the entry as
+  // stored, null for Cancel. Tests and the dialogs library replace it.
+  using EntryEditor = std::function<CEntry*(CMainDoc& doc, CEntry* entry, QWidget* parent)>;
+  void SetEntryEditor(EntryEditor editor) { editor_ = std::move(editor); }
+
+  // --- parts, for the frame and tests ----------------------------------------
+  CEntryTree* Tree() const { return tree_; }
+  CEntryTreeModel* TreeModel() const { return model_; }
+  CFolderList* FolderList() const { return folderList_; }
+  CInterimDataView* DataView() const { return dataView_; }
+  CInterimTitleLine* TitleLine() const { return titleLine_; }
+  CNavigationHistory& History() { return history_; }
+  CCompactWnd* CompactWindow() const { return compact_; }
+  CTreeImageList& Images() { return images_; }
+  bool IsFolderListShown() const;
+
+  // Saves the splitter position to the position file.
+  void SavePositions();
+
+ signals:
+  // Selection, document or history changed: the frame updates title and commands.
+  void StateChanged();
+  // The view asks the frame to run a command (links, context menus).
+  void CommandRequested(int id);
+
+ private:
+  void OnCurrentChanged();
+  void ShowSelection(bool addHistory);
+  void ShowFolderList(CEntry* folder);
+  void ShowSpecialList(int kind);
+  void ShowRecord(const CNavigationHistory::Record& record);
+  void OnFolderRowActivated(int row);
+  void OnFolderContextMenu(int row, int column, const QPoint& pos);
+  void OnTreeContextMenu(const QModelIndex& index, const QPoint& pos);
+  bool ReadOnly() const;
+  int64_t NowMs() const { return clock_.elapsed(); }
+  CEntry* EditTarget() const;
+  void RestoreExpansion();
+  void AfterEntryEdited(CEntry* before, CEntry* stored);
+
+  CTheApp* app_ = nullptr;
+  CMainDoc* doc_ = nullptr;
+  CTreeImageList images_;
+  CEntryTreeModel* model_ = nullptr;
+  CEntryTree* tree_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  CInterimTitleLine* titleLine_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  CInterimDataView* dataView_ = nullptr;
+  CFolderList* folderList_ = nullptr;
+  QPointer<CCompactWnd> compact_;
+  CNavigationHistory history_;
+  QElapsedTimer clock_;
+  int rebuilding_ = 0;
+  int32_t selectedId_ = 0;
+  EntryEditor editor_;
+};
+
+}  // namespace quillock
