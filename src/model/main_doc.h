@@ -109,6 +109,9 @@ class CMainDoc : public IEntryLookup {
   static std::unique_ptr<CMainDoc> ReadHeaderOnly(const std::filesystem::path& path);
   static std::unique_ptr<CMainDoc> ReadHeaderOnly(std::span<const uint8_t> bytes,
                                                   const std::filesystem::path& path = {});
+  // The whole file read without the password: structure, IDs, counts and the
+  // header, with no value readable. The document is read-only.
+  static std::unique_ptr<CMainDoc> ReadWithoutKey(const std::filesystem::path& path);
   // True when the file opens without a password (type 5 of the current format).
   bool NeedsNoPassword() const;
   // The master key for the file whose header this document read; CDocumentException

@@ -127,6 +127,26 @@ std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(const std::filesystem::path& 
   return ReadHeaderOnly(bytes, path);
 }
 
+std::unique_ptr<CMainDoc> CMainDoc::ReadWithoutKey(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const CFileException& e) {
+    ThrowFile(e);
+  }
+  auto doc = std::make_unique<CMainDoc>();
+  CArchive ar(bytes);
+  try {
+    doc->Read(ar, path);
+  } catch (const CArchiveException& e) {
+    ThrowDamaged(path, e, ar.Position());
+  }
+  doc->EnsureRoot();
+  doc->m_path = path;
+  doc->m_readOnly = true;
+  return doc;
+}
+
 bool CMainDoc::NeedsNoPassword() const {
   return m_key->GetType() == kCipherNone && m_formatVersion == kCurrentFileVersion;
 }
