@@ -187,7 +187,9 @@ std::optional<std::filesystem::path> FindLanguageFile(std::u16string_view baseNa
 uint16_t UserDefaultLanguage() {
   uint32_t lcid = uloc_getLCID(uloc_getDefault());
   uint16_t language = static_cast<uint16_t>(lcid & 0xFFFF);
-  return language != 0 ? language : kLanguageEnglish;
+  // The C/POSIX locale maps to the invariant language (0x7F): English.
+  constexpr uint16_t kInvariant = 0x7F;
+  return language != 0 && language != kInvariant ? language : kLanguageEnglish;
 }
 
 LanguageSelection SelectLanguage(uint32_t requested, PSettingsStore* settings) {
