@@ -1,5 +1,6 @@
 // CMainDoc: reading and writing the password file.
 #include <algorithm>
+#include <fstream>
 
 #include "framework/string_table.h"
 #include "framework/unicode.h"
@@ -118,6 +119,23 @@ std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(std::span<const uint8_t> byte
 }
 
 std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(const std::filesystem::path& path) {
+  // The header is at the start: a first piece of the file is enough unless
+  // the header text is very long.
+  constexpr size_t kFirstPiece = 64 * 1024;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::vector<uint8_t> piece(kFirstPiece);
+      in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+      piece.resize(static_cast<size_t>(in.gcount()));
+      if (piece.size() < kFirstPiece) return ReadHeaderOnly(piece, path);
+      try {
+        return ReadHeaderOnly(piece, path);
+      } catch (const CDocumentException&) {
+        // Read it all below.
+      }
+    }
+  }
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path);
