@@ -1,0 +1,21 @@
+#pragma once
+// The "Organize Quick Access Menu" operation: the dialog edits a copy of the
+// document's quick-access list (order, menu texts, removed items) and the
+// document takes the result on OK.
+#include "model/quick_access.h"
+
+namespace quillock {
+
+class CMainDoc;
+
+// A copy of the list with its menu texts, for the dialog to edit.
+CQuickAccessArray CopyQuickAccess(const CQuickAccessArray& list);
+
+// The document's list takes the copy's order; every item of the copy writes
+// its menu text back as the quick-access text of its data object (when the
+// entry and the object still exist); every item missing from the copy clears
+// the quick-access text of its data object. Then the list is rebuilt and the
+// document is marked modified.
+void ApplyOrganizedQuickAccess(CMainDoc& doc, const CQuickAccessArray& edited);
+
+}  // namespace quillock
