@@ -17,6 +17,8 @@
 #include "shell/app/recent_files.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/binding/dx_types.h"
+#include "shell/dialogs/password_widgets.h"
 #include "storage/secure_buffer.h"
 
 namespace quillock {
@@ -63,11 +65,11 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   grid->addWidget(openFile_, 0, 2);
 
   auto* pwLabel = new QLabel(tr("&Master Password:"));
-  password_ = new QLineEdit;
-  password_->setObjectName(QStringLiteral("password"));
-  password_->setEchoMode(QLineEdit::Password);
-  password_->setMaxLength(kMaxPasswordLength);
-  pwLabel->setBuddy(password_);
+  password_ = new CProtectedEdit;
+  password_->Edit()->setObjectName(QStringLiteral("password"));
+  password_->Edit()->setMaxLength(kMaxPasswordLength);
+  SetControlId(password_->Edit(), 1006);
+  pwLabel->setBuddy(password_->Edit());
   grid->addWidget(pwLabel, 1, 0);
   grid->addWidget(password_, 1, 1);
   grid->addWidget(newFile_, 1, 2);
@@ -82,6 +84,9 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
 
   readOnly_ = new QCheckBox(tr("Open &read-only"));
   grid->addWidget(readOnly_, 3, 1);
+  keyProtection_ = new CKeyProtectionButton;
+  SetControlId(keyProtection_, 1300);
+  grid->addWidget(keyProtection_, 4, 1, Qt::AlignLeft);
 
   welcome_ = new QLabel(QString::fromUtf8(kWelcome));
   welcome_->setWordWrap(true);
@@ -100,6 +105,12 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
+  SetControlId(fileCombo_, 1008);
+  SetControlId(startCombo_, 1105);
+  SetControlId(readOnly_, 1179);
+  SetControlId(openFile_, 1010);
+  SetControlId(newFile_, 1009);
+  SetControlId(welcome_, 1058);
   connect(ok_, &QPushButton::clicked, this, &CStartupDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CStartupDlg::reject);
   connect(openFile_, &QPushButton::clicked, this, &CStartupDlg::OnOpenFile);
@@ -124,11 +135,13 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   }
   if (fileCombo_->count() > 0) fileCombo_->setCurrentIndex(0);
   ShowFirstRun(firstRun_);
-  if (!firstRun_) password_->setFocus();
+  if (!firstRun_) password_->Edit()->setFocus();
   else newFile_->setFocus();
 }
 
-CStartupDlg::~CStartupDlg() { password_->clear(); }
+CStartupDlg::~CStartupDlg() { password_->Wipe(); }
+
+QLineEdit* CStartupDlg::PasswordEdit() const { return password_->Edit(); }
 
 void CStartupDlg::SetReadOnly(bool readOnly) { readOnly_->setChecked(readOnly); }
 
@@ -164,7 +177,7 @@ void CStartupDlg::OnOpenFile() {
   firstRun_ = false;
   ShowFirstRun(false);
   AddFile(path);
-  password_->setFocus();
+  password_->Edit()->setFocus();
 }
 
 void CStartupDlg::OnNewFile() {
@@ -191,13 +204,8 @@ void CStartupDlg::accept() {
   const bool readOnly = readOnly_->isChecked();
 
   // The password leaves the field only in a self-wiping buffer.
-  SecureString password;
-  {
-    QString text = password_->text().left(kMaxPasswordLength);
-    password.assign(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                        static_cast<size_t>(text.size())));
-    text.fill(QChar(0));
-  }
+  SecureString password = password_->Secret();
+  if (password.size() > kMaxPasswordLength) password.resize(kMaxPasswordLength);
   PasswordCheck check;
   if (checker_) check = checker_(path, readOnly, password.view());
   password.clear();
@@ -220,8 +228,8 @@ void CStartupDlg::accept() {
       waits_ << seconds;
       wait_(seconds);
       ++failures_;
-      password_->setFocus();
-      password_->selectAll();
+      password_->Edit()->setFocus();
+      password_->Edit()->selectAll();
       return;
     }
     case PasswordCheck::Correct:
@@ -239,7 +247,7 @@ void CStartupDlg::accept() {
       }
     }
   }
-  password_->clear();
+  password_->Wipe();
   key_ = check.key;
   conversionKey_ = check.conversionKey;
   chosen_ = path;

@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace quillock {
 
+class CProtectedEdit;
+
 // The result of checking a password against a file.
 struct PasswordCheck {
   enum Status {
@@ -87,7 +89,7 @@ class CStartupDlg : public QDialog {
 
   // Controls, for tests.
   QComboBox* FileCombo() const { return fileCombo_; }
-  QLineEdit* PasswordEdit() const { return password_; }
+  QLineEdit* PasswordEdit() const;
   QComboBox* StartCombo() const { return startCombo_; }
   QCheckBox* ReadOnlyBox() const { return readOnly_; }
   QPushButton* OpenFileButton() const { return openFile_; }
@@ -107,7 +109,7 @@ class CStartupDlg : public QDialog {
   void Fail(const QString& message);
 
   QComboBox* fileCombo_ = nullptr;
-  QLineEdit* password_ = nullptr;
+  CProtectedEdit* password_ = nullptr;
   QComboBox* startCombo_ = nullptr;
   QCheckBox* readOnly_ = nullptr;
   QPushButton* openFile_ = nullptr;
@@ -115,6 +117,7 @@ class CStartupDlg : public QDialog {
   QPushButton* ok_ = nullptr;
   QLabel* welcome_ = nullptr;
   QLabel* startLabel_ = nullptr;
+  QPushButton* keyProtection_ = nullptr;
 
   PasswordChecker checker_;
   ConversionPrompt conversion_;

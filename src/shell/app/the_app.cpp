@@ -23,6 +23,7 @@
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
+#include "shell/dialogs/password_widgets.h"
 #include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
@@ -95,6 +96,12 @@ bool CTheApp::InitInstance(const QStringList& args) {
   cmdInfo_ = ParseCommandLine(args);
   recent_.Read();
   options_.Load();
+  // Key logger protection of the password fields follows the option.
+  CKeyProtection::Instance().SetOn(options_.keyProtection != 0);
+  connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this, [this](bool on) {
+    options_.keyProtection = on ? 1 : 0;
+    settings::SetInt(kSettings, QStringLiteral("KeyProtection"), options_.keyProtection);
+  });
   // 11. Language for this run.
   SelectLanguage(cmdInfo_.language != -1 ? cmdInfo_.language : options_.language);
   // 17. The shell command: choose and open the first file.

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers of the shell's GUI tests: a private settings folder, answers to
+// message boxes, and driving modal dialogs from a timer.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "shell/app/settings.h"
+#include "shell/common/message_box.h"
+
+namespace quillock::test {
+
+// Settings and positions in a fresh folder for the lifetime of the object.
+class TempConfig {
+ public:
+  TempConfig() {
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    settings::Reset();
+    settings::Open();
+  }
+  ~TempConfig() { settings::Reset(); }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  QString Folder() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Records the texts of message boxes and answers them without showing them.
+class MessageRecorder {
+ public:
+  MessageRecorder() {
+    Instance() = this;
+    SetMessageBoxHook([](const QString& text, QMessageBox::StandardButtons buttons) {
+      MessageRecorder* self = Instance();
+      self->texts << text;
+      if (buttons & self->answer) return self->answer;
+      if (buttons & QMessageBox::Ok) return QMessageBox::Ok;
+      return QMessageBox::Yes;
+    });
+  }
+  ~MessageRecorder() {
+    SetMessageBoxHook(nullptr);
+    Instance() = nullptr;
+  }
+  QStringList texts;
+  QMessageBox::StandardButton answer = QMessageBox::Yes;
+
+ private:
+  static MessageRecorder*& Instance() {
+    static MessageRecorder* instance = nullptr;
+    return instance;
+  }
+};
+
+// Runs `action` on the first modal dialog of type T that becomes active
+// (polled every 20 ms, for at most `timeoutMs`).
+template <typename T>
+void WhenModal(std::function<void(T*)> action, int timeoutMs = 10000) {
+  auto* timer = new QTimer;
+  auto remaining = std::make_shared<int>(timeoutMs / 20);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, remaining] {
+    if (auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(dlg);
+      return;
+    }
+    if (--*remaining <= 0) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(20);
+}
+
+}  // namespace quillock::test
