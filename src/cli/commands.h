@@ -15,5 +15,11 @@ int CmdShow(const Args& args);
 int CmdAdd(const Args& args);
 int CmdPasswd(const Args& args);
 int CmdExport(const Args& args);
+// command_features.cpp
+int CmdSearch(const Args& args);
+int CmdEmbed(const Args& args);
+int CmdExtract(const Args& args);
+int CmdAttach(const Args& args);
+int CmdExpiring(const Args& args);
 
 }  // namespace quillock::cli

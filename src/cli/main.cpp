@@ -27,6 +27,12 @@ void PrintUsage(std::FILE* out) {
       "  passwd FILE [--cipher ...] change the master password\n"
       "  export FILE --format json [-o OUT]\n"
       "                            the whole file as JSON, unencrypted\n"
+      "  search FILE TEXT [--data] [--passwords] [--case] [--word]\n"
+      "                            paths of the matching entries, in tree order\n"
+      "  embed FILE SOURCE         store a file among the embedded files\n"
+      "  extract FILE NAME -o OUT  write an embedded file to OUT (a folder: under its name)\n"
+      "  attach FILE PATH SOURCE   attach a file to an entry as a file field\n"
+      "  expiring FILE             the expired and expiring entries\n"
       "  help                      show this text\n"
       "\n"
       "The master password is read from the terminal without echo, or from the first\n"
@@ -63,7 +69,9 @@ int main(int argc, char* argv[]) {
   };
   static const Command kCommands[] = {{"create", CmdCreate}, {"info", CmdInfo},     {"ls", CmdLs},
                                       {"show", CmdShow},     {"add", CmdAdd},       {"passwd", CmdPasswd},
-                                      {"export", CmdExport}};
+                                      {"export", CmdExport}, {"search", CmdSearch},
+                                      {"embed", CmdEmbed},   {"extract", CmdExtract},
+                                      {"attach", CmdAttach}, {"expiring", CmdExpiring}};
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
     try {
