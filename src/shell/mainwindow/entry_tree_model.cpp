@@ -129,7 +129,9 @@ CEntryTreeModel::Node* CEntryTreeModel::NodeOf(const CEntry* entry) {
   std::vector<const CEntry*> chain;
   for (const CEntry* e = entry; e; e = e->GetParent()) chain.push_back(e);
   if (chain.back() != root_) return nullptr;
-  for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
+  // Populate every ancestor, from the root down; the entry's own children
+  // are left alone.
+  for (auto i = chain.rbegin(); i + 1 != chain.rend(); ++i) {
     auto found = byEntry_.find(*i);
     if (found == byEntry_.end()) return nullptr;
     Populate(found->second);
@@ -150,6 +152,8 @@ QModelIndex CEntryTreeModel::IndexOfSpecial(int kind) const {
 bool CEntryTreeModel::HasSpecial(int kind) const { return IndexOfSpecial(kind).isValid(); }
 
 void CEntryTreeModel::EntryInserted(CEntry* entry) {
+  // Items made after the document changed show the entry already.
+  if (byEntry_.count(entry)) return;
   CEntry* parentEntry = entry->GetParent();
   Node* parent = NodeOf(parentEntry);
   if (!parent) return;

@@ -54,7 +54,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), app
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { view_->ShutDown(); }
 
 void CMainFrame::CreateActions() {
   for (const cmd::Command& c : cmd::AllCommands()) {

@@ -151,6 +151,13 @@ CMainView::~CMainView() {
   if (compact_) delete compact_.data();
 }
 
+void CMainView::ShutDown() {
+  disconnect(model_, nullptr, this, nullptr);
+  disconnect(tree_, nullptr, this, nullptr);
+  disconnect(tree_->selectionModel(), nullptr, this, nullptr);
+  doc_ = nullptr;
+}
+
 void CMainView::SavePositions() { settings::SaveNumberList(QStringLiteral("MainSplitter"), splitter_->sizes()); }
 
 void CMainView::SetDocument(CMainDoc* doc) {
@@ -637,8 +644,8 @@ CEntry* CMainView::NewFolder(bool startEditing) {
   if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
   CEntry* target = selected ? selected : doc_->GetRoot();
   CEntry* folder = doc_->InsertEntry(target, doc_->CreateEntry(20027u, true), true);
-  tree_->expand(model_->IndexOf(target));
   model_->EntryInserted(folder);
+  tree_->expand(model_->IndexOf(target));
   SelectEntryById(folder->GetId());
   if (startEditing) StartRename();
   return folder;
@@ -683,7 +690,7 @@ void CMainView::StartRename() {
 }
 
 bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
-  if (!entry || entry->IsRoot() || ReadOnly()) return false;
+  if (!doc_ || !entry || entry->IsRoot() || ReadOnly()) return false;
   const QString name = text.trimmed();
   if (name.isEmpty()) {
     MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);

@@ -99,6 +99,10 @@ class CMainView : public QWidget {
   CTreeImageList& Images() { return images_; }
   bool IsFolderListShown() const;
 
+  // The window is going: pending label edits are dropped, nothing reaches
+  // the document any more.
+  void ShutDown();
+
   // Saves the splitter position to the position file.
   void SavePositions();
 

@@ -1,0 +1,452 @@
+// The main window's tree: drag and drop, move, rename, delete, insert, sort,
+// collapse and expand, type-ahead, special nodes, the folder list and the
+// navigation history — always checked against the document.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QtTest>
+#include <functional>
+
+#include "app_test_support.h"
+#include "model/entry.h"
+#include "model/main_doc.h"
+#include "shell/app/new_file_prompt.h"
+#include "shell/app/startup_dlg.h"
+#include "shell/app/the_app.h"
+#include "shell/common/drag_formats.h"
+#include "shell/common/qt_text.h"
+#include "shell/mainwindow/commands.h"
+#include "shell/mainwindow/entry_tree.h"
+#include "shell/mainwindow/entry_tree_model.h"
+#include "shell/mainwindow/folder_list.h"
+#include "shell/mainwindow/main_frame.h"
+#include "shell/mainwindow/main_view.h"
+#include "shell/mainwindow/sort_dlg.h"
+
+using namespace quillock;
+using namespace quillock::test;
+
+namespace {
+
+QString Name(const CEntry* e) { return ToQString(e->GetName(true).view()); }
+
+QStringList ChildNames(const CEntry* folder) {
+  QStringList names;
+  for (const CEntry* c = folder->GetFirstChild(); c; c = c->GetNextSibling()) names << Name(c);
+  return names;
+}
+
+// Every item the model has made shows the entry at the same place in the
+// document: same parent, same row, same name.
+void CheckModelMatchesDocument(CEntryTreeModel* model, const QModelIndex& parent, const CEntry* folder) {
+  QCOMPARE(model->rowCount(parent), static_cast<int>(folder->CountChildren()));
+  int row = 0;
+  for (const CEntry* c = folder->GetFirstChild(); c; c = c->GetNextSibling(), ++row) {
+    const QModelIndex index = model->index(row, 0, parent);
+    QCOMPARE(model->EntryAt(index), c);
+    QCOMPARE(c->GetParent(), folder);
+    QCOMPARE(model->parent(index), parent);
+    QCOMPARE(model->data(index).toString(), Name(c));
+    if (c->GetFirstChild()) CheckModelMatchesDocument(model, index, c);
+  }
+}
+
+}  // namespace
+
+class MainWindowTreeTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init();
+  void cleanup();
+
+  void DropMovesItemAndKeepsDocumentConsistent();
+  void DropWithCopyModifierDuplicatesSubtree();
+  void InvalidDropTargetsAreRefused();
+  void DataObjectDropCopiesAfterQuestion();
+  void MoveUpAndDownFollowSiblings();
+  void RenameInPlaceTrimsAndRefusesEmptyNames();
+  void DeleteAsksFirst();
+  void NewFolderAndNewEntryGoWhereTheSelectionSays();
+  void SortPutsFoldersAtTheEnd();
+  void CollapseAndExpandInTwoStages();
+  void TypeAheadSelectsMatchingEntry();
+  void SpecialNodesFollowExpiry();
+  void FolderListShowsChildrenWithObjectColumns();
+  void HistoryGoesBackAndForward();
+  void CommandTableMarksUnavailableCommands();
+
+ private:
+  CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
+  CMainView* View() { return app_->Frame()->View(); }
+  CEntryTreeModel* Model() { return View()->TreeModel(); }
+  // Sends a drag of `data` onto `target` through the tree's viewport.
+  bool SendDrop(QMimeData* data, const QModelIndex& target, Qt::KeyboardModifiers modifiers);
+
+  std::unique_ptr<TempConfig> config_;
+  std::unique_ptr<MessageRecorder> messages_;
+  std::unique_ptr<CTheApp> app_;
+};
+
+void MainWindowTreeTest::init() {
+  config_ = std::make_unique<TempConfig>();
+  messages_ = std::make_unique<MessageRecorder>();
+  SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
+    *samples = true;
+    *key = CMasterKey::Make(2, u"pw");
+    return true;
+  });
+  app_ = std::make_unique<CTheApp>();
+  app_->SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
+  });
+  QVERIFY(app_->InitInstance({}));
+  app_->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app_->Frame()));
+}
+
+void MainWindowTreeTest::cleanup() {
+  app_.reset();
+  SetNewFileDialogHook(nullptr);
+  messages_.reset();
+  config_.reset();
+}
+
+bool MainWindowTreeTest::SendDrop(QMimeData* data, const QModelIndex& target, Qt::KeyboardModifiers modifiers) {
+  CEntryTree* tree = View()->Tree();
+  tree->scrollTo(target);
+  const QPointF pos = tree->visualRect(target).center();
+  const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+  QDragEnterEvent enter(pos.toPoint(), actions, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(tree->viewport(), &enter);
+  QDragMoveEvent move(pos.toPoint(), actions, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(tree->viewport(), &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(pos, actions, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(tree->viewport(), &drop);
+  QCoreApplication::processEvents();
+  return drop.isAccepted();
+}
+
+void MainWindowTreeTest::DropMovesItemAndKeepsDocumentConsistent() {
+  CEntry* ebay = Find(u"Internet | eBay");
+  CEntry* banking = Find(u"Online Banking");
+  const int32_t id = ebay->GetId();
+  const int before = app_->Document()->GetRoot()->CountSubtree();
+  QMimeData data;
+  data.setData(EntryMimeType(), EncodeEntryRef(id));
+  QVERIFY(SendDrop(&data, Model()->IndexOf(banking), Qt::NoModifier));
+  QCOMPARE(ChildNames(Find(u"Internet")), QStringList{QStringLiteral("Hotmail")});
+  QCOMPARE(ChildNames(banking), (QStringList{QStringLiteral("My Bank"), QStringLiteral("eBay")}));
+  QCOMPARE(app_->Document()->GetRoot()->CountSubtree(), before);
+  QCOMPARE(View()->SelectedId(), id);
+  QVERIFY(app_->Document()->IsModified());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+}
+
+void MainWindowTreeTest::DropWithCopyModifierDuplicatesSubtree() {
+  CEntry* internet = Find(u"Internet");
+  CEntry* banking = Find(u"Online Banking");
+  const int before = app_->Document()->GetRoot()->CountSubtree();
+  QMimeData data;
+  data.setData(EntryMimeType(), EncodeEntryRef(internet->GetId()));
+  QVERIFY(SendDrop(&data, Model()->IndexOf(banking), Qt::ControlModifier));
+  QCOMPARE(app_->Document()->GetRoot()->CountSubtree(), before + 3);
+  CEntry* copy = Find(u"Online Banking | Internet");
+  QVERIFY(copy);
+  QVERIFY(copy != internet);
+  QCOMPARE(ChildNames(copy), ChildNames(internet));
+  // New identifiers everywhere, times cleared.
+  for (CEntry *c = copy, *o = internet; c; c = c->GetNextInTree(copy), o = o->GetNextInTree(internet)) {
+    QVERIFY(c->GetId() != o->GetId());
+    QCOMPARE(c->GetCreated(), FileTime{0});
+    QCOMPARE(c->GetModified(), FileTime{0});
+  }
+  QCOMPARE(ChildNames(internet), (QStringList{QStringLiteral("Hotmail"), QStringLiteral("eBay")}));
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+}
+
+void MainWindowTreeTest::InvalidDropTargetsAreRefused() {
+  CEntry* banking = Find(u"Online Banking");
+  CEntry* myBank = Find(u"Online Banking | My Bank");
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QMimeData data;
+  data.setData(EntryMimeType(), EncodeEntryRef(banking->GetId()));
+  // Into its own sub folder, onto itself, onto an entry: refused.
+  View()->Tree()->expand(Model()->IndexOf(banking));
+  QVERIFY(!SendDrop(&data, Model()->IndexOf(myBank), Qt::NoModifier));
+  QVERIFY(!SendDrop(&data, Model()->IndexOf(banking), Qt::NoModifier));
+  QVERIFY(!SendDrop(&data, Model()->IndexOf(hotmail), Qt::NoModifier));
+  QVERIFY(!View()->DropEntry(banking, myBank, false));
+  QVERIFY(!View()->DropEntry(app_->Document()->GetRoot(), banking, false));
+  QCOMPARE(myBank->GetParent(), banking);
+  QVERIFY(!app_->Document()->IsModified());
+  // The root cannot be dragged.
+  QVERIFY(!(Model()->flags(Model()->index(0, 0)) & Qt::ItemIsDragEnabled));
+}
+
+void MainWindowTreeTest::DataObjectDropCopiesAfterQuestion() {
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  CEntry* ebay = Find(u"Internet | eBay");
+  const auto& objects = hotmail->GetDataObjects();
+  const int32_t objectId = objects.front()->GetId();
+  const size_t ebayCount = ebay->GetDataObjects().size();
+  QMimeData data;
+  data.setData(DataObjectMimeType(), EncodeDataObjectRef(hotmail->GetId(), objectId));
+  messages_->answer = QMessageBox::No;
+  QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::ControlModifier));
+  QCOMPARE(ebay->GetDataObjects().size(), ebayCount);
+  QCOMPARE(messages_->texts.size(), 1);
+  QVERIFY(messages_->texts[0].startsWith(QStringLiteral("Do you want to copy the object \"URL\"\n to the entry \"eBay\"?")));
+  messages_->answer = QMessageBox::Yes;
+  QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::NoModifier));
+  QCOMPARE(ebay->GetDataObjects().size(), ebayCount + 1);
+  QVERIFY(!hotmail->FindDataObject(objectId));  // moved
+  // Not onto a folder.
+  QVERIFY(!SendDrop(&data, Model()->IndexOf(Find(u"Internet")), Qt::NoModifier));
+}
+
+void MainWindowTreeTest::MoveUpAndDownFollowSiblings() {
+  CEntry* myBank = Find(u"Online Banking | My Bank");
+  CEntry* pin = Find(u"Online Banking | My Bank | PIN card");
+  QVERIFY(View()->SelectEntryById(pin->GetId()));
+  QVERIFY(app_->Frame()->Action(cmd::kMoveUp)->isEnabled());
+  QVERIFY(!app_->Frame()->Action(cmd::kMoveDown)->isEnabled());
+  app_->Frame()->OnCommand(cmd::kMoveUp);
+  QCOMPARE(ChildNames(myBank), (QStringList{QStringLiteral("PIN card"), QStringLiteral("Access")}));
+  QCOMPARE(View()->SelectedId(), pin->GetId());
+  QVERIFY(!app_->Frame()->Action(cmd::kMoveUp)->isEnabled());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  app_->Frame()->OnCommand(cmd::kMoveDown);
+  QCOMPARE(ChildNames(myBank), (QStringList{QStringLiteral("Access"), QStringLiteral("PIN card")}));
+  QVERIFY(app_->Document()->IsModified());
+}
+
+void MainWindowTreeTest::RenameInPlaceTrimsAndRefusesEmptyNames() {
+  CEntry* ebay = Find(u"Internet | eBay");
+  QVERIFY(View()->SelectEntryById(ebay->GetId()));
+  app_->Frame()->OnCommand(cmd::kRename);
+  auto* editor = View()->Tree()->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("  Auctions "));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
+  QVERIFY(app_->Document()->IsModified());
+  QVERIFY(!View()->ApplyRename(ebay, QStringLiteral("   ")));
+  QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
+  QCOMPARE(messages_->texts.last(), QStringLiteral("Empty entry names are not allowed"));
+  // Not the root.
+  QVERIFY(!View()->ApplyRename(app_->Document()->GetRoot(), QStringLiteral("Top")));
+}
+
+void MainWindowTreeTest::DeleteAsksFirst() {
+  CEntry* internet = Find(u"Internet");
+  QVERIFY(View()->SelectEntryById(internet->GetId()));
+  messages_->answer = QMessageBox::No;
+  app_->Frame()->OnCommand(cmd::kDelete);
+  QVERIFY(Find(u"Internet"));
+  QCOMPARE(messages_->texts.last(),
+           QStringLiteral("Do you want to delete this folder and all entries it contains?\n\nInternet"));
+  messages_->answer = QMessageBox::Yes;
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QVERIFY(View()->SelectEntryById(hotmail->GetId()));
+  app_->Frame()->OnCommand(cmd::kDelete);
+  QCOMPARE(messages_->texts.last(), QStringLiteral("Do you want to delete this entry?\n\nInternet | Hotmail"));
+  QVERIFY(!Find(u"Internet | Hotmail"));
+  QVERIFY(View()->SelectEntryById(internet->GetId()));
+  app_->Frame()->OnCommand(cmd::kDelete);
+  QVERIFY(!Find(u"Internet"));
+  QCOMPARE(ChildNames(app_->Document()->GetRoot()), QStringList{QStringLiteral("Online Banking")});
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  // The root cannot be deleted.
+  QVERIFY(View()->SelectEntryById(0));
+  QVERIFY(!app_->Frame()->Action(cmd::kDelete)->isEnabled());
+}
+
+void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
+  CEntry* internet = Find(u"Internet");
+  QVERIFY(View()->SelectEntryById(internet->GetId()));
+  app_->Frame()->OnCommand(cmd::kFolder);
+  QCOMPARE(ChildNames(internet).last(), QStringLiteral("New Folder"));
+  QCOMPARE(View()->TreeModel()->EntryAt(View()->Tree()->currentIndex())->GetParent(), internet);
+  QVERIFY(View()->Tree()->viewport()->findChild<QLineEdit*>());  // label editing started
+  QTest::keyClick(View()->Tree()->viewport()->findChild<QLineEdit*>(), Qt::Key_Escape);
+
+  // A new entry with an entry selected goes right after it.
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QVERIFY(View()->SelectEntryById(hotmail->GetId()));
+  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, QWidget*) {
+    entry->SetName(u"Mail 2");
+    return entry;
+  });
+  app_->Frame()->OnCommand(cmd::kEmptyEntry);
+  QCOMPARE(ChildNames(internet),
+           (QStringList{QStringLiteral("Hotmail"), QStringLiteral("Mail 2"), QStringLiteral("eBay"),
+                        QStringLiteral("New Folder")}));
+  QCOMPARE(Name(View()->SelectedEntry()), QStringLiteral("Mail 2"));
+  // Cancel in the editor: nothing is added and the counter is restored.
+  const uint32_t counter = app_->Document()->GetEntryCounter();
+  View()->SetEntryEditor([](CMainDoc&, CEntry*, QWidget*) -> CEntry* { return nullptr; });
+  app_->Frame()->OnCommand(cmd::kEmptyEntry);
+  QCOMPARE(app_->Document()->GetEntryCounter(), counter);
+  QCOMPARE(internet->CountChildren(), 4);
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+}
+
+void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
+  CEntry* root = app_->Document()->GetRoot();
+  QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank")->GetId()));
+  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, QWidget*) {
+    entry->SetName(u"Alpha");
+    return entry;
+  });
+  QVERIFY(View()->SelectEntryById(0));
+  View()->InsertNewEntry();
+  QCOMPARE(ChildNames(root).last(), QStringLiteral("Alpha"));
+  QVERIFY(View()->SelectEntryById(0));
+  WhenModal<CSortDlg>([](CSortDlg* dlg) {
+    QVERIFY(dlg->PlacementCombo()->isEnabled());
+    dlg->PlacementCombo()->setCurrentIndex(CSortDlg::kFoldersLast);
+    dlg->RecursiveBox()->setChecked(true);
+    dlg->accept();
+  });
+  app_->Frame()->OnCommand(cmd::kSort);
+  QCOMPARE(ChildNames(root),
+           (QStringList{QStringLiteral("Alpha"), QStringLiteral("Internet"), QStringLiteral("Online Banking")}));
+  QCOMPARE(ChildNames(Find(u"Internet")), (QStringList{QStringLiteral("eBay"), QStringLiteral("Hotmail")}));
+  QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SubFolderPos"), -1), 1);
+  QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SortSubFolders"), -1), 1);
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), root);
+}
+
+void MainWindowTreeTest::CollapseAndExpandInTwoStages() {
+  CEntryTree* tree = View()->Tree();
+  const QModelIndex root = Model()->index(0, 0);
+  CEntry* banking = Find(u"Online Banking");
+  CEntry* myBank = Find(u"Online Banking | My Bank");
+  tree->expand(Model()->IndexOf(banking));
+  tree->expand(Model()->IndexOf(myBank));
+  QVERIFY(myBank->IsExpanded());
+  QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank | Access")->GetId()));
+  app_->Frame()->OnCommand(cmd::kCollapseTree);
+  QVERIFY(tree->isExpanded(root));
+  QVERIFY(!tree->isExpanded(Model()->IndexOf(banking)));
+  QCOMPARE(View()->SelectedEntry(), banking);  // the selection left the closed folder
+  app_->Frame()->OnCommand(cmd::kCollapseTree);
+  QVERIFY(!tree->isExpanded(root));
+  QVERIFY(!myBank->IsExpanded());
+  app_->Frame()->OnCommand(cmd::kExpandTree);
+  QVERIFY(tree->isExpanded(root));
+  QVERIFY(!tree->isExpanded(Model()->IndexOf(banking)));
+  app_->Frame()->OnCommand(cmd::kExpandTree);
+  QVERIFY(tree->isExpanded(Model()->IndexOf(banking)));
+  QVERIFY(tree->isExpanded(Model()->IndexOf(myBank)));
+  // The expanded state survives a rebuild.
+  View()->RebuildTree(0);
+  QVERIFY(tree->isExpanded(Model()->IndexOf(myBank)));
+}
+
+void MainWindowTreeTest::TypeAheadSelectsMatchingEntry() {
+  CEntryTree* tree = View()->Tree();
+  tree->setFocus();
+  QTest::keyClicks(tree, QStringLiteral("pin"));
+  QTRY_COMPARE_WITH_TIMEOUT(View()->SelectedEntry(), Find(u"Online Banking | My Bank | PIN card"), 2000);
+  // The buffer is forgotten after a pause.
+  QTRY_VERIFY_WITH_TIMEOUT(tree->TypeAheadBuffer().isEmpty(), 2000);
+  QTest::keyClicks(tree, QStringLiteral("EB"));
+  QTRY_COMPARE_WITH_TIMEOUT(View()->SelectedEntry(), Find(u"Internet | eBay"), 2000);
+}
+
+void MainWindowTreeTest::SpecialNodesFollowExpiry() {
+  CEntryTreeModel* model = Model();
+  QCOMPARE(model->rowCount(), 1);  // only the root folder
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  CEntry* ebay = Find(u"Internet | eBay");
+  hotmail->SetExpiryPeriod(7);
+  hotmail->UpdateExpiryDate();
+  View()->RebuildTree(0);
+  QCOMPARE(model->rowCount(), 2);
+  QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("Expiring Entries"));
+  ebay->SetExpiryDate(StartOfLocalDay(NowFileTime()));
+  View()->UpdateSpecialNodes();
+  QCOMPARE(model->rowCount(), 3);
+  QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("Expired Entries"));
+  QVERIFY(View()->SelectSpecial(kNodeExpired));
+  CFolderListModel* list = View()->FolderList()->Model();
+  QCOMPARE(list->rowCount(), 1);
+  QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Expired since"));
+  QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Internet | eBay"));
+  QCOMPARE(list->data(list->index(0, 1)).toString(), QStringLiteral("today"));
+  QVERIFY(View()->SelectSpecial(kNodeExpiring));
+  QCOMPARE(list->data(list->index(0, 1)).toString(), QStringLiteral("7 days"));
+  // Activating a row selects that entry in the tree.
+  emit View()->FolderList()->RowActivated(0);
+  QCOMPARE(View()->SelectedEntry(), hotmail);
+}
+
+void MainWindowTreeTest::FolderListShowsChildrenWithObjectColumns() {
+  CEntry* internet = Find(u"Internet");
+  QVERIFY(View()->SelectEntryById(internet->GetId()));
+  QVERIFY(View()->IsFolderListShown());
+  CFolderListModel* list = View()->FolderList()->Model();
+  QCOMPARE(list->rowCount(), 2);
+  QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Entry"));
+  // Both entries start with a URL labelled "URL"; the second labels differ.
+  QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("URL"));
+  QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("..."));
+  QCOMPARE(list->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Password"));
+  QCOMPARE(list->data(list->index(0, 3)).toString(), QString(6, QChar(0x25CF)));
+  QCOMPARE(list->data(list->index(1, 2)).toString(), QStringLiteral("Donald Duck"));
+  QCOMPARE(list->data(list->index(0, 0), Qt::SizeHintRole).toSize().height(), 34);
+  for (int w : list->ColumnWidths()) QVERIFY(w >= 30 && w <= 150);
+  // Edit Entry acts on the row chosen in a folder's list.
+  QVERIFY(!app_->Frame()->Action(cmd::kEditEntry)->isEnabled());
+  View()->FolderList()->setCurrentIndex(list->index(1, 0));
+  app_->Frame()->UpdateCommandStates();
+  QVERIFY(app_->Frame()->Action(cmd::kEditEntry)->isEnabled());
+  // The root lists its two folders.
+  QVERIFY(View()->SelectEntryById(0));
+  QCOMPARE(list->rowCount(), 2);
+  QCOMPARE(list->columnCount(), 1);
+}
+
+void MainWindowTreeTest::HistoryGoesBackAndForward() {
+  CNavigationHistory& history = View()->History();
+  QVERIFY(!app_->Frame()->Action(cmd::kBack)->isEnabled());
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  CEntry* ebay = Find(u"Internet | eBay");
+  QVERIFY(View()->SelectEntryById(hotmail->GetId()));
+  QVERIFY(View()->SelectEntryById(ebay->GetId()));
+  // Quick succession: one record for both.
+  QCOMPARE(history.Count(), 2);
+  QVERIFY(app_->Frame()->Action(cmd::kBack)->isEnabled());
+  app_->Frame()->OnCommand(cmd::kBack);
+  QCOMPARE(View()->SelectedEntry(), app_->Document()->GetRoot());
+  QVERIFY(app_->Frame()->Action(cmd::kForward)->isEnabled());
+  app_->Frame()->OnCommand(cmd::kForward);
+  QCOMPARE(View()->SelectedEntry(), ebay);
+  QCOMPARE(history.Count(), 2);
+}
+
+void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
+  const QList<int> unavailable = app_->Frame()->UnavailableCommands();
+  QVERIFY(unavailable.contains(cmd::kFind));
+  QVERIFY(!unavailable.contains(cmd::kSort));
+  for (int id : unavailable) QVERIFY2(!app_->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+  QCOMPARE(app_->Frame()->Action(cmd::kFindPrevious)->text(), QStringLiteral("Find &Previous\tShift + F3"));
+  QCOMPARE(app_->Frame()->Action(cmd::kCollapseTree)->shortcuts().size(), 2);
+  QCOMPARE(app_->Frame()->windowTitle(), QStringLiteral("Untitled - Quillock"));
+  // Always on top is stored in the options.
+  app_->Frame()->OnCommand(cmd::kAlwaysOnTop);
+  QVERIFY(app_->Frame()->Action(cmd::kAlwaysOnTop)->isChecked());
+  QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("AlwaysOnTop"), 0), 1);
+  QVERIFY(app_->Frame()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+QTEST_MAIN(MainWindowTreeTest)
+#include "mainwindow_tree_test.moc"
