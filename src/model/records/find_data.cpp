@@ -83,8 +83,27 @@ void CFindData::ReKey(const CCryptObject& newKey) {
   records::ReKeyText(m_filter, m_pCrypt, newKey);
 }
 
+namespace {
+
+// The lower-case mapping of one UTF-16 unit (ICU's simple case mapping; the
+// ASCII range without a call).
+inline char16_t Lower(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return static_cast<char16_t>(u_tolower(c));
+}
+
+inline bool IsWordChar(char16_t c) {
+  if (c < 0x80) return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  return u_isalnum(c) != 0;
+}
+
+}  // namespace
+
 bool CFindData::FindInText(std::u16string_view text, int32_t& start, int32_t& end) const {
-  const SecureString pattern = GetSearchText();
+  // The pattern without a copy when it is kept plain; decrypted once otherwise.
+  SecureString decrypted;
+  if (m_pCrypt) decrypted = m_search.GetText(*m_pCrypt);
+  const std::u16string_view pattern = m_pCrypt ? decrypted.view() : m_plainSearch.view();
   const size_t m = pattern.size();
   const size_t n = text.size();
   if (m == 0) {
@@ -93,42 +112,55 @@ bool CFindData::FindInText(std::u16string_view text, int32_t& start, int32_t& en
   }
   const bool matchCase = (m_options & kMatchCase) != 0;
   const bool wholeWord = (m_options & kWholeWord) != 0;
-  const auto fold = [matchCase](char16_t c) -> char16_t {
-    return matchCase ? c : static_cast<char16_t>(u_tolower(c));
-  };
-  const auto isAlnum = [](char16_t c) { return u_isalnum(c) != 0; };
-  const bool patternEndsInWord = isAlnum(pattern[m - 1]);
+  // The pattern folded once (short patterns on the stack, wiped afterwards).
+  constexpr size_t kInline = 64;
+  char16_t inlineFolded[kInline];
+  SecureString longFolded;
+  char16_t* folded = inlineFolded;
+  if (m > kInline) {
+    longFolded.resize(m);
+    folded = longFolded.data();
+  }
+  for (size_t k = 0; k < m; ++k) folded[k] = matchCase ? pattern[k] : Lower(pattern[k]);
+  const auto fold = [matchCase](char16_t c) { return matchCase ? c : Lower(c); };
+  const bool patternEndsInWord = IsWordChar(pattern[m - 1]);
   const auto matchesAt = [&](size_t pos) {
     if (pos + m > n) return false;
-    if (wholeWord && pos > 0 && isAlnum(text[pos - 1])) return false;
+    if (wholeWord && pos > 0 && IsWordChar(text[pos - 1])) return false;
     for (size_t k = 0; k < m; ++k) {
-      if (fold(text[pos + k]) != fold(pattern[k])) return false;
+      if (fold(text[pos + k]) != folded[k]) return false;
     }
-    return !(wholeWord && patternEndsInWord && pos + m < n && isAlnum(text[pos + m]));
+    return !(wholeWord && patternEndsInWord && pos + m < n && IsWordChar(text[pos + m]));
   };
 
+  bool found = false;
+  size_t at = 0;
   if (m_direction == kUp) {
     const size_t limit = start < 0 ? n : static_cast<size_t>(start);
-    if (limit > n || limit < m) return false;
-    for (size_t pos = limit - m + 1; pos-- > 0;) {
-      if (matchesAt(pos)) {
-        start = static_cast<int32_t>(pos);
-        end = static_cast<int32_t>(pos + m);
-        return true;
+    if (limit <= n && limit >= m) {
+      for (size_t pos = limit - m + 1; pos-- > 0;) {
+        if (matchesAt(pos)) {
+          found = true;
+          at = pos;
+          break;
+        }
       }
     }
-    return false;
-  }
-  const size_t from = end < 0 ? 0 : static_cast<size_t>(end);
-  if (from > n) return false;
-  for (size_t pos = from; pos + m <= n; ++pos) {
-    if (matchesAt(pos)) {
-      start = static_cast<int32_t>(pos);
-      end = static_cast<int32_t>(pos + m);
-      return true;
+  } else {
+    const size_t from = end < 0 ? 0 : static_cast<size_t>(end);
+    for (size_t pos = from; from <= n && pos + m <= n; ++pos) {
+      if (matchesAt(pos)) {
+        found = true;
+        at = pos;
+        break;
+      }
     }
   }
-  return false;
+  if (folded == inlineFolded) SecureWipe(std::span<uint8_t>(reinterpret_cast<uint8_t*>(inlineFolded), sizeof inlineFolded));
+  if (!found) return false;
+  start = static_cast<int32_t>(at);
+  end = static_cast<int32_t>(at + m);
+  return true;
 }
 
 void CFindData::Serialize(CArchive& ar) {
