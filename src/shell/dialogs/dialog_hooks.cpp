@@ -27,4 +27,54 @@ void OpenVirtualKeyboard(QLineEdit* field) {
   if (Keyboard()) Keyboard()(field);
 }
 
+namespace {
+PasswordGeneratorHandler& Generator() {
+  static PasswordGeneratorHandler handler;
+  return handler;
+}
+TanListHandler& GetTan() {
+  static TanListHandler handler;
+  return handler;
+}
+TanListHandler& EditTans() {
+  static TanListHandler handler;
+  return handler;
+}
+ObjectOptionHandler& QuickAccess() {
+  static ObjectOptionHandler handler;
+  return handler;
+}
+ObjectOptionHandler& LearnTitle() {
+  static ObjectOptionHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetPasswordGeneratorHandler(PasswordGeneratorHandler handler) { Generator() = std::move(handler); }
+bool HasPasswordGenerator() { return static_cast<bool>(Generator()); }
+bool RunPasswordGenerator(QWidget* parent, CSingleText& object, SecureString& password) {
+  return Generator() && Generator()(parent, object, password);
+}
+
+void SetTanHandlers(TanListHandler getTan, TanListHandler editList) {
+  GetTan() = std::move(getTan);
+  EditTans() = std::move(editList);
+}
+bool HasTanHandlers() { return GetTan() && EditTans(); }
+bool RunGetTan(QWidget* parent, CDataObject& tanList) { return GetTan() && GetTan()(parent, tanList); }
+bool RunEditTanList(QWidget* parent, CDataObject& tanList) {
+  return EditTans() && EditTans()(parent, tanList);
+}
+
+void SetQuickAccessHandler(ObjectOptionHandler handler) { QuickAccess() = std::move(handler); }
+void SetLearnTitleHandler(ObjectOptionHandler handler) { LearnTitle() = std::move(handler); }
+bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
+                          CDataObject& object) {
+  return QuickAccess() && QuickAccess()(parent, entry, typedName, object);
+}
+bool RunLearnTitleDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
+                         CDataObject& object) {
+  return LearnTitle() && LearnTitle()(parent, entry, typedName, object);
+}
+
 }  // namespace quillock

@@ -3,11 +3,18 @@
 // keyboard. The application installs them; without them the help links do
 // nothing and the keyboard buttons are disabled.
 #include <functional>
+#include <string>
+
+#include "storage/secure_buffer.h"
 
 class QLineEdit;
 class QWidget;
 
 namespace quillock {
+
+class CDataObject;
+class CEntry;
+class CSingleText;
 
 using HelpHandler = std::function<void(QWidget* from, int topic)>;
 void SetHelpHandler(HelpHandler handler);
@@ -18,5 +25,35 @@ using VirtualKeyboardHandler = std::function<void(QLineEdit* field)>;
 void SetVirtualKeyboardHandler(VirtualKeyboardHandler handler);
 bool HasVirtualKeyboard();
 void OpenVirtualKeyboard(QLineEdit* field);
+
+// The password generator for a single-line text: preset with the object's
+// generator settings; on OK it fills `password` and keeps or drops the
+// object's settings, and returns true.
+using PasswordGeneratorHandler =
+    std::function<bool(QWidget* parent, CSingleText& object, SecureString& password)>;
+void SetPasswordGeneratorHandler(PasswordGeneratorHandler handler);
+bool HasPasswordGenerator();
+bool RunPasswordGenerator(QWidget* parent, CSingleText& object, SecureString& password);
+
+// TAN list procedures: get a TAN (copied through the clipboard routine) and
+// edit the list. True when the list changed.
+using TanListHandler = std::function<bool(QWidget* parent, CDataObject& tanList)>;
+void SetTanHandlers(TanListHandler getTan, TanListHandler editList);
+bool HasTanHandlers();
+bool RunGetTan(QWidget* parent, CDataObject& tanList);
+bool RunEditTanList(QWidget* parent, CDataObject& tanList);
+
+// The small dialogs of a data-object row in the entry editor: the Quick
+// Access dialog and the learn-title dialog. They get the entry being edited,
+// the name as currently typed and the object; true when the object changed.
+using ObjectOptionHandler =
+    std::function<bool(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
+                       CDataObject& object)>;
+void SetQuickAccessHandler(ObjectOptionHandler handler);
+void SetLearnTitleHandler(ObjectOptionHandler handler);
+bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
+                          CDataObject& object);
+bool RunLearnTitleDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
+                         CDataObject& object);
 
 }  // namespace quillock

@@ -1,0 +1,79 @@
+#include "shell/entryview/action_host.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include "model/ref_object.h"
+#include "model/text_objects.h"
+#include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/field_dialog.h"
+#include "shell/entryview/file_actions.h"
+
+namespace quillock {
+
+namespace {
+
+CActionHost::ClipboardHandler& Clipboard() {
+  static CActionHost::ClipboardHandler handler;
+  return handler;
+}
+
+QString ToQ(const SecureString& text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+bool IsPasswordText(CDataObject* object) {
+  if (auto* reference = dynamic_cast<CRefObject*>(object)) object = reference->ResolveTarget();
+  auto* text = dynamic_cast<CSingleText*>(object);
+  return text && text->IsPassword();
+}
+
+}  // namespace
+
+void CActionHost::SetClipboardHandler(ClipboardHandler handler) { Clipboard() = std::move(handler); }
+
+void CActionHost::CopyToClipboard(const SecureString& text) {
+  if (Clipboard()) {
+    Clipboard()(text);
+    return;
+  }
+  QGuiApplication::clipboard()->setText(ToQ(text));
+}
+
+int32_t CActionHost::EditObject(CDataObject& object) {
+  const bool wasPassword = IsPasswordText(&object);
+  const SecureString before = object.GetValue();
+  m_keptCopy.reset();
+  int32_t flags = EditField(object, m_parent, &m_keptCopy);
+  if (flags & kResultChanged) {
+    // A changed password restarts the entry's expiry period, as the editor does.
+    if ((wasPassword || IsPasswordText(&object)) && !(before == object.GetValue())) {
+      flags |= kResultRestartExpiry;
+    }
+  }
+  return flags;
+}
+
+void CActionHost::OpenURL(const SecureString& url) {
+  const QUrl target = QUrl::fromUserInput(ToQ(url).trimmed());
+  if (target.isValid()) QDesktopServices::openUrl(target);
+}
+
+bool CActionHost::GetTAN(CDataObject& tanList) { return RunGetTan(m_parent, tanList); }
+
+bool CActionHost::EditTANList(CDataObject& tanList) { return RunEditTanList(m_parent, tanList); }
+
+bool CActionHost::OpenFile(const CFileRecord& file) { return OpenStoredFile(m_parent, file); }
+
+bool CActionHost::ExtractFile(const CFileRecord& file) { return ExtractStoredFile(m_parent, file); }
+
+// Dragging a file starts from the button press in the data view.
+bool CActionHost::DragFile(const CFileRecord&) { return false; }
+
+void CActionHost::SelectEntry(int32_t entryId) {
+  if (m_select) m_select(entryId);
+}
+
+}  // namespace quillock
