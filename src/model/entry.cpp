@@ -5,6 +5,7 @@
 #include "framework/string_table.h"
 #include "model/crand.h"
 #include "model/protected_value.h"
+#include "storage/archive.h"
 
 namespace quillock {
 
@@ -32,8 +33,13 @@ CEntry::~CEntry() {
   m_rows->Release(m_row);
 }
 
-void CEntry::Serialize(CArchive&) {
-  throw std::logic_error("CEntry records are read and written by the tree reader and writer");
+void CEntry::Serialize(CArchive& ar) {
+  // Only the tree reader and writer (entry_io.cpp) handle entry records; an
+  // entry met anywhere else in a file is out of place.
+  if (ar.IsLoading()) {
+    throw CArchiveException(CArchiveException::Kind::BadClass, "an entry record out of place");
+  }
+  throw std::logic_error("entry records are written by the tree writer");
 }
 
 void CEntry::MoveToRows(CEntryRowsPtr rows) {

@@ -215,6 +215,21 @@ TEST(OldFormat, TypeOneFileIsConvertedToTypeTwo) {
   EXPECT_EQ(reopened.FindEntryByPath(u"Konto")->GetDataObjects()[0]->GetValue().view(), u"9876");
 }
 
+TEST(OldFormat, FailedConversionLeavesAPlaceholder) {
+  auto doc = test::NewDoc(kCipherBlowfishAnsi, u"pw");
+  test::AddText(*test::Add(*doc, nullptr, u"x"), u"l", u"v");
+  std::vector<uint8_t> bytes = doc->WriteToBytes();
+  test::PutDword(bytes, 286, 42);
+  CMainDoc loaded;
+  // A conversion key without a usable cipher: no value reads back equal.
+  loaded.LoadFromBytes(bytes, CMasterKey::Make(kCipherBlowfishAnsi, u"pw"), CMasterKey::Make(9, u"pw"));
+  EXPECT_TRUE(loaded.IsPlaceholder());
+  EXPECT_EQ(loaded.GetPendingMessage(), u"Could not convert data.");
+  EXPECT_FALSE(loaded.CanSave());
+  EXPECT_FALSE(loaded.IsModified());
+  EXPECT_EQ(loaded.GetRoot()->GetFirstChild(), nullptr);
+}
+
 TEST(OldFormat, TypeOneFileOfTheCurrentVersionStaysTypeOne) {
   auto doc = test::NewDoc(kCipherBlowfishAnsi, u"pw");
   test::Add(*doc, nullptr, u"x");
