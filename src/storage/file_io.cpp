@@ -235,7 +235,10 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
       }
     }
 
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tempLeaf = ".";
+    tempLeaf += target.filename().string();
+    tempLeaf += ".XXXXXX";
+    std::string pattern = (folder / tempLeaf).string();
     const int tempFd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (tempFd < 0) ThrowErrno("save", path, errno);
     tempName = pattern;
