@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard synthesis: what the keystroke engine sends into the system's input
-// stream, where it reaches the window with the keyboard focus.
+// stream, where it reaches the window with the keyboard focus. No operation
+// throws: the engine releases the modifiers from its destructor.
 #include <cstdint>
 #include <optional>
 

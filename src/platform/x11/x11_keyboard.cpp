@@ -215,7 +215,12 @@ X11Keyboard::Keymap& X11Keyboard::CurrentKeymap() {
   if (m_keymap) return *m_keymap;
   auto keymap = std::make_unique<Keymap>();
   keymap->xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-  if (keymap->xkb == nullptr) throw std::runtime_error("Cannot read the XKB keymap");
+  if (keymap->xkb == nullptr) {
+    // Without a keymap no key can be found: every key is then ignored (this
+    // runs in destructors too, which must not throw).
+    m_keymap = std::move(keymap);
+    return *m_keymap;
+  }
   XkbStateRec state{};
   if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success) {
     keymap->group = state.group;
