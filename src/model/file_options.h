@@ -25,6 +25,16 @@ enum SaveMode : int32_t {
 class CFileOptions {
  public:
   CFileOptions() = default;
+  // Copies key object, save mode and targets (the options page edits a copy).
+  CFileOptions(const CFileOptions& other)
+      : m_pCrypt(other.m_pCrypt), m_saveMode(other.m_saveMode), m_targets(other.m_targets) {}
+  CFileOptions& operator=(const CFileOptions& other) {
+    if (this != &other) {
+      m_pCrypt = other.m_pCrypt;
+      CopyFrom(other);
+    }
+    return *this;
+  }
 
   int32_t GetSaveMode() const { return m_saveMode; }
   void SetSaveMode(int32_t mode) { m_saveMode = mode; }

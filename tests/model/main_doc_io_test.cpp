@@ -291,6 +291,17 @@ TEST(EntryContentsTable, ReaderFindsTheRootAfterAnyNumberOfRows) {
   EXPECT_EQ(test::ChildNames(*back->GetRoot()), (std::vector<std::u16string>{u"x"}));
 }
 
+TEST(EntryContentsTable, RowWithLongNameIsNotTakenForTheRoot) {
+  auto doc = NewDoc();
+  // 40,000 characters: the encrypted name needs the long COUNT (WORD 0xFFFF, DWORD).
+  std::u16string name(40'000, u'n');
+  test::Add(*doc, nullptr, name);
+  std::vector<uint8_t> bytes = doc->WriteToBytes();
+  EXPECT_EQ(Word(bytes, 330), 0xFFFFu);
+  auto back = LoadBytes(bytes, u"pw");
+  EXPECT_EQ(back->GetRoot()->GetFirstChild()->GetName().view(), name);
+}
+
 // --- opening and refusing ---------------------------------------------------------------------
 
 TEST(PasswordFileOpen, WrongPasswordSaysSoAndNothingElse) {
