@@ -208,7 +208,7 @@ X11Keyboard::X11Keyboard(_XDisplay* display) : m_display(display) {
 X11Keyboard::~X11Keyboard() {
   for (auto [key, keycode] : m_pressed) Fake(keycode, false);
   m_pressed.clear();
-  Finish();
+  RestoreKeymap();
 }
 
 X11Keyboard::Keymap& X11Keyboard::CurrentKeymap() {
@@ -230,7 +230,8 @@ X11Keyboard::Keymap& X11Keyboard::CurrentKeymap() {
   XkbDescPtr xkb = keymap->xkb;
   for (unsigned keycode = xkb->max_key_code; keycode >= xkb->min_key_code && keycode > 0;
        --keycode) {
-    if (XkbKeyNumSyms(xkb, keycode) == 0) {
+    // Keycodes bound by us stay in the pool, so that it does not wander.
+    if (XkbKeyNumSyms(xkb, keycode) == 0 || m_bound.count(keycode) != 0) {
       if (keycode >= 8) keymap->spares.push_back(keycode);
     }
   }
@@ -267,32 +268,41 @@ bool X11Keyboard::ShiftHeld() const {
   return m_pressed.count(VK_SHIFT) != 0;
 }
 
+bool X11Keyboard::IsHeld(unsigned keycode) const {
+  return std::any_of(m_pressed.begin(), m_pressed.end(),
+                     [&](const auto& item) { return item.second == keycode; });
+}
+
+void X11Keyboard::NoteUse(unsigned keycode) {
+  if (m_bound.count(keycode) != 0) m_boundUse[keycode] = Clock::now();
+}
+
 unsigned X11Keyboard::BindSpare(unsigned long keysym) {
   for (auto& [keycode, bound] : m_bound) {
     if (bound == keysym) {
-      m_boundUse[keycode] = Clock::now();
+      NoteUse(keycode);
       return keycode;
     }
   }
   Keymap& keymap = CurrentKeymap();
   if (keymap.spares.empty()) return 0;
-  // Rotate over a few spare keycodes, so that a binding changes again only
-  // long after the key typed with it.
+  // A few spare keycodes in turn: a free one, else the one whose binding was
+  // used longest ago, once its time is up.
   constexpr std::size_t kRotation = 8;
   std::size_t pool = std::min(kRotation, keymap.spares.size());
   unsigned keycode = 0;
-  for (std::size_t tries = 0; tries < pool && keycode == 0; ++tries) {
-    unsigned candidate = keymap.spares[m_nextSpare++ % pool];
-    bool held = std::any_of(m_pressed.begin(), m_pressed.end(),
-                            [&](const auto& item) { return item.second == candidate; });
-    if (!held) keycode = candidate;
+  for (std::size_t i = 0; i < pool && keycode == 0; ++i) {
+    if (m_bound.count(keymap.spares[i]) == 0) keycode = keymap.spares[i];
   }
-  if (keycode == 0) return 0;
-  if (auto used = m_boundUse.find(keycode); used != m_boundUse.end()) {
-    // The key typed with the old binding must have been delivered and
-    // translated before the binding changes.
+  if (keycode == 0) {
+    for (std::size_t i = 0; i < pool; ++i) {
+      unsigned candidate = keymap.spares[i];
+      if (IsHeld(candidate)) continue;
+      if (keycode == 0 || m_boundUse[candidate] < m_boundUse[keycode]) keycode = candidate;
+    }
+    if (keycode == 0) return 0;
     XSync(m_display, False);
-    std::this_thread::sleep_until(used->second + kSettleTime);
+    std::this_thread::sleep_until(m_boundUse[keycode] + kBindingLifetime);
   }
   KeySym symbols[2] = {keysym, keysym};
   XChangeKeyboardMapping(m_display, static_cast<int>(keycode), 2, symbols, 1);
@@ -306,7 +316,10 @@ unsigned X11Keyboard::KeycodeOf(VirtualKey key) {
   if (keysyms.empty()) return 0;
   Keymap& keymap = CurrentKeymap();
   for (KeySym keysym : keysyms) {
-    if (auto it = keymap.keycodes.find(keysym); it != keymap.keycodes.end()) return it->second;
+    if (auto it = keymap.keycodes.find(keysym); it != keymap.keycodes.end()) {
+      NoteUse(it->second);
+      return it->second;
+    }
   }
   return BindSpare(keysyms.front());
 }
@@ -357,6 +370,7 @@ void X11Keyboard::SendChar(char32_t character) {
       unsigned shiftKey = KeycodeOf(VK_SHIFT);
       bool held = ShiftHeld();
       if (shift != held && shiftKey != 0) Fake(shiftKey, shift);
+      NoteUse(keycode);
       Fake(keycode, true);
       Fake(keycode, false);
       if (shift != held && shiftKey != 0) Fake(shiftKey, held);
@@ -439,27 +453,36 @@ void X11Keyboard::Delay(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void X11Keyboard::Finish() {
-  if (!m_bound.empty()) {
-    // Everything typed has reached its window once the server answers; the
-    // window then looks its keys up in the keymap as it is at that moment,
-    // so the bindings stay a while longer.
-    XSync(m_display, False);
-    std::this_thread::sleep_for(kSettleTime);
-    for (auto& [keycode, keysym] : m_bound) {
-      bool held = std::any_of(m_pressed.begin(), m_pressed.end(),
-                              [&](const auto& item) { return item.second == keycode; });
-      if (held) continue;  // still down: undone by a later Finish
-      KeySym none = NoSymbol;
-      XChangeKeyboardMapping(m_display, static_cast<int>(keycode), 1, &none, 1);
+void X11Keyboard::Unbind(Clock::time_point usedBefore) {
+  bool changed = false;
+  for (auto it = m_bound.begin(); it != m_bound.end();) {
+    unsigned keycode = it->first;
+    if (IsHeld(keycode) || m_boundUse[keycode] >= usedBefore) {
+      ++it;
+      continue;
     }
-    std::erase_if(m_bound, [&](const auto& item) {
-      return std::none_of(m_pressed.begin(), m_pressed.end(),
-                          [&](const auto& p) { return p.second == item.first; });
-    });
-    m_boundUse.clear();
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(m_display, static_cast<int>(keycode), 1, &none, 1);
+    m_boundUse.erase(keycode);
+    it = m_bound.erase(it);
+    changed = true;
   }
+  if (changed) XSync(m_display, False);
+}
+
+void X11Keyboard::Finish() {
   XSync(m_display, False);
+  Unbind(Clock::now() - kBindingLifetime);
+  // The layout may change between sequences: read it again next time.
+  m_keymap.reset();
+}
+
+void X11Keyboard::RestoreKeymap() {
+  XSync(m_display, False);
+  Clock::time_point last{};
+  for (auto& [keycode, used] : m_boundUse) last = std::max(last, used);
+  if (!m_bound.empty()) std::this_thread::sleep_until(last + kBindingLifetime);
+  Unbind(Clock::time_point::max());
   m_keymap.reset();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Keyboard synthesis on an X server with XTest, through the XKB keymap of the
-// core keyboard. Keys are looked up by keysym in the active group; a character
-// the layout has no key for is typed by binding its keysym to a spare
-// keycode (one without symbols) for the moment. Bindings rotate over several
-// spare keycodes and are undone by Finish(), after a pause that gives the
-// receiving client the time to translate the keys with them (a client looks
-// a changed key up in the server's keymap when it handles the key press, so
-// undoing the binding too early would lose the character).
+// core keyboard. Keys are looked up by keysym in the active group. A character
+// the layout has no key for is typed by binding its keysym to a spare keycode
+// (one without symbols). A client looks a changed key up in the server's
+// keymap only when it handles the key press, which may be long after the key
+// was sent (a client that starts up, a loaded machine), so a binding stays
+// for kBindingLifetime after its last use: the next sequence with the same
+// character reuses it, and Finish() undoes the bindings whose time is up.
+// RestoreKeymap() and the destructor undo all of them, waiting as needed.
 #include <sys/types.h>
 
 #include <chrono>
@@ -36,11 +37,15 @@ class X11Keyboard : public Keyboard {
   std::optional<KeyMapping> MapChar(char32_t character) override;
   std::uint16_t ScanCodeOf(VirtualKey key) override;
   void Delay(int milliseconds) override;
+  // Delivers what was sent and undoes the bindings whose time is up.
   void Finish() override;
 
-  // How long Finish() waits, once the server has delivered everything, before
-  // it undoes the bindings of spare keycodes (only when there are some).
-  static constexpr std::chrono::milliseconds kSettleTime{200};
+  // Waits until every binding's time is up, then undoes them all.
+  void RestoreKeymap();
+  // Spare keycodes bound to characters now.
+  std::size_t BindingCount() const { return m_bound.size(); }
+
+  static constexpr std::chrono::milliseconds kBindingLifetime{2000};
 
  private:
   struct Keymap;
@@ -51,6 +56,10 @@ class X11Keyboard : public Keyboard {
   Keymap& CurrentKeymap();
   unsigned KeycodeOf(VirtualKey key);
   unsigned BindSpare(unsigned long keysym);
+  void NoteUse(unsigned keycode);
+  bool IsHeld(unsigned keycode) const;
+  // Undoes the bindings used before the given time that no key holds.
+  void Unbind(std::chrono::steady_clock::time_point usedBefore);
   void Fake(unsigned keycode, bool press);
   bool ShiftHeld() const;
 

@@ -240,8 +240,9 @@ TEST_F(X11Backend, TypesAKeySequenceExactly) {
   }
   EXPECT_EQ(target.WaitForTyped(display, expected.size()), expected);
   EXPECT_FALSE(AnyModifierDown());
-  EXPECT_FALSE(KeymapHas(XK_EuroSign));  // the spare keycode is free again
-  EXPECT_FALSE(KeymapHas(0x10020AC));
+  // The bindings of the euro and the e with acute stay a while for the
+  // window to translate its keys, and serve the next sequence too.
+  EXPECT_EQ(keyboard->BindingCount(), 2u);
 
   // Prefixes and scan codes.
   {
@@ -250,6 +251,17 @@ TEST_F(X11Backend, TypesAKeySequenceExactly) {
   }
   EXPECT_EQ(target.WaitForTyped(display, expected.size() + 2), expected + "Xa");
   EXPECT_FALSE(AnyModifierDown());
+  {
+    CKeystrokeEngine engine(*keyboard, u"\u20AC");
+    engine.Run();
+  }
+  EXPECT_EQ(target.WaitForTyped(display, expected.size() + 5), expected + "Xa\xE2\x82\xAC");
+  EXPECT_EQ(keyboard->BindingCount(), 2u);
+
+  keyboard->RestoreKeymap();
+  EXPECT_EQ(keyboard->BindingCount(), 0u);
+  EXPECT_FALSE(KeymapHas(XK_EuroSign));  // the spare keycodes are free again
+  EXPECT_FALSE(KeymapHas(XK_eacute));
 }
 
 TEST_F(X11Backend, KeyboardQueriesFollowTheLayoutAndTheLocks) {

@@ -5,6 +5,7 @@
 // characters of the key presses it receives in its property
 // "_QUILLOCK_TYPED" (UTF-8; Tab and Enter as "\t" and "\n", BackSpace removes
 // the last character), where the test reads them back. Clear() empties it.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,6 +76,10 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
                   reinterpret_cast<unsigned char*>(host),
                   static_cast<int>(std::string(host).size()));
   XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
+  // Xlib sets up its XKB keymap on the first key lookup, and a keymap change
+  // that comes while it does so passes unnoticed; applications do that long
+  // before anyone types into them, and so does this window.
+  XkbKeycodeToKeysym(display, 38, 0, 0);
   XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
   XMapWindow(display, window);
   XEvent event;
