@@ -16,7 +16,9 @@
 #include <ctime>
 
 #include "framework/paths.h"
+#include "framework/settings.h"
 #include "model/main_doc.h"
+#include "model/templates_file.h"
 #include "shell/app/conversion_dlg.h"
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
@@ -104,6 +106,8 @@ bool CTheApp::InitInstance(const QStringList& args) {
   });
   // 11. Language for this run.
   SelectLanguage(cmdInfo_.language != -1 ? cmdInfo_.language : options_.language);
+  // 12. The entry templates.
+  LoadTemplates(templates_, AppSettings());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.

@@ -15,6 +15,7 @@
 #include "shell/app/app_options.h"
 #include "shell/app/command_line.h"
 #include "shell/app/recent_files.h"
+#include "model/template.h"
 #include "storage/master_key.h"
 
 class QWidget;
@@ -75,6 +76,8 @@ class CTheApp : public QObject {
   CAppOptions& Options() { return options_; }
   const CAppOptions& Options() const { return options_; }
   CQvelRecentFileList& RecentFiles() { return recent_; }
+  // The entry templates (loaded at start from "Templates").
+  CTemplateArray& Templates() { return templates_; }
   const CQvelCommandLineInfo& CommandLine() const { return cmdInfo_; }
   int StartupType() const { return startupType_; }
   bool IsPortable() const { return portable_; }
@@ -114,6 +117,7 @@ class CTheApp : public QObject {
 
   CAppOptions options_;
   CQvelRecentFileList recent_;
+  CTemplateArray templates_;
   CQvelCommandLineInfo cmdInfo_;
   int startupType_ = 0;
   bool portable_ = false;

@@ -81,6 +81,10 @@ QIcon MakeImage(int index) {
     case kAutoFill: return Badge(QColor(0x30, 0xa0, 0x60), QStringLiteral("A"));
     case kFind: return Badge(QColor(0x40, 0x80, 0xd0), QStringLiteral("?"), true);
     case kSearchFolder: return Folder(false, QColor(0x90, 0xc0, 0xf0));
+    case kFirstDefaultTemplate + 1: return Key(QColor(0x60, 0xa0, 0xe0));
+    case kFirstDefaultTemplate + 2: return Badge(QColor(0x50, 0x90, 0x50), QStringLiteral("#"));
+    case kFirstDefaultTemplate + 3: return Badge(QColor(0x30, 0x60, 0xa0), QStringLiteral("$"));
+    case kFirstDefaultTemplate + 4: return Badge(QColor(0x90, 0x60, 0x30), QStringLiteral("L"));
     default: break;
   }
   if (index >= kFirstSymbol && index < kBuiltInCount) {

@@ -2,8 +2,9 @@
 // The 16x16 images of the entry trees, the title line and the lists: one
 // image list in the layout the tree uses (index 0 root, 1 folder, 2 open
 // folder, 3 expiring, 4 expired, 5 embedded files, 6 synchronization
-// conflicts, 7 AutoFill, 8 find, 9 search folder, 15 onwards the built-in
-// entry symbols 0..21), plus custom icons added at run time.
+// conflicts, 7 AutoFill, 8 find, 9 search folder, 11 to 14 the four default
+// templates, 15 onwards the built-in entry symbols 0..21), plus custom icons
+// added at run time.
 #include <QIcon>
 #include <cstdint>
 #include <span>
@@ -21,6 +22,7 @@ constexpr int kSyncConflicts = 6;
 constexpr int kAutoFill = 7;
 constexpr int kFind = 8;
 constexpr int kSearchFolder = 9;
+constexpr int kFirstDefaultTemplate = 10;  // + the template's digit 1..4
 constexpr int kFirstSymbol = 15;
 constexpr int kSymbolCount = 22;
 constexpr int kBuiltInCount = kFirstSymbol + kSymbolCount;

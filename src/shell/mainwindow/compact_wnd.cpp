@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/common/qt_text.h"
-#include "shell/mainwindow/interim_views.h"
+#include "shell/entryview/compact_window.h"
 
 namespace quillock {
 
@@ -20,21 +20,21 @@ CCompactWnd::CCompactWnd(const QList<QAction*>& toolbarActions, const QList<QAct
   toolbar->setIconSize(QSize(16, 16));
   for (QAction* a : toolbarActions) toolbar->addAction(a);
   for (QAction* a : keyActions) addAction(a);
-  title_ = new CInterimTitleLine;
-  data_ = new CInterimDataView;
+  contents_ = new CCompactWindow(this);
+  contents_->setWindowFlags(Qt::Widget);
+  connect(contents_, &CCompactWindow::selectEntryRequested, this, &CCompactWnd::SelectEntryRequested);
+  connect(contents_, &CCompactWindow::dataChanged, this, &CCompactWnd::DataChanged);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolbar);
-  layout->addWidget(title_);
-  layout->addWidget(data_, 1);
+  layout->addWidget(contents_, 1);
   resize(320, 240);
 }
 
 void CCompactWnd::ShowEntry(CMainDoc* doc, CEntry* entry) {
   entry_ = entry;
-  title_->ShowPath(entry);
-  data_->ShowEntry(doc, entry);
+  contents_->ShowEntry(doc, entry);
 }
 
 void CCompactWnd::SetAlwaysOnTop(bool onTop) {

@@ -10,9 +10,8 @@ class QToolBar;
 
 namespace quillock {
 
+class CCompactWindow;
 class CEntry;
-class CInterimDataView;
-class CInterimTitleLine;
 class CMainDoc;
 
 class CCompactWnd : public QWidget {
@@ -24,18 +23,21 @@ class CCompactWnd : public QWidget {
               QWidget* parent = nullptr);
   void ShowEntry(CMainDoc* doc, CEntry* entry);
   CEntry* Entry() const { return entry_; }
+  CCompactWindow* Contents() const { return contents_; }
   void SetAlwaysOnTop(bool onTop);
 
  signals:
   // The user closed the window (the owner decides: minimise or exit).
   void CloseRequested();
+  // A cross-reference asks for another entry; the data changed.
+  void SelectEntryRequested(int32_t entryId);
+  void DataChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  CInterimTitleLine* title_ = nullptr;
-  CInterimDataView* data_ = nullptr;
+  CCompactWindow* contents_ = nullptr;
   CEntry* entry_ = nullptr;
   bool closingForReal_ = false;
 

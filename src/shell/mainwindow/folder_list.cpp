@@ -28,6 +28,37 @@ void ForVisibleObjects(const CEntry& entry, int limit, F f) {
   }
 }
 
+// The text a data object shows in the list.
+QString ObjectText(const CDataObject& object) {
+  if (object.GetKind() == kKindPassword) return kMasked;
+  QString text = ToQString(object.GetDisplayText().view());
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (text.size() > CFolderListModel::kMaxTextLength)
+    text = text.left(CFolderListModel::kMaxTextLength - 3) + QStringLiteral("...");
+  return text;
+}
+
+// Text widths from cached character advances: lists of many thousand rows
+// are measured without shaping every text (kerning is left out).
+class CTextWidths {
+ public:
+  explicit CTextWidths(const QFontMetrics& fm) : fm_(fm), advances_(0x10000, -1) {}
+  int Width(const QString& text) {
+    int width = 0;
+    for (QChar c : text) {
+      int16_t& a = advances_[c.unicode()];
+      if (a < 0) a = static_cast<int16_t>(fm_.horizontalAdvance(c));
+      width += a;
+    }
+    return width;
+  }
+
+ private:
+  const QFontMetrics& fm_;
+  std::vector<int16_t> advances_;
+};
+
 }  // namespace
 
 CFolderListModel::CFolderListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -35,15 +66,7 @@ CFolderListModel::CFolderListModel(QObject* parent) : QAbstractTableModel(parent
 QString CFolderListModel::CellText(const CEntry& entry, int position) {
   QString text;
   ForVisibleObjects(entry, kMaxObjectColumns, [&](int p, const CDataObject& object) {
-    if (p != position) return;
-    if (object.GetKind() == kKindPassword) {
-      text = kMasked;
-      return;
-    }
-    text = ToQString(object.GetDisplayText().view());
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (text.size() > kMaxTextLength) text = text.left(kMaxTextLength - 3) + QStringLiteral("...");
+    if (p == position) text = ObjectText(object);
   });
   return text;
 }
@@ -110,9 +133,10 @@ void CFolderListModel::ComputeHeadersAndWidths() {
   const int columns = static_cast<int>(headers_.size());
   widths_.assign(static_cast<size_t>(columns), kMinColumnWidth);
   std::vector<bool> full(static_cast<size_t>(columns), false);
+  CTextWidths textWidths(fm);
   auto measure = [&](int column, const QString& text, int extra) {
     if (full[column]) return;
-    const int w = qBound(kMinColumnWidth, fm.horizontalAdvance(text) + 4 + extra, kMaxColumnWidth);
+    const int w = qBound(kMinColumnWidth, textWidths.Width(text) + 4 + extra, kMaxColumnWidth);
     if (w > widths_[column]) widths_[column] = w;
     if (w >= kMaxColumnWidth) full[column] = true;
   };
@@ -122,8 +146,8 @@ void CFolderListModel::ComputeHeadersAndWidths() {
     if (row.entry && objectColumns_) {
       if (!full[0]) measure(0, ToQString(row.entry->GetName(true).view()), iconExtra);
       if (row.entry->IsFolder()) continue;
-      ForVisibleObjects(*row.entry, kMaxObjectColumns, [&](int p, const CDataObject&) {
-        if (p + 1 < columns && !full[p + 1]) measure(p + 1, CellText(*row.entry, p), 0);
+      ForVisibleObjects(*row.entry, kMaxObjectColumns, [&](int p, const CDataObject& object) {
+        if (p + 1 < columns && !full[p + 1]) measure(p + 1, ObjectText(object), 0);
       });
     } else {
       for (int c = 0; c < columns && c < row.texts.size(); ++c)

@@ -17,46 +17,6 @@
 
 namespace quillock {
 
-CInterimDataView::CInterimDataView(QWidget* parent) : QTreeWidget(parent) {
-  setColumnCount(2);
-  setHeaderHidden(true);
-  setRootIsDecorated(false);
-  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-}
-
-void CInterimDataView::ShowEntry(CMainDoc*, CEntry* entry) {
-  entry_ = entry;
-  clear();
-  if (!entry) return;
-  for (const auto& object : entry->GetDataObjects()) {
-    QString value = object->GetKind() == kKindPassword ? QString(6, QChar(0x25CF))
-                                                       : ToQString(object->GetDisplayText().view());
-    auto* item = new QTreeWidgetItem(this, {ToQString(object->GetLabel().view()) + QLatin1Char(':'), value});
-    item->setData(0, Qt::UserRole, object->GetId());
-  }
-}
-
-CInterimTitleLine::CInterimTitleLine(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setMargin(4);
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(0x3a, 0x5f, 0x8f));
-  p.setColor(QPalette::WindowText, Qt::white);
-  setPalette(p);
-}
-
-void CInterimTitleLine::ShowPath(CEntry* entry) {
-  setText(entry ? ToQString(entry->GetPath(u" | ", true).view()) : QString());
-}
-
-void CInterimTitleLine::ShowText(const QString& text) { setText(text); }
-
-void CInterimTitleLine::mouseDoubleClickEvent(QMouseEvent* event) {
-  emit DoubleClicked();
-  QLabel::mouseDoubleClickEvent(event);
-}
-
 CEntry* InterimEditEntry(CMainDoc& doc, CEntry* entry, QWidget* parent) {
   QDialog dlg(parent);
   dlg.setWindowTitle(QStringLiteral("Quillock - Edit Entry"));

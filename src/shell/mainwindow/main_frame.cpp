@@ -12,7 +12,10 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "framework/format.h"
 #include "framework/paths.h"
+#include "model/template.h"
+#include "shell/common/images.h"
 #include "model/main_doc.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
@@ -42,6 +45,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), app
   CreateActions();
   CreateMenus();
   CreateToolBar();
+  RebuildTemplateCommands();
   statusBar()->showMessage(tr("Ready"));
   connect(view_, &CMainView::StateChanged, this, [this] {
     UpdateTitle();
@@ -186,9 +190,42 @@ void CMainFrame::CreateMenus() {
           [this] { extrasMenu_->removeAction(actions_.value(cmd::kEnableAutoNew)); });
 }
 
+void CMainFrame::RebuildTemplateCommands() {
+  for (QAction* a : templateActions_) {
+    toolbar_->removeAction(a);
+    actions_.remove(a->data().toInt());
+    a->deleteLater();
+  }
+  templateActions_.clear();
+  const CTemplateArray& templates = app_->Templates();
+  for (size_t n = 0; n < templates.size() && n <= size_t(cmd::kTemplateLast - cmd::kTemplateFirst); ++n) {
+    const CTemplate& t = templates[n];
+    const std::u16string name = t.GetDisplayName();
+    QString text = ToQString(name);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* action = new QAction(text, this);
+    const int id = cmd::kTemplateFirst + static_cast<int>(n);
+    action->setData(id);
+    QIcon icon;
+    if (t.m_symbol == 9999 && !t.m_icon.empty()) icon = IconFromResource(t.m_icon);
+    if (icon.isNull()) icon = BuiltInImage(t.GetListImage());
+    action->setIcon(icon);
+    action->setToolTip(ToQString(FormPrintf(20197, name)));
+    action->setStatusTip(ToQString(FormText(20353, "%s", name)));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_.insert(id, action);
+    templateActions_ << action;
+  }
+  // One toolbar button for each of the first 8 templates, where the
+  // placeholders stand.
+  for (int n = 0; n < templateActions_.size() && n < cmd::kTemplateButtons; ++n)
+    toolbar_->insertAction(templateButtonsEnd_, templateActions_[n]);
+  UpdateCommandStates();
+}
+
 void CMainFrame::FillNewMenu(QMenu* menu) {
   menu->clear();
-  // Entry templates (9000 + n) come first when there are any.
+  for (QAction* a : templateActions_) menu->addAction(a);
   menu->addAction(actions_.value(cmd::kEmptyEntry));
   menu->addAction(actions_.value(cmd::kFolder));
 }
@@ -199,8 +236,9 @@ void CMainFrame::CreateToolBar() {
   toolbar_->setIconSize(QSize(16, 16));
   for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kFind, cmd::kBack, cmd::kForward})
     toolbar_->addAction(actions_.value(id));
-  // The template buttons (9000...) go here, one per template (up to 8).
-  toolbar_->addSeparator();
+  // The template buttons (9000...) go before this separator, one per
+  // template (up to 8).
+  templateButtonsEnd_ = toolbar_->addSeparator();
   for (int id : {cmd::kEmptyEntry, cmd::kFolder}) toolbar_->addAction(actions_.value(id));
   toolbar_->addSeparator();
   toolbar_->addAction(actions_.value(cmd::kEditEntry));

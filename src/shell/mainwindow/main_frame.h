@@ -39,6 +39,9 @@ class CMainFrame : public QMainWindow {
   void RebuildRecentFilesMenu();
   // Fills a "New" menu (templates, "&Empty entry...", "&Folder").
   void FillNewMenu(QMenu* menu);
+  // Makes the template commands 9000 + n and the toolbar buttons of the
+  // first 8 templates again (after start and after the Options dialog).
+  void RebuildTemplateCommands();
   void ApplyAlwaysOnTop();
   // Commands present in the menus that this version cannot run yet.
   QList<int> UnavailableCommands() const;
@@ -63,6 +66,8 @@ class CMainFrame : public QMainWindow {
   CMainDoc* doc_ = nullptr;
   QHash<int, QAction*> actions_;
   QList<QAction*> recentActions_;
+  QList<QAction*> templateActions_;
+  QAction* templateButtonsEnd_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QAction* recentSeparator_ = nullptr;
   QAction* recentPlaceholder_ = nullptr;

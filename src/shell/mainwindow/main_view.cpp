@@ -18,6 +18,7 @@
 #include "model/entry.h"
 #include "model/entry_sort.h"
 #include "model/main_doc.h"
+#include "model/template.h"
 #include "model/records/autofill_log.h"
 #include "model/records/embedded_file.h"
 #include "model/records/find_data.h"
@@ -30,6 +31,9 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/folder_list.h"
+#include "shell/entryview/action_host.h"
+#include "shell/entryview/data_view.h"
+#include "shell/entryview/data_view_title.h"
 #include "shell/mainwindow/interim_views.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
@@ -70,26 +74,6 @@ bool MatchesSearch(const CFindData& search, const CEntry& entry) {
   return false;
 }
 
-// Minimal host for running the default action of a data object from the
-// folder list's context menu.
-class CViewObjectHost : public IDataObjectHost {
- public:
-  void CopyToClipboard(const SecureString& text) override {
-    QGuiApplication::clipboard()->setText(ToQString(text.view()));
-  }
-  int32_t EditObject(CDataObject&) override { return 0; }
-  void OpenURL(const SecureString& url) override {
-    QDesktopServices::openUrl(QUrl::fromUserInput(ToQString(url.view())));
-  }
-  bool GetTAN(CDataObject&) override { return false; }
-  bool EditTANList(CDataObject&) override { return false; }
-  bool OpenFile(const CFileRecord&) override { return false; }
-  bool ExtractFile(const CFileRecord&) override { return false; }
-  bool DragFile(const CFileRecord&) override { return false; }
-  void SelectEntry(int32_t entryId) override { if (view) view->SelectEntryById(entryId); }
-  CMainView* view = nullptr;
-};
-
 }  // namespace
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
@@ -102,8 +86,8 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app)
   tree_->SetTreeModel(model_);
   tree_->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
 
-  titleLine_ = new CInterimTitleLine;
-  dataView_ = new CInterimDataView;
+  titleLine_ = new CDataViewTitle;
+  dataView_ = new CDataView;
   folderList_ = new CFolderList;
   folderList_->Model()->SetImageList(&images_);
   stack_ = new QStackedWidget;
@@ -141,10 +125,22 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app)
   connect(tree_, &CEntryTree::ContextMenuRequested, this, &CMainView::OnTreeContextMenu);
   connect(folderList_, &CFolderList::RowActivated, this, &CMainView::OnFolderRowActivated);
   connect(folderList_, &CFolderList::ContextMenuRequested, this, &CMainView::OnFolderContextMenu);
-  connect(titleLine_, &CInterimTitleLine::DoubleClicked, this, [this] {
+  connect(titleLine_, &CDataViewTitle::lastItemDoubleClicked, this, [this] {
     CEntry* e = SelectedEntry();
     if (e && !e->IsFolder()) EditEntry(e);
   });
+  connect(titleLine_, &CDataViewTitle::linkClicked, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(titleLine_, &CDataViewTitle::clicked, this, [this] { dataView_->setFocus(); });
+  connect(dataView_, &CDataView::dataChanged, this, [this] {
+    if (CEntry* e = SelectedEntry()) model_->EntryChanged(e);
+    UpdateSpecialNodes();
+    emit StateChanged();
+  });
+  connect(dataView_, &CDataView::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(dataView_, &CDataView::editEntryRequested, this, [this](int32_t id) {
+    if (CEntry* e = doc_ ? doc_->FindEntryById(id) : nullptr) EditEntry(e);
+  });
+  connect(dataView_, &CDataView::commandRequested, this, &CMainView::CommandRequested);
 }
 
 CMainView::~CMainView() {
@@ -268,12 +264,13 @@ void CMainView::ShowSelection(bool addHistory) {
   const int kind = SelectedKind();
   selectedId_ = entry ? entry->GetId() : 0;
   if (entry) {
-    titleLine_->ShowPath(entry);
-    if (!entry->IsFolder()) {
-      dataView_->ShowEntry(doc_, entry);
+    titleLine_->SetPath(entry);
+    if (!entry->IsFolder() || (!entry->IsSearchFolder() && !entry->GetFirstChild())) {
+      // An entry, or an empty folder with its message and links.
+      dataView_->ShowEntry(doc_, entry, false);
       stack_->setCurrentWidget(dataView_);
       folderList_->Model()->Clear();
-      if (addHistory) history_.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
+      if (addHistory && !entry->IsFolder()) history_.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
       std::vector<CFolderListModel::Row> rows;
@@ -286,13 +283,14 @@ void CMainView::ShowSelection(bool addHistory) {
     } else {
       ShowFolderList(entry);
     }
-    if (compact_ && !entry->IsFolder()) compact_->ShowEntry(doc_, entry);
+    if (compact_) compact_->ShowEntry(doc_, entry);
   } else if (kind > 0) {
     ShowSpecialList(kind);
     if (addHistory) history_.Add(CNavigationHistory::kSpecialNode, kind, true, NowMs());
   } else {
-    titleLine_->ShowText(QString());
-    dataView_->ShowEntry(doc_, nullptr);
+    titleLine_->Clear();
+    dataView_->ShowEntry(doc_, nullptr, false);
+    stack_->setCurrentWidget(dataView_);
     folderList_->Model()->Clear();
   }
   emit StateChanged();
@@ -321,7 +319,7 @@ void CMainView::ShowSpecialList(int kind) {
     case kNodeExpired:
     case kNodeExpiring:
       headers = Headers(kind == kNodeExpired ? 20112 : 20113);
-      label = LoadQString(kind == kNodeExpired ? 3002 : 3003);
+      label = LoadQString(kind == kNodeExpired ? 20108 : 20109);
       for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
         if (e->IsFolder() || e->GetExpiryDate() == 0) continue;
         const int32_t days = e->DaysUntilExpiry(now);
@@ -333,7 +331,7 @@ void CMainView::ShowSpecialList(int kind) {
       break;
     case kNodeEmbeddedFiles:
       headers = Headers(20184);
-      label = LoadQString(3001);
+      label = LoadQString(20183);
       for (const auto& file : doc_->GetEmbeddedFiles()) {
         rows.push_back({nullptr, file->GetId(),
                         {ToQString(file->GetFile().GetFileName().view()),
@@ -370,7 +368,7 @@ void CMainView::ShowSpecialList(int kind) {
     default:
       break;
   }
-  titleLine_->ShowText(label);
+  titleLine_->SetSpecial(model_->data(model_->IndexOfSpecial(kind), Qt::DecorationRole).value<QIcon>(), label);
   folderList_->Model()->ShowRows(headers, std::move(rows), kind);
   folderList_->ApplyColumnWidths();
   stack_->setCurrentWidget(folderList_);
@@ -450,8 +448,8 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       CEntry* entry = doc_ ? doc_->FindEntryById(id) : nullptr;
       CDataObject* object = entry ? entry->FindDataObject(objectId) : nullptr;
       if (!object) return;
-      CViewObjectHost host;
-      host.view = this;
+      CActionHost host(this);
+      host.SetSelectEntry([this](int32_t entryId) { SelectEntryById(entryId); });
       const int32_t result = object->DoDefaultAction(host);
       if (result & 1) {
         entry->Touch();
@@ -510,9 +508,13 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kEnableAutoFill:
     case cmd::kEnableAutoNew:
     case cmd::kMinimize:
+    case cmd::kSamplePassword:
+    case cmd::kSamplePinCard:
+    case cmd::kSampleBanking:
+    case cmd::kSampleLicense:
       return true;
     default:
-      return false;
+      return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
   }
 }
 
@@ -534,6 +536,10 @@ bool CMainView::CanExecute(int id) const {
   const bool ro = ReadOnly();
   switch (id) {
     case cmd::kEmptyEntry:
+    case cmd::kSamplePassword:
+    case cmd::kSamplePinCard:
+    case cmd::kSampleBanking:
+    case cmd::kSampleLicense:
       return !ro && doc_->GetRoot();
     case cmd::kFolder:
       return !ro && (!e || (e->IsFolder() && !e->IsSearchFolder())) && SelectedKind() <= kNodeEntry;
@@ -553,6 +559,8 @@ bool CMainView::CanExecute(int id) const {
     case cmd::kForward:
       return history_.CanGoForward();
     default:
+      if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast)
+        return !ro && doc_->GetRoot() && static_cast<size_t>(id - cmd::kTemplateFirst) < app_->Templates().size();
       return true;
   }
 }
@@ -573,6 +581,16 @@ bool CMainView::Execute(int id) {
   if (!CanExecute(id) && id != cmd::kMinimize) return true;
   switch (id) {
     case cmd::kEmptyEntry: InsertNewEntry(); break;
+    case cmd::kSamplePassword:
+    case cmd::kSamplePinCard:
+    case cmd::kSampleBanking:
+    case cmd::kSampleLicense: {
+      // The sample kinds 1 to 4 are the four default templates.
+      const int kind = id == cmd::kSamplePassword ? 1 : id == cmd::kSamplePinCard ? 2 : id == cmd::kSampleBanking ? 3 : 4;
+      const std::unique_ptr<CTemplate> shape = CTemplate::CreateDefault(kind);
+      InsertNewEntry(shape.get());
+      break;
+    }
     case cmd::kFolder: NewFolder(); break;
     case cmd::kEditEntry:
       if (CEntry* e = EditTarget()) EditEntry(e);
@@ -600,7 +618,12 @@ bool CMainView::Execute(int id) {
       if (compact_) compact_->showMinimized();
       else window()->showMinimized();
       break;
-    default: return false;
+    default:
+      if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast) {
+        InsertNewEntry(&app_->Templates()[static_cast<size_t>(id - cmd::kTemplateFirst)]);
+        break;
+      }
+      return false;
   }
   emit StateChanged();
   return true;
@@ -608,7 +631,7 @@ bool CMainView::Execute(int id) {
 
 // --- insert, delete, rename, move -------------------------------------------------------
 
-CEntry* CMainView::InsertNewEntry() {
+CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
   if (ReadOnly() || !doc_->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   // The target folder: the selected folder, else the selected item's parent, else the root.
@@ -624,6 +647,10 @@ CEntry* CMainView::InsertNewEntry() {
   }
   const uint32_t counter = doc_->GetEntryCounter();
   std::unique_ptr<CEntry> entry = doc_->CreateEntry(false);
+  if (shape) {
+    shape->ApplyTo(*entry);
+    entry->UpdateExpiryDate();
+  }
   CEntry* stored = editor_(*doc_, entry.get(), this);
   if (!stored) {
     entry.reset();
@@ -904,6 +931,11 @@ void CMainView::ToggleCompactMode() {
   connect(compact_, &CCompactWnd::CloseRequested, this, [this, frame] {
     if (app_->Options().closeType == CAppOptions::kCloseMinimize) compact_->showMinimized();
     else frame->close();
+  });
+  connect(compact_, &CCompactWnd::SelectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(compact_, &CCompactWnd::DataChanged, this, [this] {
+    UpdateSpecialNodes();
+    RefreshRightPane();
   });
   CEntry* e = SelectedEntry();
   compact_->ShowEntry(doc_, e ? e : (doc_ ? doc_->GetRoot() : nullptr));

@@ -24,9 +24,10 @@ namespace quillock {
 class CEntry;
 class CEntryTree;
 class CFolderList;
-class CInterimDataView;
-class CInterimTitleLine;
+class CDataView;
+class CDataViewTitle;
 class CMainDoc;
+class CTemplate;
 class CTheApp;
 
 class CMainView : public QWidget {
@@ -62,8 +63,9 @@ class CMainView : public QWidget {
   bool Execute(int id);
 
   // --- operations (also called by tests) --------------------------------------
-  // Inserts a new empty entry through the editor. Returns the entry or null.
-  CEntry* InsertNewEntry();
+  // Inserts a new entry through the editor: empty, or shaped by a template.
+  // Returns the entry or null.
+  CEntry* InsertNewEntry(const CTemplate* shape = nullptr);
   CEntry* NewFolder(bool startEditing = true);
   bool DeleteSelected(bool ask = true);
   bool MoveSelected(bool up);
@@ -92,8 +94,8 @@ class CMainView : public QWidget {
   CEntryTree* Tree() const { return tree_; }
   CEntryTreeModel* TreeModel() const { return model_; }
   CFolderList* FolderList() const { return folderList_; }
-  CInterimDataView* DataView() const { return dataView_; }
-  CInterimTitleLine* TitleLine() const { return titleLine_; }
+  CDataView* DataView() const { return dataView_; }
+  CDataViewTitle* TitleLine() const { return titleLine_; }
   CNavigationHistory& History() { return history_; }
   CCompactWnd* CompactWindow() const { return compact_; }
   CTreeImageList& Images() { return images_; }
@@ -133,9 +135,9 @@ class CMainView : public QWidget {
   CEntryTreeModel* model_ = nullptr;
   CEntryTree* tree_ = nullptr;
   QSplitter* splitter_ = nullptr;
-  CInterimTitleLine* titleLine_ = nullptr;
+  CDataViewTitle* titleLine_ = nullptr;
   QStackedWidget* stack_ = nullptr;
-  CInterimDataView* dataView_ = nullptr;
+  CDataView* dataView_ = nullptr;
   CFolderList* folderList_ = nullptr;
   QPointer<CCompactWnd> compact_;
   CNavigationHistory history_;
