@@ -13,6 +13,7 @@
 #include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "model/template.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
@@ -72,6 +73,7 @@ class MainWindowTreeTest : public QObject {
   void DeleteAsksFirst();
   void NewFolderAndNewEntryGoWhereTheSelectionSays();
   void SortPutsFoldersAtTheEnd();
+  void TemplatesAndTheEditorsFolderChoice();
   void CollapseAndExpandInTwoStages();
   void TypeAheadSelectsMatchingEntry();
   void SpecialNodesFollowExpiry();
@@ -280,7 +282,7 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
   // A new entry with an entry selected goes right after it.
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
-  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, QWidget*) {
+  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
     entry->SetName(u"Mail 2");
     return entry;
   });
@@ -291,7 +293,7 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
   QCOMPARE(Name(View()->SelectedEntry()), QStringLiteral("Mail 2"));
   // Cancel in the editor: nothing is added and the counter is restored.
   const uint32_t counter = app_->Document()->GetEntryCounter();
-  View()->SetEntryEditor([](CMainDoc&, CEntry*, QWidget*) -> CEntry* { return nullptr; });
+  View()->SetEntryEditor([](CMainDoc&, CEntry*, CEntry**, QWidget*) -> CEntry* { return nullptr; });
   app_->Frame()->OnCommand(cmd::kEmptyEntry);
   QCOMPARE(app_->Document()->GetEntryCounter(), counter);
   QCOMPARE(internet->CountChildren(), 4);
@@ -301,7 +303,7 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
 void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
   CEntry* root = app_->Document()->GetRoot();
   QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank")->GetId()));
-  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, QWidget*) {
+  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
     entry->SetName(u"Alpha");
     return entry;
   });
@@ -322,6 +324,39 @@ void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SubFolderPos"), -1), 1);
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SortSubFolders"), -1), 1);
   CheckModelMatchesDocument(Model(), Model()->index(0, 0), root);
+}
+
+void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
+  // The default templates are offered as commands 9000 + n.
+  QVERIFY(app_->Templates().size() >= 4);
+  QAction* first = app_->Frame()->Action(cmd::kTemplateFirst);
+  QVERIFY(first && first->isEnabled());
+  QCOMPARE(first->toolTip(), QStringLiteral("New ") + ToQString(app_->Templates()[0].GetDisplayName()));
+  QVERIFY(!app_->Frame()->Action(cmd::kTemplateFirst + int(app_->Templates().size())));
+  CEntry* banking = Find(u"Online Banking");
+  CEntry* internet = Find(u"Internet");
+  QVERIFY(View()->SelectEntryById(Find(u"Internet | Hotmail")->GetId()));
+  // The editor sends the new entry to another folder: it goes to the end there.
+  View()->SetEntryEditor([banking](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
+    entry->SetName(u"From template");
+    *folder = banking;
+    return entry;
+  });
+  app_->Frame()->OnCommand(cmd::kTemplateFirst);
+  CEntry* made = Find(u"Online Banking | From template");
+  QVERIFY(made);
+  QCOMPARE(banking->GetLastChild(), made);
+  QVERIFY(!made->GetDataObjects().empty());
+  QCOMPARE(made->GetDataObjects().size(), app_->Templates()[0].m_kinds.size());
+  // Editing an entry into another folder moves it to the end of that folder.
+  View()->SetEntryEditor([internet](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
+    *folder = internet;
+    return entry;
+  });
+  QVERIFY(View()->EditEntry(made));
+  QCOMPARE(internet->GetLastChild(), made);
+  QCOMPARE(View()->SelectedEntry(), made);
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::CollapseAndExpandInTwoStages() {

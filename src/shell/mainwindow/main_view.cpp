@@ -78,7 +78,9 @@ bool MatchesSearch(const CFindData& search, const CEntry& entry) {
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
   clock_.start();
-  editor_ = [](CMainDoc& doc, CEntry* entry, QWidget* parent) { return InterimEditEntry(doc, entry, parent); };
+  editor_ = [](CMainDoc& doc, CEntry* entry, CEntry**, QWidget* parent) {
+    return InterimEditEntry(doc, entry, parent);
+  };
 
   model_ = new CEntryTreeModel(this);
   model_->SetImageList(&images_);
@@ -651,11 +653,18 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
     shape->ApplyTo(*entry);
     entry->UpdateExpiryDate();
   }
-  CEntry* stored = editor_(*doc_, entry.get(), this);
+  CEntry* folder = target;
+  CEntry* stored = editor_(*doc_, entry.get(), &folder, this);
   if (!stored) {
     entry.reset();
     doc_->SetEntryCounter(counter);
     return nullptr;
+  }
+  // After the selected entry, unless the editor chose another folder.
+  if (folder && folder != target) {
+    target = folder;
+    afterSelected = false;
+    target->SetExpanded(true);
   }
   CEntry* inserted = afterSelected ? doc_->InsertEntry(selected, std::move(entry), false)
                                    : doc_->InsertEntry(target, std::move(entry), true);
@@ -738,10 +747,18 @@ bool CMainView::EditEntry(CEntry* entry) {
   if (!doc_ || !entry || entry->IsFolder()) return false;
   const int32_t id = entry->GetId();
   CEntry* parentBefore = entry->GetParent();
-  CEntry* stored = editor_(*doc_, entry, this);
+  CEntry* folder = parentBefore;
+  CEntry* stored = editor_(*doc_, entry, &folder, this);
   if (!stored) return false;
   if (stored != entry) model_->EntryReplaced(entry, stored);
-  if (stored->GetParent() != parentBefore) {
+  if (folder && folder != parentBefore && folder->IsFolder() && !ReadOnly()) {
+    // The entry moves to the end of the folder chosen in the editor.
+    if (std::unique_ptr<CEntry> node = doc_->UnlinkEntry(stored)) {
+      folder->SetExpanded(true);
+      doc_->InsertEntry(folder, std::move(node), true);
+    }
+    RebuildTree(id);
+  } else if (stored->GetParent() != parentBefore) {
     RebuildTree(id);
   } else {
     stored->SetImageIndex(-1);

@@ -86,8 +86,11 @@ class CMainView : public QWidget {
   void ToggleAlwaysOnTop();
 
   // The editor used for Edit Entry and new entries: returns the entry as
-  // stored, null for Cancel. Tests and the dialogs library replace it.
-  using EntryEditor = std::function<CEntry*(CMainDoc& doc, CEntry* entry, QWidget* parent)>;
+  // stored, null for Cancel. `folder` comes in as the folder the entry lives
+  // in (or goes to) and may be changed by the editor. Tests and the dialogs
+  // library replace it.
+  using EntryEditor =
+      std::function<CEntry*(CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent)>;
   void SetEntryEditor(EntryEditor editor) { editor_ = std::move(editor); }
 
   // --- parts, for the frame and tests ----------------------------------------
