@@ -86,6 +86,13 @@ CEmbeddedFile* FindEmbeddedFile(const CMainDoc& doc, std::u16string_view name) {
   return nullptr;
 }
 
+std::u16string_view ExtractFileFilter() { return u"All File Types(*.*)|*.*||"; }
+
+std::u16string ProposedExtractName(const CFileRecord& file) {
+  const SecureString name = file.GetFileName();
+  return SafeFileName(name.view());
+}
+
 bool DeleteEmbeddedFile(CMainDoc& doc, int32_t id) {
   auto& files = doc.GetEmbeddedFiles();
   const auto it = std::find_if(files.begin(), files.end(), [id](const auto& f) { return f->GetId() == id; });

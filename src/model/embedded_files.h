@@ -35,6 +35,10 @@ bool LoadFile(CFileObject& object, const std::filesystem::path& source);
 // The first embedded file whose (decrypted) name is exactly `name`; null when none.
 CEmbeddedFile* FindEmbeddedFile(const CMainDoc& doc, std::u16string_view name);
 
+// The save dialog of "Extract file": its filter and the proposed name.
+std::u16string_view ExtractFileFilter();  // "All File Types(*.*)|*.*||"
+std::u16string ProposedExtractName(const CFileRecord& file);
+
 // Removes the embedded file with this ID and marks the document modified;
 // false when there is none.
 bool DeleteEmbeddedFile(CMainDoc& doc, int32_t id);

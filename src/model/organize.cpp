@@ -50,4 +50,13 @@ void ApplyOrganizedQuickAccess(CMainDoc& doc, const CQuickAccessArray& edited) {
   doc.SetModifiedFlag();
 }
 
+bool ApplyFileOptions(CMainDoc& doc, const CFileOptions& edited) {
+  if (doc.GetFileOptions() == edited) return false;
+  doc.GetFileOptions().CopyFrom(edited);
+  doc.SetModifiedFlag();
+  return true;
+}
+
+std::u16string_view CurrentFileOptionsNote() { return u"These settings are stored within the current file."; }
+
 }  // namespace quillock

@@ -10,6 +10,7 @@
 #include "model/string_ids.h"
 #include "model/tan_list.h"
 #include "model/text_objects.h"
+#include "storage/master_key.h"
 
 namespace quillock {
 namespace {
@@ -318,6 +319,33 @@ void CTemplateArray::EnsureDefaults() {
 void CTemplateArray::ResetToDefaults() {
   m_templates.clear();
   for (int32_t digit = 1; digit <= 4; ++digit) Add(CTemplate::CreateDefault(digit));
+}
+
+// --- editing on a scratch entry ---------------------------------------------------------
+
+CTemplateScratch::CTemplateScratch() = default;
+CTemplateScratch::~CTemplateScratch() {
+  entry.reset();  // before the key object its values refer to
+}
+
+std::unique_ptr<CTemplateScratch> MakeTemplateScratch(const CTemplate& tmpl) {
+  auto scratch = std::make_unique<CTemplateScratch>();
+  scratch->key = std::make_unique<CCryptObject>();
+  scratch->key->NewSalt();
+  scratch->key->Activate(CMasterKey::Make(kCipherBlowfish, u""));
+  scratch->entry = std::make_unique<CEntry>();
+  scratch->entry->SetKeyObject(scratch->key.get());
+  tmpl.ApplyTo(*scratch->entry);
+  scratch->entry->SetName(tmpl.GetDisplayName());
+  return scratch;
+}
+
+void TakeTemplateFromScratch(CTemplate& tmpl, const CEntry& entry) {
+  tmpl.FromEntry(entry);
+  if (!tmpl.IsBuiltIn()) {
+    const SecureString name = entry.GetName();
+    tmpl.m_name = name.ToU16String();
+  }
 }
 
 // --- texts -------------------------------------------------------------------------------

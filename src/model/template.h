@@ -24,6 +24,7 @@
 
 namespace quillock {
 
+class CCryptObject;
 class CEntry;
 
 class CTemplate {
@@ -122,6 +123,20 @@ class CTemplateArray {
  private:
   std::vector<std::unique_ptr<CTemplate>> m_templates;
 };
+
+// Adding or editing a template runs the entry editor on a scratch entry: a
+// scratch key object (empty password, cipher type 2) and an unlinked entry
+// with the template applied, named after its display name.
+struct CTemplateScratch {
+  CTemplateScratch();
+  ~CTemplateScratch();
+  std::unique_ptr<CCryptObject> key;
+  std::unique_ptr<CEntry> entry;
+};
+std::unique_ptr<CTemplateScratch> MakeTemplateScratch(const CTemplate& tmpl);
+// After the editor closed with OK: FromEntry, and a template that is not
+// built-in takes the entry's name.
+void TakeTemplateFromScratch(CTemplate& tmpl, const CEntry& entry);
 
 // --- Texts of the templates ---------------------------------------------------------
 

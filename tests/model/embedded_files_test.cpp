@@ -285,8 +285,9 @@ TEST_F(EmbeddedFilesTest, EmbedFileAddsARecordWithAFreshIdAndMarksTheDocument) {
   EXPECT_TRUE(loaded->GetEmbeddedFiles()[0]->Equals(*file));
   EXPECT_EQ(loaded->GetEmbeddedFiles()[0]->GetId(), file->GetId());
 
-  EXPECT_TRUE(DeleteEmbeddedFile(*m_doc, file->GetId()));
-  EXPECT_FALSE(DeleteEmbeddedFile(*m_doc, file->GetId()));
+  const int32_t id = file->GetId();
+  EXPECT_TRUE(DeleteEmbeddedFile(*m_doc, id));
+  EXPECT_FALSE(DeleteEmbeddedFile(*m_doc, id));
   EXPECT_EQ(m_doc->GetEmbeddedFiles().size(), 1u);
 }
 
@@ -350,6 +351,9 @@ TEST_F(EmbeddedFilesTest, ExtractingUnderAStoredNameStaysInTheTarget) {
   EXPECT_FALSE(fs::exists(m_dir / "escaped.bin"));
   EXPECT_FALSE(fs::exists(m_dir / "win.bin"));
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 4);
+  file->GetFile().SetFileName(u"C:\\Docs\\report.pdf");
+  EXPECT_EQ(ProposedExtractName(file->GetFile()), u"report.pdf");
+  EXPECT_EQ(ExtractFileFilter(), u"All File Types(*.*)|*.*||");
   // Extracted files hold secrets: readable by the owner only.
   EXPECT_EQ(fs::status(target / "file").permissions() & (fs::perms::group_all | fs::perms::others_all),
             fs::perms::none);

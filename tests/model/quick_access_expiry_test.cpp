@@ -23,6 +23,24 @@ TEST(FileOptions, EffectiveSaveMode) {
   }
 }
 
+TEST(FileOptions, TheCurrentFilePageReplacesOnlyChangedOptions) {
+  auto doc = test::NewDoc();
+  doc->GetFileOptions().AddBackupTarget(u"/media/stick|host|3|0");
+  doc->SetModifiedFlag(false);
+  CFileOptions edited = doc->GetFileOptions();
+  EXPECT_FALSE(ApplyFileOptions(*doc, edited));
+  EXPECT_FALSE(doc->IsModified());
+  edited.SetSaveMode(kSaveAfterEachChange);
+  EXPECT_TRUE(ApplyFileOptions(*doc, edited));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetFileOptions().GetSaveMode(), kSaveAfterEachChange);
+  doc->SetModifiedFlag(false);
+  edited.ClearBackupTargets();
+  EXPECT_TRUE(ApplyFileOptions(*doc, edited));
+  EXPECT_TRUE(doc->GetFileOptions().GetBackupTargets().empty());
+  EXPECT_EQ(CurrentFileOptionsNote(), u"These settings are stored within the current file.");
+}
+
 class QuickAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {

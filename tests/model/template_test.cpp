@@ -216,6 +216,34 @@ TEST_F(TemplateEntryTest, FromEntryTakesTheShape) {
   EXPECT_EQ(t.m_icon, (std::vector<uint8_t>{9, 9}));
 }
 
+TEST(TemplateScratch, EditingATemplateThroughAScratchEntry) {
+  CTemplate own;
+  own.m_name = u"Mail";
+  own.AddField(kKindURL, u"URL");
+  auto scratch = MakeTemplateScratch(own);
+  CEntry& entry = *scratch->entry;
+  EXPECT_EQ(entry.GetName(), u"Mail");
+  EXPECT_EQ(entry.GetKeyObject(), scratch->key.get());
+  ASSERT_EQ(entry.GetDataObjects().size(), 1u);
+  EXPECT_EQ(entry.GetDataObjects()[0]->GetLabel(), u"URL");
+
+  // The editor renames the entry and adds a field.
+  entry.SetName(u"Web mail");
+  test::AddText(entry, u"User", u"typed value");
+  TakeTemplateFromScratch(own, entry);
+  EXPECT_EQ(own.m_name, u"Web mail");
+  EXPECT_EQ(Fields(own), u"4:URL;0:User;");
+
+  // A built-in template keeps its digit.
+  auto builtIn = CTemplate::CreateDefault(2);
+  auto scratch2 = MakeTemplateScratch(*builtIn);
+  EXPECT_EQ(scratch2->entry->GetName(), u"PIN card");
+  scratch2->entry->SetName(u"Renamed");
+  TakeTemplateFromScratch(*builtIn, *scratch2->entry);
+  EXPECT_EQ(builtIn->m_name, u"2");
+  EXPECT_EQ(builtIn->GetDisplayName(), u"PIN card");
+}
+
 TEST(TemplateArray, LimitsDeletionAndLookup) {
   CTemplateArray array;
   array.ResetToDefaults();
