@@ -127,6 +127,25 @@ QIcon IconFromIcoFile(const QByteArray& data) {
 
 }  // namespace
 
+QIcon LockImage() {
+  QPixmap pm = Canvas();
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+  p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+  p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+  p.setPen(QColor(0x8a, 0x6a, 0x10));
+  p.setBrush(QColor(0xe8, 0xb8, 0x30));
+  p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x60, 0x40, 0x00));
+  p.drawEllipse(QRectF(7, 9.5, 2, 2));
+  p.drawRect(QRectF(7.6, 11, 0.8, 2.2));
+  return QIcon(pm);
+}
+
 QIcon BuiltInImage(int index) {
   static QVector<QIcon> cache;
   if (index < 0 || index >= image::kBuiltInCount) return {};

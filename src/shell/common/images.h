@@ -31,6 +31,9 @@ constexpr int kBuiltInCount = kFirstSymbol + kSymbolCount;
 // The built-in image at `index` (an empty icon outside the built-in range).
 QIcon BuiltInImage(int index);
 
+// A closed padlock (the Lock command).
+QIcon LockImage();
+
 // An icon made from icon resource bytes (the image data of one icon:
 // bitmap header, colour bits and mask, as a custom entry symbol stores it),
 // or from the bytes of a whole .ico file. Null icon when unusable.

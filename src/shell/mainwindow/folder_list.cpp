@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include "model/entry.h"
 #include "model/text_objects.h"
@@ -140,18 +141,22 @@ void CFolderListModel::ComputeHeadersAndWidths() {
     if (w > widths_[column]) widths_[column] = w;
     if (w >= kMaxColumnWidth) full[column] = true;
   };
+  // Besides the text, a cell holds the delegate's margins (and in the first
+  // column the icon with its gap).
+  const QStyle* style = QApplication::style();
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
   for (int c = 0; c < columns; ++c) measure(c, headers_[c], 12);
-  const int iconExtra = 20;
+  const int iconExtra = 16 + 4 + margins;
   for (const Row& row : rows_) {
     if (row.entry && objectColumns_) {
       if (!full[0]) measure(0, ToQString(row.entry->GetName(true).view()), iconExtra);
       if (row.entry->IsFolder()) continue;
       ForVisibleObjects(*row.entry, kMaxObjectColumns, [&](int p, const CDataObject& object) {
-        if (p + 1 < columns && !full[p + 1]) measure(p + 1, ObjectText(object), 0);
+        if (p + 1 < columns && !full[p + 1]) measure(p + 1, ObjectText(object), margins);
       });
     } else {
       for (int c = 0; c < columns && c < row.texts.size(); ++c)
-        measure(c, row.texts[c], c == 0 && row.entry ? iconExtra : 0);
+        measure(c, row.texts[c], c == 0 && row.entry ? iconExtra : margins);
     }
     bool all = true;
     for (bool f : full) all = all && f;

@@ -105,7 +105,7 @@ void CMainFrame::CreateActions() {
   icon(cmd::kFolder, QStyle::SP_DirIcon);
   icon(cmd::kEditEntry, QStyle::SP_FileDialogDetailedView);
   icon(cmd::kCompactMode, QStyle::SP_TitleBarNormalButton);
-  icon(cmd::kLock, QStyle::SP_VistaShield);
+  actions_.value(cmd::kLock)->setIcon(LockImage());
   icon(cmd::kDelete, QStyle::SP_TrashIcon);
   icon(cmd::kAbout, QStyle::SP_MessageBoxInformation);
   icon(cmd::kContents, QStyle::SP_DialogHelpButton);

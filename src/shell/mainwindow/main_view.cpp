@@ -163,6 +163,7 @@ void CMainView::SetDocument(CMainDoc* doc) {
   history_.Clear();
   selectedId_ = 0;
   RebuildTree(0);
+  tree_->setFocus();
 }
 
 bool CMainView::ReadOnly() const { return !doc_ || doc_->IsReadOnly() || doc_->IsPlaceholder(); }
