@@ -348,6 +348,17 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QCOMPARE(banking->GetLastChild(), made);
   QVERIFY(!made->GetDataObjects().empty());
   QCOMPARE(made->GetDataObjects().size(), app_->Templates()[0].m_kinds.size());
+  // Define Template makes a template of the selected entry, up to 64.
+  const size_t before = app_->Templates().size();
+  QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
+  app_->Frame()->OnCommand(cmd::kDefineTemplate);
+  QCOMPARE(app_->Templates().size(), before + 1);
+  QCOMPARE(app_->Frame()->Action(cmd::kTemplateFirst + int(before))->text(), QStringLiteral("eBay"));
+  while (app_->Templates().CanAdd()) app_->Frame()->OnCommand(cmd::kDefineTemplate);
+  app_->Frame()->OnCommand(cmd::kDefineTemplate);
+  QCOMPARE(app_->Templates().size(), size_t(64));
+  QCOMPARE(messages_->texts.last(),
+           QStringLiteral("Cannot add template. The maximum of 64 templates has been reached."));
   // Editing an entry into another folder moves it to the end of that folder.
   View()->SetEntryEditor([internet](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
     *folder = internet;

@@ -19,6 +19,8 @@
 #include "model/entry_sort.h"
 #include "model/main_doc.h"
 #include "model/template.h"
+#include "model/templates_file.h"
+#include "framework/settings.h"
 #include "model/records/autofill_log.h"
 #include "model/records/embedded_file.h"
 #include "model/records/find_data.h"
@@ -515,6 +517,7 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kSamplePinCard:
     case cmd::kSampleBanking:
     case cmd::kSampleLicense:
+    case cmd::kDefineTemplate:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -548,6 +551,8 @@ bool CMainView::CanExecute(int id) const {
       return !ro && (!e || (e->IsFolder() && !e->IsSearchFolder())) && SelectedKind() <= kNodeEntry;
     case cmd::kEditEntry:
       return EditTarget() != nullptr;
+    case cmd::kDefineTemplate:
+      return e && !e->IsFolder();
     case cmd::kDelete:
     case cmd::kRename:
       return !ro && e && !e->IsRoot();
@@ -602,6 +607,7 @@ bool CMainView::Execute(int id) {
     case cmd::kMoveUp: MoveSelected(true); break;
     case cmd::kMoveDown: MoveSelected(false); break;
     case cmd::kSort: SortSelected(); break;
+    case cmd::kDefineTemplate: DefineTemplate(); break;
     case cmd::kRename: StartRename(); break;
     case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); break;
     case cmd::kCompactMode: ToggleCompactMode(); break;
@@ -908,6 +914,23 @@ void CMainView::SortSelected() {
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
   doc_->SetModifiedFlag();
   RebuildTree(folder->GetId());
+}
+
+bool CMainView::DefineTemplate() {
+  CEntry* entry = SelectedEntry();
+  if (!entry || entry->IsFolder()) return false;
+  CTemplateArray& templates = app_->Templates();
+  if (!templates.CanAdd()) {
+    MessageBox(this, TooManyTemplatesMessage(), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  auto shape = std::make_unique<CTemplate>();
+  shape->FromEntry(*entry);
+  shape->m_name = entry->GetName().ToU16String();
+  if (!templates.Add(std::move(shape))) return false;
+  SaveTemplates(templates, AppSettings());
+  if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->RebuildTemplateCommands();
+  return true;
 }
 
 // --- type-ahead ------------------------------------------------------------------------------

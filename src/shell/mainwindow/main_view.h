@@ -81,6 +81,8 @@ class CMainView : public QWidget {
   // Opens the editor for an entry (not a folder). True when stored.
   bool EditEntry(CEntry* entry);
   void SortSelected();
+  // Define Template: a new template shaped like the selected entry.
+  bool DefineTemplate();
   bool TypeAheadSearch(const QString& text);
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
