@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "model/entry.h"
 #include "model/text_objects.h"
@@ -224,6 +225,29 @@ QVariant CFolderListModel::data(const QModelIndex& index, int role) const {
 
 // --- view --------------------------------------------------------------------
 
+namespace {
+
+// Draws the name column as a link: link colour, and underlined in the row
+// the mouse is over.
+class CLinkDelegate : public QStyledItemDelegate {
+ public:
+  explicit CLinkDelegate(CFolderList* list) : QStyledItemDelegate(list), list_(list) {}
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != 0) return;
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+    if (index.row() == list_->HotRow()) {
+      option->font.setUnderline(true);
+      option->state |= QStyle::State_MouseOver;
+    }
+  }
+
+ private:
+  CFolderList* list_;
+};
+
+}  // namespace
+
 CFolderList::CFolderList(QWidget* parent) : QTreeView(parent) {
   model_ = new CFolderListModel(this);
   setModel(model_);
@@ -237,6 +261,7 @@ CFolderList::CFolderList(QWidget* parent) : QTreeView(parent) {
   setMouseTracking(true);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
+  setItemDelegateForColumn(0, new CLinkDelegate(this));
 }
 
 void CFolderList::ApplyColumnWidths() {

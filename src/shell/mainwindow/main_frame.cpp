@@ -304,6 +304,8 @@ void CMainFrame::UpdateTitle() {
   title += QStringLiteral(" - ") + AppTitle();
   if (app_->IsPortable()) title += QStringLiteral(" (%1)").arg(tr("Mobile"));
   if (windowTitle() != title) setWindowTitle(title);
+  // The right pane is drawn again after every title update.
+  view_->update();
 }
 
 void CMainFrame::RebuildRecentFilesMenu() {
