@@ -19,17 +19,28 @@ constexpr uint32_t kDataObjectSchema = 43;
 CDataObject::CDataObject() = default;
 CDataObject::~CDataObject() = default;
 
+const CDataObject::CExtras& CDataObject::Extras() const {
+  static const CExtras kDefaults;
+  return m_extras ? *m_extras : kDefaults;
+}
+
+CDataObject::CExtras& CDataObject::MutableExtras() {
+  if (!m_extras) m_extras = std::make_unique<CExtras>();
+  return *m_extras;
+}
+
 void CDataObject::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
+    const CExtras& extras = Extras();
     ar.WriteObject(m_pCrypt);
     ar.WriteInt32(m_visible);
     ar.WriteInt32(m_id);
-    m_quickAccess.Serialize(ar);
-    m_learnTitle.Serialize(ar);
-    ar.WriteInt32(m_learnLevel);
-    ar.WriteInt32(m_extra1);
-    ar.WriteInt32(m_extra2);
-    ar.WriteDword(m_optionWord);
+    ar.WriteBytes(extras.quickAccess.Encrypted());
+    ar.WriteBytes(extras.learnTitle.Encrypted());
+    ar.WriteInt32(extras.learnLevel);
+    ar.WriteInt32(extras.extra1);
+    ar.WriteInt32(extras.extra2);
+    ar.WriteDword(extras.optionWord);
     m_label.Serialize(ar);
     SerializeOwn(ar, kDataObjectSchema);
     return;
@@ -41,21 +52,16 @@ void CDataObject::Serialize(CArchive& ar) {
   m_pCrypt = context && context->keyObject ? context->keyObject : key;
   m_visible = ar.ReadInt32();
   m_id = schema >= 2 ? ar.ReadInt32() : 0;
-  if (schema >= 3) {
-    m_quickAccess.Serialize(ar);
-  } else {
-    m_quickAccess.Clear();
-  }
+  auto extras = std::make_unique<CExtras>();
+  if (schema >= 3) extras->quickAccess.Serialize(ar);
   if (schema >= 42) {
-    m_learnTitle.Serialize(ar);
-    m_learnLevel = ar.ReadInt32();
-    m_extra1 = ar.ReadInt32();
-    m_extra2 = ar.ReadInt32();
-  } else {
-    m_learnTitle.Clear();
-    m_learnLevel = m_extra1 = m_extra2 = 0;
+    extras->learnTitle.Serialize(ar);
+    extras->learnLevel = ar.ReadInt32();
+    extras->extra1 = ar.ReadInt32();
+    extras->extra2 = ar.ReadInt32();
   }
-  m_optionWord = schema >= 34 ? ar.ReadDword() : 0;
+  if (schema >= 34) extras->optionWord = ar.ReadDword();
+  m_extras = extras->IsDefault() ? nullptr : std::move(extras);
   m_label.Serialize(ar);
   SerializeOwn(ar, schema);
 }
@@ -63,9 +69,11 @@ void CDataObject::Serialize(CArchive& ar) {
 void CDataObject::ResetOptions() {
   m_visible = 1;
   m_id = 0;
-  m_optionWord = 0;
-  m_learnLevel = 0;
-  m_extra1 = m_extra2 = 0;
+  if (m_extras) {
+    m_extras->optionWord = 0;
+    m_extras->learnLevel = 0;
+    m_extras->extra1 = m_extras->extra2 = 0;
+  }
   m_pCrypt = nullptr;
 }
 
@@ -75,22 +83,30 @@ void CDataObject::CopyFrom(const CDataObject& other) {
   m_visible = other.m_visible;
   m_pCrypt = other.m_pCrypt;
   m_id = other.m_id;
-  m_optionWord = other.m_optionWord;
-  m_quickAccess = other.m_quickAccess;
-  m_learnTitle = other.m_learnTitle;
+  const CExtras& from = other.Extras();
+  if (m_extras || !from.IsDefault()) {
+    CExtras& to = MutableExtras();
+    to.optionWord = from.optionWord;
+    to.quickAccess = from.quickAccess;
+    to.learnTitle = from.learnTitle;
+  }
 }
 
 bool CDataObject::Equals(const CDataObject& other, uint32_t flags) const {
   if (!(flags & kEqualsIgnoreLabel) && m_label != other.m_label) return false;
   if (!(flags & kEqualsIgnoreVisible) && m_visible != other.m_visible) return false;
-  if (!(flags & kEqualsIgnoreQuickAccess) && m_quickAccess != other.m_quickAccess) return false;
+  if (!(flags & kEqualsIgnoreQuickAccess) && Extras().quickAccess != other.Extras().quickAccess) {
+    return false;
+  }
   return true;
 }
 
 void CDataObject::ReKey(const CCryptObject& newKey) {
   ReKeyText(m_label, m_pCrypt, newKey);
-  ReKeyText(m_quickAccess, m_pCrypt, newKey);
-  ReKeyText(m_learnTitle, m_pCrypt, newKey);
+  if (m_extras) {
+    ReKeyText(m_extras->quickAccess, m_pCrypt, newKey);
+    ReKeyText(m_extras->learnTitle, m_pCrypt, newKey);
+  }
 }
 
 int32_t CDataObject::GetActionImage(int32_t action) const {
@@ -149,13 +165,17 @@ std::unique_ptr<CDataObject> CDataObject::Clone() const {
 SecureString CDataObject::GetLabel() const { return DecryptText(m_pCrypt, m_label); }
 void CDataObject::SetLabel(std::u16string_view label) { m_label = EncryptText(m_pCrypt, label); }
 
-SecureString CDataObject::GetQuickAccessText() const { return DecryptText(m_pCrypt, m_quickAccess); }
+SecureString CDataObject::GetQuickAccessText() const { return DecryptText(m_pCrypt, Extras().quickAccess); }
 void CDataObject::SetQuickAccessText(std::u16string_view text) {
-  m_quickAccess = EncryptText(m_pCrypt, text);
+  if (text.empty() && !m_extras) return;
+  MutableExtras().quickAccess = EncryptText(m_pCrypt, text);
 }
 
-SecureString CDataObject::GetLearnTitle() const { return DecryptText(m_pCrypt, m_learnTitle); }
-void CDataObject::SetLearnTitle(std::u16string_view text) { m_learnTitle = EncryptText(m_pCrypt, text); }
+SecureString CDataObject::GetLearnTitle() const { return DecryptText(m_pCrypt, Extras().learnTitle); }
+void CDataObject::SetLearnTitle(std::u16string_view text) {
+  if (text.empty() && !m_extras) return;
+  MutableExtras().learnTitle = EncryptText(m_pCrypt, text);
+}
 
 CCryptString CDataObject::Encrypt(std::u16string_view text) const { return EncryptText(m_pCrypt, text); }
 SecureString CDataObject::Decrypt(const CCryptString& bytes) const { return DecryptText(m_pCrypt, bytes); }

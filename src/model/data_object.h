@@ -124,26 +124,30 @@ class CDataObject : public CObject {
   void SetVisible(bool visible) { m_visible = visible ? 1 : 0; }
   int32_t GetId() const { return m_id; }
   void SetId(int32_t id) { m_id = id; }
-  uint32_t GetOptionWord() const { return m_optionWord; }
-  void SetOptionWord(uint32_t value) { m_optionWord = value; }
+  uint32_t GetOptionWord() const { return Extras().optionWord; }
+  void SetOptionWord(uint32_t value) { MutableExtras().optionWord = value; }
 
   SecureString GetQuickAccessText() const;
   void SetQuickAccessText(std::u16string_view text);
-  bool HasQuickAccessText() const { return !m_quickAccess.IsEmpty(); }
-  const CCryptString& GetQuickAccessBytes() const { return m_quickAccess; }
+  bool HasQuickAccessText() const { return !Extras().quickAccess.IsEmpty(); }
+  const CCryptString& GetQuickAccessBytes() const { return Extras().quickAccess; }
 
   SecureString GetLearnTitle() const;
   void SetLearnTitle(std::u16string_view text);
-  bool IsLearnItem() const { return !m_learnTitle.IsEmpty(); }
-  int32_t GetLearnLevel() const { return m_learnLevel; }
-  void SetLearnLevel(int32_t level) { m_learnLevel = level; }
-  void RaiseLearnLevel() { if (m_learnLevel < 4) ++m_learnLevel; }
-  void LowerLearnLevel() { if (m_learnLevel > 0) --m_learnLevel; }
-  int32_t GetExtraValue1() const { return m_extra1; }
-  int32_t GetExtraValue2() const { return m_extra2; }
+  bool IsLearnItem() const { return !Extras().learnTitle.IsEmpty(); }
+  int32_t GetLearnLevel() const { return Extras().learnLevel; }
+  void SetLearnLevel(int32_t level) { MutableExtras().learnLevel = level; }
+  void RaiseLearnLevel() {
+    if (GetLearnLevel() < 4) SetLearnLevel(GetLearnLevel() + 1);
+  }
+  void LowerLearnLevel() {
+    if (GetLearnLevel() > 0) SetLearnLevel(GetLearnLevel() - 1);
+  }
+  int32_t GetExtraValue1() const { return Extras().extra1; }
+  int32_t GetExtraValue2() const { return Extras().extra2; }
   void SetExtraValues(int32_t v1, int32_t v2) {
-    m_extra1 = v1;
-    m_extra2 = v2;
+    MutableExtras().extra1 = v1;
+    MutableExtras().extra2 = v2;
   }
 
   CCryptObject* GetKeyObject() const { return m_pCrypt; }
@@ -164,17 +168,28 @@ class CDataObject : public CObject {
   }
   // The same object with this class's default command text ("Copy %1" ...).
   std::u16string FormatWithLabel(uint32_t stringId) const;
-  // Encrypted label, quick-access text, learn title.
-  CCryptString m_label;
-  CCryptString m_quickAccess;
-  CCryptString m_learnTitle;
+  // The fields most objects leave at their defaults live apart, made on first
+  // use: a file of half a million objects saves a good deal of memory.
+  struct CExtras {
+    CCryptString quickAccess;  // encrypted
+    CCryptString learnTitle;   // encrypted
+    uint32_t optionWord = 0;
+    int32_t learnLevel = 0;
+    int32_t extra1 = 0;
+    int32_t extra2 = 0;
+    bool IsDefault() const {
+      return quickAccess.IsEmpty() && learnTitle.IsEmpty() && optionWord == 0 && learnLevel == 0 &&
+             extra1 == 0 && extra2 == 0;
+    }
+  };
+  const CExtras& Extras() const;
+  CExtras& MutableExtras();
+
+  CCryptString m_label;  // encrypted
   CCryptObject* m_pCrypt = nullptr;
   int32_t m_visible = 1;
   int32_t m_id = 0;
-  uint32_t m_optionWord = 0;
-  int32_t m_learnLevel = 0;
-  int32_t m_extra1 = 0;
-  int32_t m_extra2 = 0;
+  std::unique_ptr<CExtras> m_extras;
 };
 
 // The owning, ordered list of an entry's data objects (display order).
