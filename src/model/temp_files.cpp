@@ -17,6 +17,9 @@
 namespace quillock {
 namespace {
 
+constexpr const char* kPrivateFolderPrefix = "quillock-";
+constexpr const char* kCopyFolderPrefix = "open-";
+
 std::filesystem::path DefaultBase() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     std::error_code error;
@@ -65,14 +68,14 @@ bool CTemporaryFileList::EnsureFolder() {
     std::error_code error;
     if (std::filesystem::is_directory(m_folder, error)) return true;
   }
-  const std::string prefix = "quillock-" + std::to_string(::getuid()) + "-";
+  const std::string prefix = kPrivateFolderPrefix + std::to_string(::getuid()) + "-";
   m_folder = MakePrivateFolder(m_base, prefix.c_str());
   return !m_folder.empty();
 }
 
 std::optional<std::filesystem::path> CTemporaryFileList::WriteCopy(const CFileRecord& file) {
   if (!EnsureFolder()) return std::nullopt;
-  const std::filesystem::path folder = MakePrivateFolder(m_folder, "open-");
+  const std::filesystem::path folder = MakePrivateFolder(m_folder, kCopyFolderPrefix);
   if (folder.empty()) return std::nullopt;
   const SecureString name = file.GetFileName();
   const std::filesystem::path path = folder / Utf16ToUtf8(SafeFileName(name.view()));
@@ -101,8 +104,13 @@ bool CTemporaryFileList::DeleteCopy(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
   if (error && error != std::errc::no_such_file_or_directory) return false;
-  // The copy's own sub folder goes with it (it is left when something else is in it).
-  std::filesystem::remove(path.parent_path(), error);
+  // The copy's own sub folder goes with it (it is left when something else is
+  // in it); folders of files added from elsewhere stay.
+  const std::filesystem::path folder = path.parent_path();
+  if (folder.filename().string().starts_with(kCopyFolderPrefix) &&
+      folder.parent_path().filename().string().starts_with(kPrivateFolderPrefix)) {
+    std::filesystem::remove(folder, error);
+  }
   return true;
 }
 

@@ -183,6 +183,17 @@ TEST_F(TempFilesTest, WaitingAndFailures) {
   EXPECT_EQ(m_opener.opened.size(), before);
 }
 
+TEST_F(TempFilesTest, FilesAddedFromElsewhereLeaveTheirFolder) {
+  CTemporaryFileList list(m_base.path());
+  const fs::path folder = m_base / "script";
+  fs::create_directory(folder);
+  test::WriteFileBytes(folder / "tmpscrip.bat", {'x'});
+  list.Add(folder / "tmpscrip.bat", nullptr);
+  EXPECT_TRUE(list.CleanTemporaryFiles(false));
+  EXPECT_FALSE(fs::exists(folder / "tmpscrip.bat"));
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_F(TempFilesTest, EmptyFilesOpenToo) {
   CTemporaryFileList list(m_base.path());
   m_file.SetContent({});
