@@ -68,6 +68,8 @@ bool RunEditTanList(QWidget* parent, CDataObject& tanList) {
 
 void SetQuickAccessHandler(ObjectOptionHandler handler) { QuickAccess() = std::move(handler); }
 void SetLearnTitleHandler(ObjectOptionHandler handler) { LearnTitle() = std::move(handler); }
+bool HasQuickAccessHandler() { return static_cast<bool>(QuickAccess()); }
+bool HasLearnTitleHandler() { return static_cast<bool>(LearnTitle()); }
 bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
                           CDataObject& object) {
   return QuickAccess() && QuickAccess()(parent, entry, typedName, object);

@@ -51,6 +51,8 @@ using ObjectOptionHandler =
                        CDataObject& object)>;
 void SetQuickAccessHandler(ObjectOptionHandler handler);
 void SetLearnTitleHandler(ObjectOptionHandler handler);
+bool HasQuickAccessHandler();
+bool HasLearnTitleHandler();
 bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
                           CDataObject& object);
 bool RunLearnTitleDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,

@@ -440,8 +440,10 @@ int CDataView::RowOfButton(QObject* button) const {
 
 FileTime CDataView::NextDisplayUntil(FileTime until, bool shown, FileTime now) {
   if (!shown) return now + kRevealTicks;
-  if (until != kDisplayUntilSwitchedOff && until > now && until - now > kRevealTwiceWindow) {
-    // Clicked again within about a second of the reveal: until switched off.
+  // Clicked again within about a second of a five-second reveal: until
+  // switched off. A long reveal, or a later click, hides the password.
+  if (until != kDisplayUntilSwitchedOff && until > now && until - now > kRevealTwiceWindow &&
+      until - now <= kRevealTicks) {
     return until - kRevealTicks + kRevealLongTicks;
   }
   return 0;
@@ -514,7 +516,12 @@ void CDataView::Tick(FileTime now) {
   for (Row& row : m_rows) {
     const int32_t state = row.object->GetDisplayState();
     const bool tanList = row.object->GetKind() == kKindTANList;
-    const bool revealable = PasswordText(row.object) != nullptr;
+    CSingleText* password = PasswordText(row.object);
+    const bool revealable = password != nullptr;
+    // A reveal whose time has passed ends here.
+    if (password && password->GetDisplayUntil() != 0 && !password->IsPasswordShown(now)) {
+      password->SetDisplayUntil(0);
+    }
     if (state != row.state || tanList || revealable) UpdateRow(row, now);
   }
 }
