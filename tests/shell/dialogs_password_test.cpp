@@ -7,6 +7,11 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "model/entry.h"
+#include "model/main_doc.h"
 #include "shell/common/message_box.h"
 #include "shell/dialogs/master_password_dlg.h"
 #include "shell/dialogs/password_widgets.h"
@@ -169,6 +174,43 @@ class PasswordDialogsTest : public QObject {
     QVERIFY(dialog.EndWithCommand(kIdOk));
     QVERIFY(g_messages.isEmpty());
     QVERIFY(dialog.GetMasterKey() == CMasterKey::Make(kCipherAES, u"first"));
+  }
+
+  // The command re-keys the document: it opens with the new password only.
+  void changeMasterPasswordCommand() {
+    CMainDoc doc;
+    doc.NewDocument(kCipherBlowfish, u"old", true);
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<CChangePasswordDlg*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      Type(dialog->CurrentField(), "old");
+      Type(dialog->NewField(), "brand new");
+      Type(dialog->RepeatField(), "brand new");
+      dialog->EncryptionCombo()->setCurrentIndex(2);
+      QVERIFY(dialog->EndWithCommand(kIdOk));
+    });
+    QVERIFY(RunChangeMasterPassword(nullptr, doc));
+    QVERIFY(g_messages.isEmpty());
+    QVERIFY(doc.IsModified());
+    const std::vector<uint8_t> bytes = doc.WriteToBytes();
+    QVERIFY_THROWS_EXCEPTION(CDocumentException, CMainDoc::ReadHeaderOnly(bytes)->VerifyPassword(u"old"));
+    const CMasterKey key = CMainDoc::ReadHeaderOnly(bytes)->VerifyPassword(u"brand new");
+    QCOMPARE(key.GetType(), uint32_t{kCipherAES});
+    CMainDoc reopened;
+    reopened.LoadFromBytes(bytes, key);
+    QVERIFY(reopened.FindEntryByPath(u"Internet | Hotmail"));
+  }
+
+  void mobileCopyKeepsItsPassword() {
+    CMainDoc doc;
+    doc.NewDocument(kCipherBlowfish, u"pw", false);
+    doc.SetMainFileId({1, 2});
+    QVERIFY(!RunChangeMasterPassword(nullptr, doc));
+    QCOMPARE(g_messages, QStringList{"The master password can only be changed in the main file."});
+    doc.SetReadOnly(true);
+    g_messages.clear();
+    QVERIFY(!RunChangeMasterPassword(nullptr, doc));
+    QVERIFY(g_messages.isEmpty());
   }
 
   void keyLoggerProtectionColoursEveryField() {

@@ -13,6 +13,7 @@
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
+#include "model/main_doc.h"
 #include "storage/crypt_object.h"
 
 namespace quillock {
@@ -281,6 +282,29 @@ void CChangePasswordDlg::done(int result) {
   m_repeat->Wipe();
   if (CPWTipsDlg* tips = m_meter->TipsWindow()) tips->hide();
   PDX2Dialog::done(result);
+}
+
+// --- the command ---------------------------------------------------------------
+
+bool RunChangeMasterPassword(QWidget* parent, CMainDoc& doc) {
+  if (doc.IsReadOnly()) return false;
+  std::u16string message;
+  if (doc.IsMobileCopy()) {
+    // The document knows the text of this refusal.
+    doc.ChangeMasterPassword(CMasterKey(), &message);
+    MessageBox(parent, std::u16string_view(message), QMessageBox::Ok, QMessageBox::Information);
+    return false;
+  }
+  CMasterKey key;
+  {
+    CChangePasswordDlg dialog(doc.GetKeyObject(), parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    key = dialog.GetMasterKey();
+  }
+  const bool changed = doc.ChangeMasterPassword(key, &message);
+  key.Clear();
+  if (!changed) MessageBox(parent, std::u16string_view(message), QMessageBox::Ok, QMessageBox::Warning);
+  return true;
 }
 
 }  // namespace quillock

@@ -123,6 +123,16 @@ class CChangePasswordDlg : public PDX2Dialog {
   CMasterKey m_masterKey;
 };
 
+class CMainDoc;
+
+// The command "Master Password": refused for a read-only file; a mobile copy
+// gets "The master password can only be changed in the main file."; else the
+// dialog, then the document re-encrypts everything under the new key. When
+// that fails, "Could not change master password.\nThe original password is
+// still valid." is shown. Returns true when the document was re-keyed or
+// replaced (the tree and the right pane must be rebuilt).
+bool RunChangeMasterPassword(QWidget* parent, CMainDoc& doc);
+
 // Texts of the two dialogs.
 extern const char16_t kTextPasswordsDiffer[];     // "The first password does not match the second."
 extern const char16_t kTextCurrentPasswordWrong[];  // "The current master password is not correct."

@@ -101,7 +101,7 @@ QIcon GlyphIcon(const QString& glyph, const QColor& background, const QColor& fo
 // The glyph of an action button.
 QString ActionGlyph(int32_t action, bool shown) {
   switch (action) {
-    case kActionCopy: return QStringLiteral("\u2398");
+    case kActionCopy: return {};  // drawn, see CopyIcon
     case kActionEdit: return QStringLiteral("\u270E");
     case kActionDrag: return QStringLiteral("\u2725");
     case kActionShowPassword: return shown ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB");
@@ -113,6 +113,18 @@ QString ActionGlyph(int32_t action, bool shown) {
     case kActionGoToReference: return QStringLiteral("\u279C");
     default: return QStringLiteral("?");
   }
+}
+
+// Two overlapping sheets.
+QIcon CopyIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRect(2, 2, 8, 9);
+  painter.drawRect(6, 5, 8, 9);
+  return QIcon(pixmap);
 }
 
 bool IsDragAction(int32_t action) { return action == kActionDrag || action == kActionDragFile; }
@@ -343,7 +355,11 @@ void CDataView::UpdateRow(Row& row, FileTime now) {
   }
   const bool shown = PasswordText(row.object) && PasswordText(row.object)->IsPasswordShown(now);
   for (auto& [action, button] : row.buttons) {
-    button->setText(ActionGlyph(action, shown));
+    if (action == kActionCopy) {
+      if (button->icon().isNull()) button->setIcon(CopyIcon());
+    } else {
+      button->setText(ActionGlyph(action, shown));
+    }
     if (action == kActionShowPassword) {
       button->setToolTip(shown ? LoadQString(kIdRevealOff) : ToQString(row.object->GetActionTip(action)));
     }
