@@ -124,13 +124,14 @@ SecureString CCryptObject::DecryptText(std::span<const uint8_t> bytes) const {
   if (!m_cipher || bytes.empty()) return {};
   const SecureBytes plain = DecryptWholeBlocks(*m_cipher, bytes);
   if (plain.size() >= 2 && plain[0] == 0xFF && plain[1] == 0xFE) {
+    // Measure up to the terminating unit first, so the text is allocated once.
+    const size_t available = (plain.size() - 2) / 2;
+    size_t count = 0;
+    while (count < available && (plain[2 + 2 * count] | plain[3 + 2 * count]) != 0) ++count;
     SecureString text;
-    text.reserve((plain.size() - 2) / 2);
-    for (size_t i = 2; i + 1 < plain.size(); i += 2) {
-      const char16_t unit = static_cast<char16_t>(plain[i] | (plain[i + 1] << 8));
-      if (unit == 0) break;
-      text.push_back(unit);
-    }
+    text.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      text[i] = static_cast<char16_t>(plain[2 + 2 * i] | (plain[3 + 2 * i] << 8));
     return text;
   }
   // Older files: an ANSI string up to its first 0 byte.
