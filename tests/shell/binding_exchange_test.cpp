@@ -614,4 +614,4 @@ class BindingTest : public QObject {
 };
 
 QTEST_MAIN(BindingTest)
-#include "binding_test.moc"
+#include "binding_exchange_test.moc"
