@@ -256,6 +256,20 @@ class DataViewTest : public QObject {
     QVERIFY(m_doc->IsModified());
   }
 
+  // Objects replaced behind the view's back (the editor's Save) are shown anew
+  // at the next tick instead of being used.
+  void replacedObjectsAreReloaded() {
+    CDataView view;
+    view.ShowEntry(m_doc.get(), m_hotmail);
+    auto copy = std::make_unique<CEntry>(m_doc->GetRows());
+    copy->CopyContents(*m_hotmail);
+    static_cast<CSingleText*>(copy->GetDataObjects()[1].get())->SetValue(u"other@example.com");
+    m_hotmail->CopyContents(*copy);
+    view.Tick();
+    QCOMPARE(view.ValueText(1), QString("other@example.com"));
+    QCOMPARE(view.RowObject(1), m_hotmail->GetDataObjects()[1].get());
+  }
+
   void hiddenObjectsAreNotShown() {
     m_hotmail->GetDataObjects()[3]->SetVisible(false);
     CDataView view;

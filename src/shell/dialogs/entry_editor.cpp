@@ -1,5 +1,6 @@
 #include "shell/dialogs/entry_editor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -124,7 +125,7 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
 
   setWindowFlag(Qt::Window, true);
   setWindowTitle(ToQString(FormCount(u"Quillock - [Edit Entry|Display Entry|Edit Template]", mode)));
-  setWindowIcon(BuiltInImage(0));
+  if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout;

@@ -475,6 +475,10 @@ void CDataView::Reveal(int row) {
 
 void CDataView::RunAction(int row, int32_t action) {
   if (row < 0 || row >= RowCount()) return;
+  if (!RowsCurrent()) {
+    Refresh();
+    return;
+  }
   if (action == kActionShowPassword) {
     Reveal(row);
     return;
@@ -528,7 +532,23 @@ void CDataView::ApplyResult(int row, int32_t flags) {
   if (changed) emit dataChanged();
 }
 
+bool CDataView::RowsCurrent() const {
+  if (!m_entry || m_entry->IsFolder()) return m_rows.empty();
+  size_t row = 0;
+  for (const auto& object : m_entry->GetDataObjects()) {
+    if (!object->IsVisible()) continue;
+    if (row >= m_rows.size() || m_rows[row].object != object.get()) return false;
+    ++row;
+  }
+  return row == m_rows.size();
+}
+
 void CDataView::Tick(FileTime now) {
+  // The entry's objects were replaced elsewhere (the editor's Save): show them anew.
+  if (!RowsCurrent()) {
+    Refresh();
+    return;
+  }
   for (Row& row : m_rows) {
     const int32_t state = row.object->GetDisplayState();
     const bool tanList = row.object->GetKind() == kKindTANList;

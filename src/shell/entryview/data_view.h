@@ -110,6 +110,8 @@ class CDataView : public QWidget {
   };
 
   void Clear();
+  // Whether the rows still show the entry's visible objects.
+  bool RowsCurrent() const;
   void BuildRows();
   void BuildMessage();
   void BuildFolderList();
