@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "framework/paths.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/text_objects.h"
@@ -66,6 +67,8 @@ class AppStartupTest : public QObject {
   void UninstallRemovesSettings();
   void AutomaticSaveAfterEachModification();
   void CancelledStartEndsWithoutWindow();
+  void OpenFileButtonLeavesTheFirstRunState();
+  void MissingFileIsReported();
 };
 
 void AppStartupTest::FirstRunNewFileEditSaveAndReopen() {
@@ -327,6 +330,50 @@ void AppStartupTest::CancelledStartEndsWithoutWindow() {
   app.SetStartupDlgHook([](CStartupDlg& dlg) { QTimer::singleShot(0, &dlg, &QDialog::reject); });
   QVERIFY(!app.InitInstance({}));
   QVERIFY(!app.Frame());
+}
+
+void AppStartupTest::OpenFileButtonLeavesTheFirstRunState() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("picked.kvault"));
+  MakeFile(file, 2, u"pw");
+  CTheApp app;
+  app.SetFilePromptHook([&](const QString&, bool open) { return open ? file : QString(); });
+  app.SetStartupDlgHook([&](CStartupDlg& dlg) {
+    QVERIFY(dlg.IsFirstRun());
+    QTimer::singleShot(0, &dlg, [&dlg, file] {
+      dlg.OpenFileButton()->click();
+      QVERIFY(!dlg.WelcomeText()->isVisibleTo(&dlg));
+      QVERIFY(dlg.OkButton()->isEnabled());
+      QVERIFY(dlg.FileCombo()->isEnabled());
+      QVERIFY(dlg.PasswordEdit()->isEnabled());
+      QCOMPARE(dlg.FileCombo()->currentData().toString(), file);
+      // The same file again is not added twice.
+      dlg.OpenFileButton()->click();
+      QCOMPARE(dlg.FileCombo()->count(), 1);
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({}));
+  QCOMPARE(ToQString(FromFsPath(app.Document()->GetPath())), file);
+}
+
+void AppStartupTest::MissingFileIsReported() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("never.kvault"));
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.PasswordEdit()->setText(QStringLiteral("x"));
+      dlg.OkButton()->click();
+      QVERIFY(dlg.isVisible());
+      dlg.reject();
+    });
+  });
+  QVERIFY(!app.InitInstance({file}));
+  QCOMPARE(messages.texts, QStringList{QStringLiteral("File does not exist")});
 }
 
 QTEST_MAIN(AppStartupTest)

@@ -26,6 +26,7 @@
 #include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
 #include "shell/dialogs/password_widgets.h"
+#include "shell/entryview/file_actions.h"
 #include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
@@ -68,6 +69,7 @@ CTheApp::CTheApp() {
 }
 
 CTheApp::~CTheApp() {
+  if (qApp) qApp->removeEventFilter(this);
   idleTimer_.stop();
   if (frame_) delete frame_.data();
   doc_.reset();
@@ -113,6 +115,7 @@ bool CTheApp::InitInstance(const QStringList& args) {
   // 18. The startup type.
   ActOnStartupType();
   idleTimer_.start();
+  qApp->installEventFilter(this);
   return frame_ != nullptr;
 }
 
@@ -449,9 +452,23 @@ void CTheApp::OnIdle() {
   }
 }
 
+bool CTheApp::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+      if (doc_ && doc_->GetAutoSaveDue() != 0) doc_->ReportUserActivity();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void CTheApp::CleanUpTemporaryFiles() {
-  for (const QString& file : tempFiles_) QFile::remove(file);
-  tempFiles_.clear();
+  // Decrypted copies of embedded files opened for viewing; a copy still open
+  // in another program and not deletable stays on disk.
+  OpenedFileCopies().CleanTemporaryFiles(true);
 }
 
 void CTheApp::ExitInstance() {
@@ -472,6 +489,10 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
     case cmd::kContents:
     case cmd::kWhatsNew:
       return QFileInfo::exists(helpFile_);
+    case cmd::kCheckUpdate:
+      // The portable copy answers with a message; the check itself is not in this version.
+      if (portable_) return true;
+      return std::nullopt;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) return id - cmd::kRecentFirst < recent_.Size();
       return std::nullopt;
@@ -488,6 +509,10 @@ bool CTheApp::OnCommand(int id) {
     case cmd::kContents:
     case cmd::kWhatsNew:
       QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+      return true;
+    case cmd::kCheckUpdate:
+      if (!portable_) return false;
+      MessageBox(frame_, 20328, QMessageBox::Ok, QMessageBox::Information);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {

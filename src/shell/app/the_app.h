@@ -83,8 +83,6 @@ class CTheApp : public QObject {
   bool IsPortable() const { return portable_; }
   int LanguageInUse() const { return languageInUse_; }
   const QString& HelpFile() const { return helpFile_; }
-  // Files extracted for viewing; deleted at exit.
-  void AddTemporaryFile(const QString& path) { tempFiles_ << path; }
 
   // The document manager's file prompt: a file dialog with the password-file
   // filter, the start folder from "Directory"/"Document". `open` selects an
@@ -105,6 +103,11 @@ class CTheApp : public QObject {
  signals:
   void DocumentChanged();
 
+ protected:
+  // Key and mouse input anywhere in the program counts as user activity: a
+  // pending automatic save waits a little longer.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SelectLanguage(int requested);
   bool ProcessShellCommand();
@@ -123,7 +126,6 @@ class CTheApp : public QObject {
   bool portable_ = false;
   int languageInUse_ = 9;
   QString helpFile_;
-  QStringList tempFiles_;
 
   // The unlock result waiting for the document that opens next.
   std::optional<CMasterKey> pendingKey_;
