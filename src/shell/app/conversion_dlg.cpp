@@ -22,15 +22,15 @@ CConversionDlg::CConversionDlg(const QString& path, QWidget* parent) : QDialog(p
   setWindowTitle(AppTitle());
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(
-      tr("This password file has been saved with a previous version of  Tarnwick Quillock.")));
+      LoadQStringOr(20444, "This password file has been saved with a previous version of  Tarnwick Quillock.")));
   auto* name = new QLabel(path);
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(name);
-  toDefault_ = new QRadioButton(tr("Write backup file to"));
+  toDefault_ = new QRadioButton(LoadQStringOr(20445, "Write backup file to"));
   toDefault_->setChecked(true);
   defaultPath_ = new QLineEdit(DefaultBackupPath(path));
-  toOther_ = new QRadioButton(tr("Write to another path"));
-  none_ = new QRadioButton(tr("Don't make a backup"));
+  toOther_ = new QRadioButton(LoadQStringOr(20446, "Write to another path"));
+  none_ = new QRadioButton(LoadQStringOr(20447, "Don't make a backup"));
   layout->addWidget(toDefault_);
   layout->addWidget(defaultPath_);
   layout->addWidget(toOther_);
@@ -49,11 +49,11 @@ QString CConversionDlg::BackupPath() const {
 
 void CConversionDlg::accept() {
   if (toOther_->isChecked()) {
-    other_ = QFileDialog::getSaveFileName(this, tr("Write to another path"), defaultPath_->text(),
+    other_ = QFileDialog::getSaveFileName(this, LoadQStringOr(20446, "Write to another path"), defaultPath_->text(),
                                           QtFileFilter(LoadQString(20354)));
     if (other_.isEmpty()) return;
   } else if (none_->isChecked()) {
-    if (MessageBox(this, tr("Are you sure to open the file without making backup?"),
+    if (MessageBox(this, LoadQStringOr(20448, "Are you sure to open the file without making backup?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                    QMessageBox::No) != QMessageBox::Yes)
       return;

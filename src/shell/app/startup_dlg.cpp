@@ -88,7 +88,7 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   SetControlId(keyProtection_, 1300);
   grid->addWidget(keyProtection_, 4, 1, Qt::AlignLeft);
 
-  welcome_ = new QLabel(QString::fromUtf8(kWelcome));
+  welcome_ = new QLabel(LoadQStringOr(20443, kWelcome));
   welcome_->setWordWrap(true);
   welcome_->setVisible(false);
 
@@ -193,12 +193,12 @@ void CStartupDlg::Fail(const QString& message) { MessageBox(this, message, QMess
 void CStartupDlg::accept() {
   const QString path = fileCombo_->currentData().toString();
   if (path.isEmpty()) {
-    Fail(tr("No file name selected."));
+    Fail(LoadQStringOr(20440, "No file name selected."));
     return;
   }
   const QFileInfo info(path);
   if (!info.exists() || info.isDir()) {
-    Fail(tr("File does not exist"));
+    Fail(LoadQStringOr(20441, "File does not exist"));
     return;
   }
   const bool readOnly = readOnly_->isChecked();
@@ -218,7 +218,7 @@ void CStartupDlg::accept() {
       Fail(check.message);
       return;
     case PasswordCheck::WrongPassword: {
-      Fail(tr("Password is not correct."));
+      Fail(LoadQStringOr(20400, "Password is not correct."));
       if (failures_ >= 3) {
         ++failures_;
         reject();
@@ -242,7 +242,7 @@ void CStartupDlg::accept() {
     if (!backup.isEmpty()) {
       QFile::remove(backup);
       if (!QFile::copy(path, backup)) {
-        Fail(tr("Cannot copy file."));
+        Fail(LoadQStringOr(20442, "Cannot copy file."));
         return;
       }
     }

@@ -414,7 +414,7 @@ bool CTheApp::SaveModified() {
       !doc_->GetPath().empty())
     return OnFileSave();
   const QString name = frame_ ? frame_->DocumentTitle() : QString();
-  const auto answer = MessageBox(frame_, tr("Save changes to %1?").arg(name),
+  const auto answer = MessageBox(frame_, LoadQStringOr(20451, "Save changes to %1?").arg(name),
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                  QMessageBox::Question, QMessageBox::Yes);
   if (answer == QMessageBox::Cancel) return false;

@@ -8,6 +8,11 @@ namespace quillock {
 
 QString LoadQString(uint32_t id) { return ToQString(LoadString(id)); }
 
+QString LoadQStringOr(uint32_t id, const char* fallback) {
+  const QString text = LoadQString(id);
+  return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
 QString AppTitle() {
   const QString docType = LoadQString(128);
   const QString first = docType.section(QLatin1Char('\n'), 0, 0);

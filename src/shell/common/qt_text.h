@@ -16,6 +16,8 @@ inline std::u16string FromQString(const QString& text) { return text.toStdU16Str
 
 // LoadString as a QString.
 QString LoadQString(uint32_t id);
+// The text of a string id, or `fallback` (UTF-8) while the table has no such row.
+QString LoadQStringOr(uint32_t id, const char* fallback);
 
 // The application title shown in window captions and message boxes
 // ("Quillock": the first field of the document type string 128).

@@ -293,7 +293,7 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 QString CMainFrame::DocumentTitle() const {
-  if (!doc_ || doc_->GetPath().empty()) return tr("Untitled");
+  if (!doc_ || doc_->GetPath().empty()) return LoadQStringOr(20452, "Untitled");
   return QFileInfo(ToQString(FromFsPath(doc_->GetPath()))).completeBaseName();
 }
 

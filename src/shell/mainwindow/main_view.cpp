@@ -965,7 +965,7 @@ void CMainView::ToggleCompactMode() {
   if (!frame) return;
   compact_ = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
   if (!compact_) {
-    MessageBox(this, tr("Cannot create compact window."), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(this, LoadQStringOr(20449, "Cannot create compact window."), QMessageBox::Ok, QMessageBox::Warning);
     return;
   }
   compact_->SetAlwaysOnTop(app_->Options().alwaysOnTop != 0);

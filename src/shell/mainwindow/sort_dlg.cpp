@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "shell/common/qt_text.h"
+
 namespace quillock {
 
 CSortDlg::CSortDlg(const QString& folderName, bool hasSubFolders, int placement, bool recursive,
@@ -14,7 +16,7 @@ CSortDlg::CSortDlg(const QString& folderName, bool hasSubFolders, int placement,
     : QDialog(parent) {
   setWindowTitle(tr("Sort"));
   setObjectName(QStringLiteral("Dlg148"));
-  auto* text = new QLabel(tr("Sort entries under \"%1\".").arg(folderName));
+  auto* text = new QLabel(LoadQStringOr(20450, "Sort entries under \"%1\".").arg(folderName));
   text->setTextFormat(Qt::PlainText);
   placement_ = new QComboBox;
   placement_->addItems({tr("...to the beginning"), tr("...to the end"), tr("...with entries")});
