@@ -18,6 +18,8 @@
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/data_page.h"
+#include "shell/dialogs/entry_editor.h"
 #include "shell/dialogs/master_password_dlg.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/mainwindow/commands.h"
@@ -114,13 +116,14 @@ void AppStartupTest::FirstRunNewFileEditSaveAndReopen() {
     CEntry* hotmail = view->SelectedEntry();
     QVERIFY(hotmail);
     const int32_t hotmailId = hotmail->GetId();
-    const int32_t passwordId = PasswordOf(hotmail)->GetId();
     QVERIFY(app.Frame()->Action(cmd::kEditEntry)->isEnabled());
-    WhenModal<QDialog>([passwordId](QDialog* dlg) {
-      auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("value%1").arg(passwordId));
+    WhenModal<CEditFrame>([](CEditFrame* editor) {
+      auto* field = qobject_cast<QLineEdit*>(editor->DataPage()->ValueField(2));
       QVERIFY(field);
-      field->setText(QStringLiteral("Changed-Pw-42"));
-      dlg->accept();
+      QCOMPARE(field->echoMode(), QLineEdit::Password);
+      field->selectAll();
+      QTest::keyClicks(field, QStringLiteral("Changed-Pw-42"));
+      QVERIFY(editor->EndWithCommand(kIdOk));
     });
     app.Frame()->OnCommand(cmd::kEditEntry);
     QVERIFY(app.Document()->IsModified());

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QFile>
+#include <QUrl>
 #include <QtTest>
 #include <functional>
 
@@ -80,6 +82,7 @@ class MainWindowTreeTest : public QObject {
   void FolderListShowsChildrenWithObjectColumns();
   void HistoryGoesBackAndForward();
   void CommandTableMarksUnavailableCommands();
+  void EmbeddedFilesNodeListsAndDeletes();
 
  private:
   CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
@@ -492,6 +495,48 @@ void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   QVERIFY(app_->Frame()->Action(cmd::kAlwaysOnTop)->isChecked());
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("AlwaysOnTop"), 0), 1);
   QVERIFY(app_->Frame()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
+  QVERIFY(!Model()->HasSpecial(kNodeEmbeddedFiles));
+  QVERIFY(app_->Frame()->Action(cmd::kEmbedFile)->isEnabled());
+  QVERIFY(!app_->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
+  const QString first = config_->Path(QStringLiteral("notes.txt"));
+  const QString second = config_->Path(QStringLiteral("photo.bin"));
+  for (const QString& path : {first, second}) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1234, 'x'));
+  }
+  QVERIFY(View()->EmbedFiles({first}));
+  QVERIFY(Model()->HasSpecial(kNodeEmbeddedFiles));
+  // Files dropped on the node are embedded too.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(second)});
+  QVERIFY(SendDrop(&data, Model()->IndexOfSpecial(kNodeEmbeddedFiles), Qt::NoModifier));
+  QCOMPARE(app_->Document()->GetEmbeddedFiles().size(), size_t(2));
+  // Not on other items.
+  QVERIFY(!SendDrop(&data, Model()->IndexOf(Find(u"Internet")), Qt::NoModifier));
+
+  QVERIFY(View()->SelectSpecial(kNodeEmbeddedFiles));
+  CFolderListModel* list = View()->FolderList()->Model();
+  QCOMPARE(list->rowCount(), 2);
+  QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
+  QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("notes.txt"));
+  QCOMPARE(list->data(list->index(0, 1)).toString(), QStringLiteral("1234"));
+  View()->FolderList()->setCurrentIndex(list->index(0, 0));
+  app_->Frame()->UpdateCommandStates();
+  QVERIFY(app_->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
+  QVERIFY(app_->Frame()->Action(cmd::kExtractFile)->isEnabled());
+  messages_->answer = QMessageBox::Yes;
+  app_->Frame()->OnCommand(cmd::kDeleteEmbedded);
+  QCOMPARE(app_->Document()->GetEmbeddedFiles().size(), size_t(1));
+  QCOMPARE(list->rowCount(), 1);
+  View()->FolderList()->setCurrentIndex(list->index(0, 0));
+  app_->Frame()->OnCommand(cmd::kDeleteEmbedded);
+  // The last file gone, the node goes too.
+  QVERIFY(!Model()->HasSpecial(kNodeEmbeddedFiles));
+  QCOMPARE(View()->SelectedEntry(), app_->Document()->GetRoot());
 }
 
 QTEST_MAIN(MainWindowTreeTest)

@@ -16,6 +16,7 @@
 #include "framework/paths.h"
 #include "model/template.h"
 #include "shell/common/images.h"
+#include "shell/entryview/data_view.h"
 #include "model/main_doc.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
@@ -216,6 +217,10 @@ void CMainFrame::RebuildTemplateCommands() {
     actions_.insert(id, action);
     templateActions_ << action;
   }
+  // The links of the data view's empty-folder message.
+  std::vector<CDataView::TemplateLink> links;
+  for (QAction* a : templateActions_) links.push_back({a->icon(), ToQString(templates[links.size()].GetDisplayName())});
+  view_->DataView()->SetTemplates(std::move(links));
   // One toolbar button for each of the first 8 templates, where the
   // placeholders stand.
   for (int n = 0; n < templateActions_.size() && n < cmd::kTemplateButtons; ++n)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QDateTime>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <climits>
 
 #include "framework/format.h"
+#include "framework/paths.h"
 #include "model/entry.h"
 #include "model/entry_sort.h"
 #include "model/main_doc.h"
@@ -33,10 +35,13 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/folder_list.h"
+#include "shell/dialogs/entry_editor.h"
+#include "shell/dialogs/master_password_dlg.h"
 #include "shell/entryview/action_host.h"
+#include "shell/entryview/file_actions.h"
+#include "model/embedded_files.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
-#include "shell/mainwindow/interim_views.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
 
@@ -48,6 +53,14 @@ const QString kSettings = QStringLiteral("Settings");
 QString Path(const CEntry& entry) { return ToQString(entry.GetPath().view()); }
 
 QStringList Headers(uint32_t id) { return LoadQString(id).split(QLatin1Char('\t')); }
+
+// A command's menu text without its key part and "&".
+QString PlainCommandText(int id) {
+  const cmd::Command* c = cmd::FindCommand(id);
+  QString text = c ? QString::fromUtf8(c->text).section(QLatin1Char('\t'), 0, 0) : QString();
+  text.remove(QLatin1Char('&'));
+  return text;
+}
 
 bool HasSyncMessage(const CEntry& entry) {
   for (const auto& object : entry.GetDataObjects()) {
@@ -80,8 +93,10 @@ bool MatchesSearch(const CFindData& search, const CEntry& entry) {
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
   clock_.start();
-  editor_ = [](CMainDoc& doc, CEntry* entry, CEntry**, QWidget* parent) {
-    return InterimEditEntry(doc, entry, parent);
+  editor_ = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
+    // The editor hides the main window while "&Hide main window" is checked.
+    QWidget* owner = parent ? parent->window() : nullptr;
+    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry : nullptr;
   };
 
   model_ = new CEntryTreeModel(this);
@@ -125,6 +140,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app)
   connect(tree_, &CEntryTree::EntryDropped, this,
           [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
   connect(tree_, &CEntryTree::DataObjectDropped, this, &CMainView::DropDataObject);
+  connect(tree_, &CEntryTree::FilesDropped, this, [this](const QStringList& paths) { EmbedFiles(paths); });
   connect(tree_, &CEntryTree::EntryDoubleClicked, this, [this](CEntry* entry) { EditEntry(entry); });
   connect(tree_, &CEntryTree::ContextMenuRequested, this, &CMainView::OnTreeContextMenu);
   connect(folderList_, &CFolderList::RowActivated, this, &CMainView::OnFolderRowActivated);
@@ -518,6 +534,11 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kSampleBanking:
     case cmd::kSampleLicense:
     case cmd::kDefineTemplate:
+    case cmd::kMasterPassword:
+    case cmd::kEmbedFile:
+    case cmd::kOpenEmbedded:
+    case cmd::kExtractFile:
+    case cmd::kDeleteEmbedded:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -553,6 +574,14 @@ bool CMainView::CanExecute(int id) const {
       return EditTarget() != nullptr;
     case cmd::kDefineTemplate:
       return e && !e->IsFolder();
+    case cmd::kMasterPassword:
+    case cmd::kEmbedFile:
+      return !ro;
+    case cmd::kOpenEmbedded:
+    case cmd::kExtractFile:
+      return !ChosenEmbeddedFiles().empty();
+    case cmd::kDeleteEmbedded:
+      return !ro && !ChosenEmbeddedFiles().empty();
     case cmd::kDelete:
     case cmd::kRename:
       return !ro && e && !e->IsRoot();
@@ -608,6 +637,17 @@ bool CMainView::Execute(int id) {
     case cmd::kMoveDown: MoveSelected(false); break;
     case cmd::kSort: SortSelected(); break;
     case cmd::kDefineTemplate: DefineTemplate(); break;
+    case cmd::kMasterPassword:
+      if (RunChangeMasterPassword(window(), *doc_)) RebuildTree(selectedId_);
+      break;
+    case cmd::kEmbedFile: EmbedFiles({}); break;
+    case cmd::kOpenEmbedded:
+      for (CEmbeddedFile* file : ChosenEmbeddedFiles()) OpenStoredFile(window(), file->GetFile());
+      break;
+    case cmd::kExtractFile:
+      for (CEmbeddedFile* file : ChosenEmbeddedFiles()) ExtractStoredFile(window(), file->GetFile());
+      break;
+    case cmd::kDeleteEmbedded: DeleteChosenEmbeddedFiles(); break;
     case cmd::kRename: StartRename(); break;
     case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); break;
     case cmd::kCompactMode: ToggleCompactMode(); break;
@@ -914,6 +954,58 @@ void CMainView::SortSelected() {
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
   doc_->SetModifiedFlag();
   RebuildTree(folder->GetId());
+}
+
+std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
+  std::vector<CEmbeddedFile*> files;
+  if (!doc_ || SelectedKind() != kNodeEmbeddedFiles || !IsFolderListShown()) return files;
+  for (const QModelIndex& index : folderList_->selectionModel()->selectedRows()) {
+    const CFolderListModel::Row* row = folderList_->Model()->RowAt(index.row());
+    if (!row) continue;
+    for (const auto& file : doc_->GetEmbeddedFiles()) {
+      if (file->GetId() == row->otherId) files.push_back(file.get());
+    }
+  }
+  return files;
+}
+
+bool CMainView::EmbedFiles(const QStringList& given) {
+  if (!doc_ || ReadOnly()) return false;
+  QStringList paths = given;
+  if (paths.isEmpty()) {
+    const QString path = QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
+                                                      QtFileFilter(ToQString(ExtractFileFilter())));
+    if (path.isEmpty()) return false;
+    paths << path;
+  }
+  bool any = false;
+  for (const QString& path : paths) {
+    if (EmbedFile(*doc_, ToFsPath(FromQString(path)))) {
+      any = true;
+    } else {
+      MessageBox(this, 20084, QMessageBox::Ok, QMessageBox::Warning);
+    }
+  }
+  if (!any) return false;
+  UpdateSpecialNodes();
+  if (SelectedKind() == kNodeEmbeddedFiles) RefreshRightPane();
+  return true;
+}
+
+bool CMainView::DeleteChosenEmbeddedFiles() {
+  const std::vector<CEmbeddedFile*> files = ChosenEmbeddedFiles();
+  if (files.empty() || ReadOnly()) return false;
+  if (MessageBox(this, 20008, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
+      QMessageBox::Yes)
+    return false;
+  std::vector<int32_t> ids;
+  for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
+  for (int32_t id : ids) DeleteEmbeddedFile(*doc_, id);
+  const bool nodeGoes = doc_->GetEmbeddedFiles().empty();
+  if (nodeGoes) SelectEntryById(0);
+  UpdateSpecialNodes();
+  RefreshRightPane();
+  return true;
 }
 
 bool CMainView::DefineTemplate() {

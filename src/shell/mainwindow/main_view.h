@@ -5,6 +5,7 @@
 // and the compact window.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ class CEntryTree;
 class CFolderList;
 class CDataView;
 class CDataViewTitle;
+class CEmbeddedFile;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
@@ -83,6 +85,12 @@ class CMainView : public QWidget {
   void SortSelected();
   // Define Template: a new template shaped like the selected entry.
   bool DefineTemplate();
+  // Embedded files: the files chosen in the list of the "Embedded Files"
+  // node; embedding files (a file dialog when none are given); deleting the
+  // chosen ones.
+  std::vector<CEmbeddedFile*> ChosenEmbeddedFiles() const;
+  bool EmbedFiles(const QStringList& paths);
+  bool DeleteChosenEmbeddedFiles();
   bool TypeAheadSearch(const QString& text);
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
