@@ -16,12 +16,14 @@
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/template.h"
+#include "framework/positions.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/common/drag_formats.h"
 #include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
+#include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/folder_list.h"
@@ -83,6 +85,7 @@ class MainWindowTreeTest : public QObject {
   void HistoryGoesBackAndForward();
   void CommandTableMarksUnavailableCommands();
   void EmbeddedFilesNodeListsAndDeletes();
+  void CompactModeFollowsTheSelection();
 
  private:
   CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
@@ -537,6 +540,30 @@ void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
   // The last file gone, the node goes too.
   QVERIFY(!Model()->HasSpecial(kNodeEmbeddedFiles));
   QCOMPARE(View()->SelectedEntry(), app_->Document()->GetRoot());
+}
+
+void MainWindowTreeTest::CompactModeFollowsTheSelection() {
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QVERIFY(View()->SelectEntryById(hotmail->GetId()));
+  app_->Frame()->OnCommand(cmd::kCompactMode);
+  CCompactWnd* compact = View()->CompactWindow();
+  QVERIFY(compact);
+  QVERIFY(compact->isVisible());
+  QVERIFY(!app_->Frame()->isVisible());
+  QCOMPARE(compact->windowTitle(), QStringLiteral("Quillock"));
+  QCOMPARE(compact->Entry(), hotmail);
+  // A selection made elsewhere (history, AutoFill) shows there.
+  CEntry* ebay = Find(u"Internet | eBay");
+  QVERIFY(View()->SelectEntryById(ebay->GetId()));
+  QCOMPARE(compact->Entry(), ebay);
+  // F9 in the compact window brings the main window back.
+  compact->activateWindow();
+  QApplication::setActiveWindow(compact);
+  QTest::keyClick(compact, Qt::Key_F9);
+  QVERIFY(!View()->CompactWindow());
+  QVERIFY(app_->Frame()->isVisible());
+  // The window's place is kept in the position file.
+  QVERIFY(AppPositions().ReadDialogPosition(PPositionFile::DialogKey(157)).has_value());
 }
 
 QTEST_MAIN(MainWindowTreeTest)

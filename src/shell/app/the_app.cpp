@@ -261,8 +261,9 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
   QString folder = settings::GetString(section, QStringLiteral("Document"));
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString start = current.isEmpty() ? folder : QDir(folder).filePath(QFileInfo(current).fileName());
-  QFileDialog dialog(parent, title, start, QtFileFilter(LoadQString(20354)));
+  if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+  QFileDialog dialog(parent, title, folder, QtFileFilter(LoadQString(20354)));
+  if (!current.isEmpty()) dialog.selectFile(QFileInfo(current).fileName());
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("kvault"));

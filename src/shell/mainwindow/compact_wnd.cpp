@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "shell/common/qt_text.h"
+#include "framework/positions.h"
+#include "shell/app/settings.h"
 #include "shell/entryview/compact_window.h"
 
 namespace quillock {
@@ -29,7 +31,22 @@ CCompactWnd::CCompactWnd(const QList<QAction*>& toolbarActions, const QList<QAct
   layout->setSpacing(0);
   layout->addWidget(toolbar);
   layout->addWidget(contents_, 1);
-  resize(320, 240);
+  // Where the window was last time (position file, "Dlg157").
+  const auto stored = AppPositions().ReadDialogPosition(PPositionFile::DialogKey(157));
+  if (stored && !stored->relative && stored->width >= 150 && stored->height >= 100)
+    setGeometry(stored->left, stored->top, stored->width, stored->height);
+  else
+    resize(420, 320);
+}
+
+void CCompactWnd::SavePosition() {
+  const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+  DialogPosition position;
+  position.left = g.left();
+  position.top = g.top();
+  position.width = g.width();
+  position.height = g.height();
+  AppPositions().SaveDialogPosition(PPositionFile::DialogKey(157), position);
 }
 
 void CCompactWnd::ShowEntry(CMainDoc* doc, CEntry* entry) {
@@ -44,6 +61,7 @@ void CCompactWnd::SetAlwaysOnTop(bool onTop) {
 }
 
 void CCompactWnd::CloseWindow() {
+  SavePosition();
   closingForReal_ = true;
   close();
 }

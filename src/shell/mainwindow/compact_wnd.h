@@ -25,6 +25,8 @@ class CCompactWnd : public QWidget {
   CEntry* Entry() const { return entry_; }
   CCompactWindow* Contents() const { return contents_; }
   void SetAlwaysOnTop(bool onTop);
+  // Stores the window's place in the position file.
+  void SavePosition();
 
  signals:
   // The user closed the window (the owner decides: minimise or exit).
