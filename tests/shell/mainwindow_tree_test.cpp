@@ -15,6 +15,7 @@
 #include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "model/records/find_data.h"
 #include "model/template.h"
 #include "framework/positions.h"
 #include "shell/app/new_file_prompt.h"
@@ -86,6 +87,7 @@ class MainWindowTreeTest : public QObject {
   void CommandTableMarksUnavailableCommands();
   void EmbeddedFilesNodeListsAndDeletes();
   void CompactModeFollowsTheSelection();
+  void SearchFolderAndStoredSearchListMatches();
 
  private:
   CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
@@ -564,6 +566,33 @@ void MainWindowTreeTest::CompactModeFollowsTheSelection() {
   QVERIFY(app_->Frame()->isVisible());
   // The window's place is kept in the position file.
   QVERIFY(AppPositions().ReadDialogPosition(PPositionFile::DialogKey(157)).has_value());
+}
+
+void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
+  CMainDoc* doc = app_->Document();
+  auto folder = doc->CreateEntry(u"Find \"bay\"", true);
+  auto search = std::make_unique<CFindData>(&doc->GetKeyObject());
+  search->SetSearchText(u"bay");
+  folder->SetSearch(std::move(search));
+  CEntry* searchFolder = doc->InsertEntry(nullptr, std::move(folder), true);
+  View()->RebuildTree(searchFolder->GetId());
+  QVERIFY(View()->IsFolderListShown());
+  CFolderListModel* list = View()->FolderList()->Model();
+  QCOMPARE(list->rowCount(), 1);
+  QCOMPARE(list->EntryAt(0), Find(u"Internet | eBay"));
+  // No new folder inside a search folder, and nothing can be dropped on it.
+  QVERIFY(!app_->Frame()->Action(cmd::kFolder)->isEnabled());
+  QVERIFY(!View()->DropEntry(Find(u"Internet | Hotmail"), searchFolder, false));
+  // The document's stored search makes the node "Find "...".
+  auto stored = std::make_unique<CFindData>(&doc->GetKeyObject());
+  stored->SetSearchText(u"pin");
+  doc->GetSavedSearches().push_back(std::move(stored));
+  View()->UpdateSpecialNodes();
+  QVERIFY(Model()->HasSpecial(kNodeFind));
+  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(), QStringLiteral("Find \"pin\""));
+  QVERIFY(View()->SelectSpecial(kNodeFind));
+  QCOMPARE(list->rowCount(), 1);
+  QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Online Banking | My Bank | PIN card"));
 }
 
 QTEST_MAIN(MainWindowTreeTest)

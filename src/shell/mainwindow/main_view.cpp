@@ -294,11 +294,11 @@ void CMainView::ShowSelection(bool addHistory) {
       if (addHistory && !entry->IsFolder()) history_.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
-      std::vector<CFolderListModel::Row> rows;
+      std::vector<CEntry*> matches;
       for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-        if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) rows.push_back({e, 0, {Path(*e)}});
+        if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) matches.push_back(e);
       }
-      folderList_->Model()->ShowRows(Headers(20295), std::move(rows), 0);
+      folderList_->Model()->ShowFolder(entry, matches);
       folderList_->ApplyColumnWidths();
       stack_->setCurrentWidget(folderList_);
     } else {
