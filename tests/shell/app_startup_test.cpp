@@ -2,6 +2,7 @@
 // the sample tree, editing, saving and opening again, wrong passwords, the
 // command line and the delayed automatic save.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include "app_test_support.h"
 #include "framework/paths.h"
+#include "framework/positions.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/text_objects.h"
@@ -71,6 +73,9 @@ class AppStartupTest : public QObject {
   void CancelledStartEndsWithoutWindow();
   void OpenFileButtonLeavesTheFirstRunState();
   void MissingFileIsReported();
+  void StartTypeCompactOpensTheCompactWindow();
+  void RecentFileThatIsGoneLeavesTheList();
+  void ExitStoresPlacementAndEmptiesOurClipboard();
 };
 
 void AppStartupTest::FirstRunNewFileEditSaveAndReopen() {
@@ -377,6 +382,87 @@ void AppStartupTest::MissingFileIsReported() {
   });
   QVERIFY(!app.InitInstance({file}));
   QCOMPARE(messages.texts, QStringList{QStringLiteral("File does not exist")});
+}
+
+void AppStartupTest::StartTypeCompactOpensTheCompactWindow() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("compact.kvault"));
+  MakeFile(file, 2, u"pw");
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kCompact);
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({file}));
+  QTRY_VERIFY(app.Frame()->View()->CompactWindow() != nullptr);
+  QVERIFY(!app.Frame()->isVisible());
+  // The choice is remembered for the next start.
+  QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("StartupType"), -1), 1);
+}
+
+void AppStartupTest::RecentFileThatIsGoneLeavesTheList() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString kept = config.Path(QStringLiteral("kept.kvault"));
+  const QString gone = config.Path(QStringLiteral("gone.kvault"));
+  MakeFile(kept, 2, u"pw");
+  MakeFile(gone, 2, u"pw");
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({kept}));
+  app.RecentFiles().Add(gone);
+  app.RecentFiles().Add(kept);
+  QVERIFY(QFile::remove(gone));
+  // Opening the vanished file fails (the dialog says so and is cancelled).
+  app.SetStartupDlgHook([](CStartupDlg& dlg) { QTimer::singleShot(0, &dlg, &QDialog::reject); });
+  app.Frame()->OnCommand(cmd::kRecentFirst + 1);
+  QCOMPARE(app.RecentFiles().Size(), 1);
+  QCOMPARE(app.RecentFiles()[0], kept);
+  // A file that exists stays even when opening it was cancelled.
+  app.Frame()->OnCommand(cmd::kRecentFirst);
+  QCOMPARE(app.RecentFiles().Size(), 1);
+}
+
+void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("exit.kvault"));
+  MakeFile(file, 2, u"pw");
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({file}));
+  app.Frame()->show();
+  QGuiApplication::clipboard()->setText(QStringLiteral("secret"));
+  // Only platforms that report ownership can show the emptying.
+  const bool owned = QGuiApplication::clipboard()->ownsClipboard();
+  // A modified file asks; Cancel keeps the program running.
+  QVERIFY(app.Frame()->View()->ApplyRename(app.Document()->FindEntryByBarPath(u"Internet"), QStringLiteral("Web")));
+  messages.answer = QMessageBox::Cancel;
+  QVERIFY(!app.OnAppExit());
+  QVERIFY(app.Frame()->isVisible());
+  messages.answer = QMessageBox::No;
+  QVERIFY(app.OnAppExit());
+  QCOMPARE(messages.texts.last(), QStringLiteral("Save changes to exit?"));
+  if (owned) QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+  QVERIFY(AppPositions().ReadWindowPlacement(u"MainFrame").has_value());
+  // Not saved: the file still has the old name.
+  CMainDoc reread;
+  reread.OpenWithPassword(Fs(file), u"pw", true);
+  QVERIFY(reread.FindEntryByBarPath(u"Internet"));
 }
 
 QTEST_MAIN(AppStartupTest)
