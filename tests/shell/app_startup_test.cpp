@@ -277,10 +277,14 @@ void AppStartupTest::ReadOnlySwitchOpensReadOnly() {
       dlg.OkButton()->click();
     });
   });
+  settings::SetInt(QStringLiteral("Settings"), QStringLiteral("Language"), 0);
   QVERIFY(app.InitInstance({QStringLiteral("-READONLY"), file, QStringLiteral("/language=9")}));
   QVERIFY(presetReadOnly);
   QVERIFY(app.Document()->IsReadOnly());
   QCOMPARE(app.LanguageInUse(), 9);
+  // The language of this run is not stored, not even when options are written.
+  app.Frame()->OnCommand(cmd::kAlwaysOnTop);
+  QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("Language"), -1), 0);
 }
 
 void AppStartupTest::UninstallRemovesSettings() {

@@ -657,11 +657,11 @@ bool CMainView::Execute(int id) {
     case cmd::kExpandTree: ExpandTree(); break;
     case cmd::kEnableAutoFill:
       app_->Options().autoFill = app_->Options().autoFill ? 0 : 1;
-      app_->Options().Save();
+      settings::SetInt(kSettings, QStringLiteral("AutoFill"), app_->Options().autoFill);
       break;
     case cmd::kEnableAutoNew:
       app_->Options().autoNew = app_->Options().autoNew ? 0 : 1;
-      app_->Options().Save();
+      settings::SetInt(kSettings, QStringLiteral("AutoNew"), app_->Options().autoNew);
       break;
     case cmd::kMinimize:
       if (compact_) compact_->showMinimized();
@@ -1079,7 +1079,9 @@ void CMainView::ToggleCompactMode() {
 void CMainView::ToggleAlwaysOnTop() {
   CAppOptions& o = app_->Options();
   o.alwaysOnTop = o.alwaysOnTop ? 0 : 1;
-  o.Save();
+  // Only this value is written: the record's language is the one in use,
+  // which may come from the command line and must not become the setting.
+  settings::SetInt(kSettings, QStringLiteral("AlwaysOnTop"), o.alwaysOnTop);
   if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ApplyAlwaysOnTop();
   if (compact_) compact_->SetAlwaysOnTop(o.alwaysOnTop != 0);
 }
