@@ -76,6 +76,7 @@ class AppStartupTest : public QObject {
   void StartTypeCompactOpensTheCompactWindow();
   void RecentFileThatIsGoneLeavesTheList();
   void ExitStoresPlacementAndEmptiesOurClipboard();
+  void FileOpenElsewhereOpensOnlyReadOnly();
 };
 
 void AppStartupTest::FirstRunNewFileEditSaveAndReopen() {
@@ -467,6 +468,29 @@ void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
   CMainDoc reread;
   reread.OpenWithPassword(Fs(file), u"pw", true);
   QVERIFY(reread.FindEntryByBarPath(u"Internet"));
+}
+
+void AppStartupTest::FileOpenElsewhereOpensOnlyReadOnly() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("shared.kvault"));
+  MakeFile(file, 2, u"pw");
+  // Another running copy has the file open.
+  CMainDoc other;
+  other.OpenWithPassword(Fs(file), u"pw", false);
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+      QVERIFY(dlg.isVisible());
+      dlg.ReadOnlyBox()->setChecked(true);
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({file}));
+  QCOMPARE(messages.texts, QStringList{QStringLiteral("Cannot open file.")});
+  QVERIFY(app.Document()->IsReadOnly());
 }
 
 QTEST_MAIN(AppStartupTest)
