@@ -27,6 +27,7 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/entry_tree_model.h"
+#include "shell/mainwindow/find_dlg.h"
 #include "shell/mainwindow/folder_list.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
@@ -88,6 +89,7 @@ class MainWindowTreeTest : public QObject {
   void EmbeddedFilesNodeListsAndDeletes();
   void CompactModeFollowsTheSelection();
   void SearchFolderAndStoredSearchListMatches();
+  void FindNextFindAllAndStoreSearch();
 
  private:
   CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
@@ -489,7 +491,7 @@ void MainWindowTreeTest::HistoryGoesBackAndForward() {
 
 void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   const QList<int> unavailable = app_->Frame()->UnavailableCommands();
-  QVERIFY(unavailable.contains(cmd::kFind));
+  QVERIFY(unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
   for (int id : unavailable) QVERIFY2(!app_->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
   QCOMPARE(app_->Frame()->Action(cmd::kFindPrevious)->text(), QStringLiteral("Find &Previous\tShift + F3"));
@@ -593,6 +595,52 @@ void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
   QVERIFY(View()->SelectSpecial(kNodeFind));
   QCOMPARE(list->rowCount(), 1);
   QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Online Banking | My Bank | PIN card"));
+}
+
+void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
+  // F3 without a search text opens the dialog; Find Next selects the match.
+  WhenModal<CFindDlg>([](CFindDlg* dlg) {
+    dlg->TextCombo()->setEditText(QStringLiteral("bay"));
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Find &Next")) b->click();
+  });
+  app_->Frame()->OnCommand(cmd::kFindNext);
+  QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
+  // Nothing else matches: the selection stays and the user is told.
+  QVERIFY(!View()->FindNext(false));
+  QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
+  QCOMPARE(messages_->texts.last(), QStringLiteral("No data found. Check settings, then try again."));
+
+  // Find All with "Data": the results show under the node Find "Donald".
+  WhenModal<CFindDlg>([](CFindDlg* dlg) {
+    dlg->TextCombo()->setEditText(QStringLiteral("Donald"));
+    dlg->OptionBox(CFindData::kData)->setChecked(true);
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Find &All")) b->click();
+  });
+  app_->Frame()->OnCommand(cmd::kFind);
+  QVERIFY(Model()->HasSpecial(kNodeFind));
+  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(), QStringLiteral("Find \"Donald\""));
+  QCOMPARE(View()->SelectedKind(), int(kNodeFind));
+  CFolderListModel* list = View()->FolderList()->Model();
+  // Hotmail's address, eBay's user ID, Access's user name, PIN card's holder.
+  QCOMPARE(list->rowCount(), 4);
+
+  // Store Search makes a search folder at the end of the root.
+  WhenModal<CFindDlg>([](CFindDlg* dlg) {
+    QCOMPARE(dlg->TextCombo()->currentText(), QStringLiteral("Donald"));
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Store Search")) b->click();
+  });
+  app_->Frame()->OnCommand(cmd::kFind);
+  CEntry* folder = app_->Document()->GetRoot()->GetLastChild();
+  QVERIFY(folder->IsSearchFolder());
+  QCOMPARE(Name(folder), QStringLiteral("Find \"Donald\""));
+  QCOMPARE(View()->SelectedEntry(), folder);
+  QCOMPARE(list->rowCount(), 4);
+  // The options are kept in the settings.
+  QCOMPARE(settings::GetInt(QStringLiteral("Find"), QStringLiteral("Flags"), 0) & int(CFindData::kData),
+           int(CFindData::kData));
 }
 
 QTEST_MAIN(MainWindowTreeTest)

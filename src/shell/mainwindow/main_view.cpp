@@ -20,6 +20,7 @@
 #include "model/entry.h"
 #include "model/entry_sort.h"
 #include "model/main_doc.h"
+#include "model/find.h"
 #include "model/template.h"
 #include "model/templates_file.h"
 #include "framework/settings.h"
@@ -34,6 +35,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
+#include "shell/mainwindow/find_dlg.h"
 #include "shell/mainwindow/folder_list.h"
 #include "shell/dialogs/entry_editor.h"
 #include "shell/dialogs/master_password_dlg.h"
@@ -69,9 +71,11 @@ bool HasSyncMessage(const CEntry& entry) {
   return false;
 }
 
-// The stored search of the document: the last saved search with a text.
+// The stored search of the document: the search of the last "Find All",
+// else the last saved search with a text (a file written elsewhere).
 const CFindData* StoredSearch(const CMainDoc* doc) {
   if (!doc) return nullptr;
+  if (!doc->GetResultSearch().GetSearchText().empty()) return &doc->GetResultSearch();
   const auto& searches = doc->GetSavedSearches();
   for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
     if (*it && !(*it)->GetSearchText().empty()) return it->get();
@@ -80,19 +84,17 @@ const CFindData* StoredSearch(const CMainDoc* doc) {
 }
 
 bool MatchesSearch(const CFindData& search, const CEntry& entry) {
-  int32_t start = -1, end = -1;
-  if (search.FindInText(entry.GetName(true).view(), start, end)) return true;
-  auto& criteria = const_cast<CFindData&>(search);
-  for (const auto& object : entry.GetDataObjects()) {
-    if (object->MatchesSearch(criteria)) return true;
-  }
-  return false;
+  return MatchesEntry(const_cast<CFindData&>(search), entry);
 }
 
 }  // namespace
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
   clock_.start();
+  search_ = std::make_unique<CFindData>();
+  const CFindSettings findSettings = LoadFindSettings(AppSettings());
+  search_->m_options = findSettings.flags;
+  for (const std::u16string& text : findSettings.recentTexts) recentSearches_ << ToQString(text);
   editor_ = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
@@ -539,6 +541,9 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kOpenEmbedded:
     case cmd::kExtractFile:
     case cmd::kDeleteEmbedded:
+    case cmd::kFind:
+    case cmd::kFindNext:
+    case cmd::kFindPrevious:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -648,6 +653,9 @@ bool CMainView::Execute(int id) {
       for (CEmbeddedFile* file : ChosenEmbeddedFiles()) ExtractStoredFile(window(), file->GetFile());
       break;
     case cmd::kDeleteEmbedded: DeleteChosenEmbeddedFiles(); break;
+    case cmd::kFind: OpenFindDialog(); break;
+    case cmd::kFindNext: FindNext(false); break;
+    case cmd::kFindPrevious: FindNext(true); break;
     case cmd::kRename: StartRename(); break;
     case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); break;
     case cmd::kCompactMode: ToggleCompactMode(); break;
@@ -1029,18 +1037,74 @@ bool CMainView::DefineTemplate() {
 
 bool CMainView::TypeAheadSearch(const QString& text) {
   if (!doc_ || !doc_->GetRoot() || text.isEmpty()) return false;
-  CEntry* root = doc_->GetRoot();
-  CEntry* start = SelectedEntry() ? SelectedEntry() : root;
-  const QString needle = text.toLower();
-  for (CEntry* e = start->GetNextInTree() ? start->GetNextInTree() : root; e != start;
-       e = e->GetNextInTree() ? e->GetNextInTree() : root) {
-    if (e->IsRoot()) continue;
-    if (ToQString(e->GetName(true).view()).toLower().contains(needle)) {
-      SelectEntryById(e->GetId());
+  // The find operation with "&Entries" only, forward from the selection.
+  CFindData search;
+  search.SetSearchText(FromQString(text));
+  search.m_options = CFindData::kEntries;
+  search.m_direction = CFindData::kDown;
+  CEntry* found = FindNextEntry(search, doc_->GetRoot(), SelectedEntry());
+  if (!found) return false;
+  SelectEntryById(found->GetId());
+  return true;
+}
+
+void CMainView::OpenFindDialog() {
+  if (!doc_) return;
+  const bool storeList = settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0;
+  CFindDlg dlg(*search_, recentSearches_, storeList, window());
+  const int outcome = dlg.exec();
+  if (outcome == CFindDlg::kCancelled) return;
+  recentSearches_ = dlg.RecentTexts();
+  settings::SetInt(kSettings, QStringLiteral("StoreSearchList"), dlg.StoreList() ? 1 : 0);
+  CFindSettings findSettings;
+  findSettings.flags = search_->m_options;
+  for (const QString& t : recentSearches_) findSettings.recentTexts.push_back(FromQString(t));
+  SaveFindSettings(AppSettings(), findSettings, dlg.StoreList());
+  RunFindOutcome(outcome);
+}
+
+bool CMainView::RunFindOutcome(int outcome) {
+  switch (outcome) {
+    case CFindDlg::kFindNext: {
+      CEntry* found = FindNextEntry(*search_, doc_->GetRoot(), SelectedEntry());
+      if (!found) {
+        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
+        return false;
+      }
+      SelectEntryById(found->GetId());
       return true;
     }
+    case CFindDlg::kFindAll: {
+      const std::vector<CEntry*> found = FindAll(*doc_, *search_);
+      UpdateSpecialNodes();
+      if (found.empty()) {
+        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
+        return false;
+      }
+      SelectSpecial(kNodeFind);
+      RefreshRightPane();
+      return true;
+    }
+    case CFindDlg::kStoreSearch: {
+      if (ReadOnly()) return false;
+      CEntry* folder = StoreSearch(*doc_, *search_);
+      if (!folder) return false;
+      RebuildTree(folder->GetId());
+      return true;
+    }
+    default:
+      return false;
   }
-  return false;
+}
+
+bool CMainView::FindNext(bool previous) {
+  if (!doc_ || !doc_->GetRoot()) return false;
+  if (search_->GetSearchText().empty()) {
+    OpenFindDialog();
+    return false;
+  }
+  search_->m_direction = previous ? CFindData::kUp : CFindData::kDown;
+  return RunFindOutcome(CFindDlg::kFindNext);
 }
 
 // --- compact mode, always on top --------------------------------------------------------------

@@ -28,6 +28,7 @@ class CFolderList;
 class CDataView;
 class CDataViewTitle;
 class CEmbeddedFile;
+class CFindData;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
@@ -92,6 +93,11 @@ class CMainView : public QWidget {
   bool EmbedFiles(const QStringList& paths);
   bool DeleteChosenEmbeddedFiles();
   bool TypeAheadSearch(const QString& text);
+  // Find: the dialog; Find Next / Find Previous with the working search
+  // (the dialog when it has no text yet). True when an entry was selected.
+  void OpenFindDialog();
+  bool FindNext(bool previous);
+  CFindData& WorkingSearch() { return *search_; }
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
 
@@ -158,6 +164,9 @@ class CMainView : public QWidget {
   int rebuilding_ = 0;
   int32_t selectedId_ = 0;
   EntryEditor editor_;
+  std::unique_ptr<CFindData> search_;  // plain texts, no key object
+  QStringList recentSearches_;
+  bool RunFindOutcome(int outcome);
 };
 
 }  // namespace quillock
