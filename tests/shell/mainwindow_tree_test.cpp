@@ -638,6 +638,17 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   QCOMPARE(Name(folder), QStringLiteral("Find \"Donald\""));
   QCOMPARE(View()->SelectedEntry(), folder);
   QCOMPARE(list->rowCount(), 4);
+  // "Edit search options..." changes the folder's search and its name.
+  QVERIFY(app_->Frame()->Action(cmd::kEditSearch)->isEnabled());
+  WhenModal<CFindDlg>([](CFindDlg* dlg) {
+    dlg->TextCombo()->setEditText(QStringLiteral("PIN"));
+    dlg->OptionBox(CFindData::kData)->setChecked(false);
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Find &Next")) b->click();
+  });
+  app_->Frame()->OnCommand(cmd::kEditSearch);
+  QCOMPARE(Name(folder), QStringLiteral("Find \"PIN\""));
+  QCOMPARE(list->rowCount(), 1);
   // The options are kept in the settings.
   QCOMPARE(settings::GetInt(QStringLiteral("Find"), QStringLiteral("Flags"), 0) & int(CFindData::kData),
            int(CFindData::kData));

@@ -544,6 +544,7 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kFind:
     case cmd::kFindNext:
     case cmd::kFindPrevious:
+    case cmd::kEditSearch:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -579,6 +580,8 @@ bool CMainView::CanExecute(int id) const {
       return EditTarget() != nullptr;
     case cmd::kDefineTemplate:
       return e && !e->IsFolder();
+    case cmd::kEditSearch:
+      return !ro && e && e->IsSearchFolder();
     case cmd::kMasterPassword:
     case cmd::kEmbedFile:
       return !ro;
@@ -654,6 +657,7 @@ bool CMainView::Execute(int id) {
       break;
     case cmd::kDeleteEmbedded: DeleteChosenEmbeddedFiles(); break;
     case cmd::kFind: OpenFindDialog(); break;
+    case cmd::kEditSearch: EditSearchOptions(); break;
     case cmd::kFindNext: FindNext(false); break;
     case cmd::kFindPrevious: FindNext(true); break;
     case cmd::kRename: StartRename(); break;
@@ -1095,6 +1099,25 @@ bool CMainView::RunFindOutcome(int outcome) {
     default:
       return false;
   }
+}
+
+bool CMainView::EditSearchOptions() {
+  CEntry* folder = SelectedEntry();
+  if (ReadOnly() || !folder || !folder->IsSearchFolder()) return false;
+  CFindData copy;
+  copy.CopyFrom(*folder->GetSearch());
+  const std::u16string before = copy.GetSearchText().ToU16String();
+  CFindDlg dlg(copy, recentSearches_, settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0,
+               window());
+  if (dlg.exec() == CFindDlg::kCancelled) return false;
+  folder->GetSearch()->CopyFrom(copy);
+  const std::u16string after = copy.GetSearchText().ToU16String();
+  if (after != before) folder->SetName(FormText(20300, "%s", after));
+  folder->Touch();
+  doc_->SetModifiedFlag();
+  model_->EntryChanged(folder);
+  RefreshRightPane();
+  return true;
 }
 
 bool CMainView::FindNext(bool previous) {
