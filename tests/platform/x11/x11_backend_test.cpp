@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "autofill/control_ident.h"
 #include "autofill/keystroke_engine.h"
@@ -123,7 +125,12 @@ TEST_F(X11Backend, FindsTheWindowByTitleClassAndExecutable) {
 
   // A closed window yields empty texts and leaves the list.
   target.Close();
-  XSync(display, False);
+  // The server drops a killed client's windows once it notices the closed
+  // connection, which may take a moment on a busy machine.
+  for (int i = 0; i < 500 && desktop->IsWindow(info->GetWindow()); ++i) {
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_FALSE(desktop->IsWindow(info->GetWindow()));
   EXPECT_EQ(desktop->Text(info->GetWindow()), u"");
   EXPECT_EQ(desktop->ExecutablePath(info->GetWindow()), u"");
