@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMainDoc::ReadHeaderOnly(bytes);
   } catch (const CDocumentException&) {
   }
-  // The seed files are made with "pw"; most inputs fail the password check,
+  // The corpus files are made with "pw"; most inputs fail the password check,
   // so the whole file is read with the key of any cipher type the header names.
   for (uint32_t type : {kCipherBlowfish, kCipherAES}) {
     CMainDoc doc;

@@ -42,16 +42,16 @@ void PrintValue(const std::string& label, const SecureString& value) {
 
 // "LABEL=VALUE", or "LABEL" alone: the value is read like a password (so that
 // secrets need not appear on the command line).
-std::pair<std::u16string, SecureString> SplitField(const std::string& spec, bool secret) {
-  size_t eq = spec.find('=');
+std::pair<std::u16string, SecureString> SplitField(const std::string& field, bool secret) {
+  size_t eq = field.find('=');
   if (eq == std::string::npos) {
-    if (spec.empty()) throw UsageError("empty field label");
-    std::string prompt = "Value of " + spec + ": ";
+    if (field.empty()) throw UsageError("empty field label");
+    std::string prompt = "Value of " + field + ": ";
     (void)secret;
-    return {FromUtf8(spec), ReadSecret(prompt.c_str())};
+    return {FromUtf8(field), ReadSecret(prompt.c_str())};
   }
-  if (eq == 0) throw UsageError("empty field label in '" + spec + "'");
-  return {FromUtf8(spec.substr(0, eq)), SecureUtf8ToUtf16(std::string_view(spec).substr(eq + 1))};
+  if (eq == 0) throw UsageError("empty field label in '" + field + "'");
+  return {FromUtf8(field.substr(0, eq)), SecureUtf8ToUtf16(std::string_view(field).substr(eq + 1))};
 }
 
 }  // namespace
@@ -181,13 +181,13 @@ int CmdAdd(const Args& raw) {
     bool isPassword = raw[i] == "--password" || raw[i].rfind("--password=", 0) == 0;
     bool isField = raw[i] == "--field" || raw[i].rfind("--field=", 0) == 0;
     if (!isPassword && !isField) continue;
-    std::string spec;
+    std::string fieldText;
     if (raw[i] == "--password" || raw[i] == "--field") {
-      spec = i + 1 < raw.size() ? raw[++i] : "";
+      fieldText = i + 1 < raw.size() ? raw[++i] : "";
     } else {
-      spec = raw[i].substr(raw[i].find('=') + 1);
+      fieldText = raw[i].substr(raw[i].find('=') + 1);
     }
-    auto [label, value] = SplitField(spec, isPassword);
+    auto [label, value] = SplitField(fieldText, isPassword);
     auto text = CreateDataObject<CSingleText>(key, label);
     text->SetValue(value.view());
     text->SetPassword(isPassword);
