@@ -18,7 +18,7 @@ namespace quillock {
 namespace {
 
 constexpr std::size_t kScratchChars = 1024;      // the argument text, terminator included
-constexpr std::size_t kMaxSpecChars = 57;        // longer argument specifications are cut
+constexpr std::size_t kMaxSpecChars = 57;        // longer argument format lists are cut
 constexpr std::size_t kRingBufferChars = 1024;   // results without a caller buffer
 constexpr int kMaxFieldWidth = 4096;             // width and precision are clamped to this
 
@@ -349,11 +349,11 @@ void PrintfInto(std::u16string& out, std::u16string_view format, FormArgs args,
 
 // --- Argument texts -----------------------------------------------------------
 
-// The text of every argument: the specification is split before each "%", each
+// The text of every argument: the argument list is split before each "%", each
 // piece printed on its own, and the pieces cut so that together with their
 // frames they fit the 1024-character scratch text.
-std::vector<std::u16string> ArgumentTexts(std::string_view spec, FormArgs args) {
-  std::u16string wide = Widen(spec.substr(0, std::min(spec.size(), kMaxSpecChars)));
+std::vector<std::u16string> ArgumentTexts(std::string_view argSpec, FormArgs args) {
+  std::u16string wide = Widen(argSpec.substr(0, std::min(argSpec.size(), kMaxSpecChars)));
   std::vector<std::u16string> texts;
   std::size_t pos = wide.find(u'%');
   std::size_t remaining = kScratchChars - 1;
@@ -497,19 +497,19 @@ std::u16string PrintfFormat(std::u16string_view format, FormArgs args) {
 
 // --- FormText -------------------------------------------------------------------
 
-std::size_t FormText(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+std::size_t FormText(std::span<char16_t> dest, FormTemplate tmpl, std::string_view argSpec,
                      FormArgs args) {
   if (dest.empty()) return 0;
-  std::u16string text = Substitute(tmpl.Resolve(), ArgumentTexts(spec, args), dest.size() - 1);
+  std::u16string text = Substitute(tmpl.Resolve(), ArgumentTexts(argSpec, args), dest.size() - 1);
   return CopyToBuffer(dest, text);
 }
 
-std::u16string FormText(FormTemplate tmpl, std::string_view spec, FormArgs args) {
-  return Substitute(tmpl.Resolve(), ArgumentTexts(spec, args),
+std::u16string FormText(FormTemplate tmpl, std::string_view argSpec, FormArgs args) {
+  return Substitute(tmpl.Resolve(), ArgumentTexts(argSpec, args),
                     std::numeric_limits<std::size_t>::max());
 }
 
-std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::string_view argSpec,
                            FormArgs args) {
   if (dest.empty()) return 0;
   std::size_t used = std::find(dest.begin(), dest.end(), u'\0') - dest.begin();
@@ -517,20 +517,20 @@ std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::str
     used = dest.size() - 1;
     dest[used] = u'\0';
   }
-  return used + FormText(dest.subspan(used), tmpl, spec, args);
+  return used + FormText(dest.subspan(used), tmpl, argSpec, args);
 }
 
-std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view spec,
+std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view argSpec,
                            FormArgs args) {
-  text += FormText(tmpl, spec, args);
+  text += FormText(tmpl, argSpec, args);
   return text.size();
 }
 
-std::u16string FormControlText(std::u16string_view controlText, std::string_view spec,
+std::u16string FormControlText(std::u16string_view controlText, std::string_view argSpec,
                                FormArgs args) {
   constexpr std::size_t kControlTextChars = 512;
   std::u16string_view tmpl = controlText.substr(0, std::min(controlText.size(), kControlTextChars - 1));
-  return Substitute(tmpl, ArgumentTexts(spec, args), kControlTextChars - 1);
+  return Substitute(tmpl, ArgumentTexts(argSpec, args), kControlTextChars - 1);
 }
 
 // --- FormCount ------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // The message formatter. Every user-visible text is a template from the string
 // table (or a literal text) turned into the final text here:
 //   - FormText: placeholders "%1" to "%9" take the arguments, which are first
-//     printed with a printf-style argument specification ("%s", "%d%s", ...);
+//     printed with a printf-style argument format list ("%s", "%d%s", ...);
 //   - FormCount: choice by count with bracket groups, "[today|1 day|%1 days]";
 //   - FormNumber / FormDecimal / ParseDecimal: numbers with the user's
 //     thousands separator and decimal character;
@@ -12,7 +12,7 @@
 //   - all argument texts of one FormText call share one scratch text of 1024
 //     characters, each framed by one character, so together they hold about
 //     1020 characters; the rest is cut;
-//   - an argument specification is cut after 57 characters;
+//   - an argument format list is cut after 57 characters;
 //   - FormPrintf, LoadText and FormDecimal results without a caller buffer are
 //     cut to 1023 characters;
 //   - forms that write into a caller's buffer never write more than its size
@@ -98,36 +98,36 @@ std::u16string PrintfFormat(std::u16string_view format, FormArgs args);
 
 // Writes the formatted template into dest (at most dest.size() - 1 characters
 // and a terminator); returns the length. An empty dest receives nothing.
-std::size_t FormText(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+std::size_t FormText(std::span<char16_t> dest, FormTemplate tmpl, std::string_view argSpec,
                      FormArgs args);
 // The complete result as a text.
-std::u16string FormText(FormTemplate tmpl, std::string_view spec, FormArgs args);
+std::u16string FormText(FormTemplate tmpl, std::string_view argSpec, FormArgs args);
 inline std::u16string FormText(FormTemplate tmpl) {
   return FormText(tmpl, {}, FormArgs());
 }
 template <typename... A>
-std::u16string FormText(FormTemplate tmpl, std::string_view spec, const A&... args) {
+std::u16string FormText(FormTemplate tmpl, std::string_view argSpec, const A&... args) {
   const FormArg list[] = {FormArg(args)..., FormArg(0)};
-  return FormText(tmpl, spec, FormArgs(list, sizeof...(A)));
+  return FormText(tmpl, argSpec, FormArgs(list, sizeof...(A)));
 }
 
 // Appends to the terminated text already in dest; returns the total length.
-std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::string_view spec,
+std::size_t FormTextAppend(std::span<char16_t> dest, FormTemplate tmpl, std::string_view argSpec,
                            FormArgs args);
-std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view spec,
+std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view argSpec,
                            FormArgs args);
 template <typename... A>
-std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view spec,
+std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_view argSpec,
                            const A&... args) {
   const FormArg list[] = {FormArg(args)..., FormArg(0)};
-  return FormTextAppend(text, tmpl, spec, FormArgs(list, sizeof...(A)));
+  return FormTextAppend(text, tmpl, argSpec, FormArgs(list, sizeof...(A)));
 }
 
 // A dialog control's own text used as the template (as far as 511 characters
 // of it, as a 512-character buffer holds it); the result is what is written
 // back into the control, cut the same way. The shell reads and writes the
 // control.
-std::u16string FormControlText(std::u16string_view controlText, std::string_view spec,
+std::u16string FormControlText(std::u16string_view controlText, std::string_view argSpec,
                                FormArgs args);
 
 // --- FormCount --------------------------------------------------------------

@@ -16,7 +16,7 @@ TEST(FormText, PlaceholdersTakeTheArgumentsOfTheSpecification) {
   // A placeholder without an argument inserts nothing; unnamed arguments are ignored.
   EXPECT_EQ(FormText(u"[%3]", "%s%s", u"x", u"y"), u"[]");
   EXPECT_EQ(FormText(u"only %1", "%s%s%s", u"a", u"b", u"c"), u"only a");
-  // The specification fixes the arguments: literal text after a conversion
+  // The argument format list fixes the arguments: literal text after a conversion
   // belongs to that argument, arguments beyond it are never printed.
   EXPECT_EQ(FormText(u"<%1><%2>", "%s, %d!", u"a", 5, u"ignored"), u"<a, ><5!>");
   // UTF-8 texts and narrow strings, string-table templates.
