@@ -161,11 +161,12 @@ void CTheApp::ActOnStartupType() {
       QTimer::singleShot(0, frame_, [f = frame_] { if (f) f->OnCommand(cmd::kCompactMode); });
       break;
     case CStartupDlg::kMinimized:
+    case CStartupDlg::kLocked:
+      // Until the program can lock itself, "Locked" at least keeps the data
+      // off the screen: the window starts minimised.
       frame_->show();
       QTimer::singleShot(0, frame_, [f = frame_] { if (f) f->OnCommand(cmd::kMinimize); });
       break;
-    case CStartupDlg::kLocked:
-      // Locking comes with the tray; until then the window starts normally.
     default:
       frame_->show();
       break;
