@@ -57,6 +57,11 @@ class Desktop {
   // Makes the window the active one with the keyboard focus; false when that
   // could not be asked for.
   virtual bool BringToFront(WindowHandle window) = 0;
+  // The window at a screen position (in the desktop's own pixels): the
+  // deepest visible control there, else the top-level window, of another
+  // process. kNoWindow when nothing is there or the topmost window there
+  // belongs to this process (which hides what lies below it).
+  virtual WindowHandle WindowFromPoint(int x, int y) = 0;
 
   // Child controls: the first child in Z order, the next and previous
   // sibling; kNoWindow when there is none.

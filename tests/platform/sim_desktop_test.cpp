@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "platform/sim/sim_keyboard.h"
 
 namespace quillock::platform {
@@ -69,6 +72,77 @@ TEST(SimDesktop, ClosingInvalidatesTheWindowAndItsDescendants) {
   EXPECT_EQ(desktop.TopLevelWindows(), (std::vector<WindowHandle>{other}));
   // A new window never takes an old handle.
   EXPECT_NE(desktop.AddWindow(u"New", u"Notepad"), dialog);
+}
+
+TEST(SimDesktop, WindowFromPointFindsTheTopmostDeepestControl) {
+  SimDesktop desktop;
+  std::map<std::string, WindowHandle> named;
+  WindowHandle dialog = named["dialog"] = desktop.AddWindow(u"Login", u"#32770");
+  desktop.SetRect(dialog, 100, 100, 400, 300);
+  desktop.SetRect(named["label"] = desktop.AddControl(dialog, u"Static", 0, u"User:"), 110, 110,
+                  80, 20);
+  desktop.SetRect(named["user"] = desktop.AddControl(dialog, u"Edit", 1001), 200, 110, 150, 20);
+  WindowHandle panel = named["panel"] =
+      desktop.AddControl(dialog, u"WindowsForms10.Window.8.app.0.1");
+  desktop.SetRect(panel, 110, 150, 200, 60);
+  desktop.SetRect(named["nested"] = desktop.AddControl(panel, u"WindowsForms10.EDIT.app.0.1"), 120,
+                  160, 100, 20);
+  // OK comes first in Z order and covers the left part of Cancel.
+  desktop.SetRect(named["ok"] = desktop.AddControl(dialog, u"Button", 1, u"OK"), 320, 150, 60, 20);
+  desktop.SetRect(named["cancel"] = desktop.AddControl(dialog, u"Button", 2, u"Cancel"), 350, 150,
+                  60, 20);
+  WindowHandle hiddenEdit = desktop.AddControl(dialog, u"Edit", 1003);
+  desktop.SetRect(hiddenEdit, 110, 300, 100, 20);
+  desktop.SetVisible(hiddenEdit, false);
+  desktop.AddControl(dialog, u"Edit", 1004);  // no rectangle: never hit
+  // Added later, so below the dialog where they overlap.
+  desktop.SetRect(named["below"] = desktop.AddWindow(u"Below", u"Notepad"), 300, 300, 300, 200);
+  WindowHandle hidden = desktop.AddWindow(u"Hidden", u"Notepad");
+  desktop.SetRect(hidden, 700, 100, 100, 100);
+  desktop.SetVisible(hidden, false);
+  desktop.SetRect(named["underHidden"] = desktop.AddWindow(u"Shown", u"Notepad"), 700, 100, 100,
+                  100);
+  WindowHandle own = desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
+  desktop.SetRect(own, 900, 100, 100, 100);
+  desktop.SetRect(desktop.AddWindow(u"Under own", u"Notepad"), 900, 100, 100, 100);
+  desktop.AddWindow(u"Unplaced", u"Notepad");
+  named["none"] = kNoWindow;
+
+  struct Case {
+    const char* what;
+    int x;
+    int y;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a control of the dialog", 210, 115, "user"},
+      {"the dialog between its controls", 195, 115, "dialog"},
+      {"a control inside a container", 130, 170, "nested"},
+      {"the container around it", 250, 200, "panel"},
+      {"the first sibling in Z order where two overlap", 360, 160, "ok"},
+      {"the later sibling where it is uncovered", 400, 160, "cancel"},
+      {"a hidden control lets the dialog through", 150, 310, "dialog"},
+      {"the top left corner belongs to the window", 100, 100, "dialog"},
+      {"the bottom right pixel too", 499, 399, "dialog"},
+      {"the first top-level window lies on top", 450, 350, "dialog"},
+      {"the later one shows where it is uncovered", 450, 450, "below"},
+      {"just right of the dialog", 500, 350, "below"},
+      {"a hidden window lets the one below through", 750, 150, "underHidden"},
+      {"a window of this process hides what is below", 950, 150, "none"},
+      {"an empty place", 50, 50, "none"},
+      {"just left of the dialog", 99, 150, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(desktop.WindowFromPoint(c.x, c.y), named.at(c.expected));
+  }
+
+  // A hidden container hides its controls; closed windows are gone.
+  desktop.SetVisible(panel, false);
+  EXPECT_EQ(desktop.WindowFromPoint(130, 170), dialog);
+  desktop.Close(dialog);
+  EXPECT_EQ(desktop.WindowFromPoint(210, 115), kNoWindow);
+  EXPECT_EQ(desktop.WindowFromPoint(450, 350), named["below"]);
 }
 
 TEST(SimDesktop, ComboBoxTextLivesInItsEditChild) {

@@ -96,6 +96,10 @@ void SimDesktop::SetVisible(WindowHandle window, bool visible) {
   if (Window* w = Find(window)) w->visible = visible;
 }
 
+void SimDesktop::SetRect(WindowHandle window, int left, int top, int width, int height) {
+  if (Window* w = Find(window)) w->rect = Rect{left, top, width, height};
+}
+
 void SimDesktop::SetControlId(WindowHandle window, int controlId) {
   if (Window* w = Find(window)) w->controlId = controlId;
 }
@@ -274,6 +278,27 @@ bool SimDesktop::BringToFront(WindowHandle window) {
     m_focus = order.empty() ? window : order.front();
   }
   return true;
+}
+
+bool SimDesktop::Hit(WindowHandle window, int x, int y) const {
+  const Window* w = Find(window);
+  return w != nullptr && w->visible && w->rect && w->rect->Contains(x, y);
+}
+
+WindowHandle SimDesktop::WindowFromPoint(int x, int y) {
+  auto top = std::find_if(m_topLevel.begin(), m_topLevel.end(),
+                          [&](WindowHandle handle) { return Hit(handle, x, y); });
+  if (top == m_topLevel.end() || Find(*top)->processId == kOwnProcess) return kNoWindow;
+  // Down through the children, always into the first one in Z order that
+  // holds the point.
+  WindowHandle found = *top;
+  for (;;) {
+    const std::vector<WindowHandle>& children = Find(found)->children;
+    auto child = std::find_if(children.begin(), children.end(),
+                              [&](WindowHandle handle) { return Hit(handle, x, y); });
+    if (child == children.end()) return found;
+    found = *child;
+  }
 }
 
 WindowHandle SimDesktop::FirstChild(WindowHandle window) {

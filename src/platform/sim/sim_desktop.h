@@ -8,9 +8,17 @@
 // Children keep the order in which they were added: the first added is the
 // first in Z order, so a "Static" added just before an "Edit" is its previous
 // sibling, as in a dialog template.
+//
+// Windows and controls may be given a rectangle in screen coordinates
+// (SetRect); WindowFromPoint finds them there. The stacking follows the same
+// order as everything else: of overlapping top-level windows the one added
+// first lies on top (BringToFront does not restack), and of overlapping
+// siblings the first in Z order. Windows without a rectangle are never hit,
+// nor is anything inside them.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,9 @@ class SimDesktop : public Desktop {
   WindowHandle ComboEdit(WindowHandle comboBox) const;
 
   void SetVisible(WindowHandle window, bool visible);
+  // The window's rectangle on the screen: x from left to left + width - 1,
+  // y likewise.
+  void SetRect(WindowHandle window, int left, int top, int width, int height);
   void SetControlId(WindowHandle window, int controlId);
   void SetComputerName(std::u16string name) { m_computerName = std::move(name); }
   // Closes a window with all its descendants; its handle stays invalid.
@@ -84,6 +95,7 @@ class SimDesktop : public Desktop {
   std::u16string Text(WindowHandle window) override;
   std::u16string ExecutablePath(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
+  WindowHandle WindowFromPoint(int x, int y) override;
   WindowHandle FirstChild(WindowHandle window) override;
   WindowHandle NextSibling(WindowHandle window) override;
   WindowHandle PreviousSibling(WindowHandle window) override;
@@ -94,6 +106,17 @@ class SimDesktop : public Desktop {
   std::u16string ComputerName() override { return m_computerName; }
 
  private:
+  struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool Contains(int x, int y) const {
+      return x >= left && y >= top && static_cast<long long>(x) - left < width &&
+             static_cast<long long>(y) - top < height;
+    }
+  };
+
   struct Window {
     WindowHandle parent = kNoWindow;
     std::uint32_t processId = kOtherProcess;
@@ -103,6 +126,7 @@ class SimDesktop : public Desktop {
     int controlId = 0;
     std::uint32_t style = 0;
     bool visible = true;
+    std::optional<Rect> rect;
     int clickCount = 0;
     bool checked = false;
     std::vector<WindowHandle> children;
@@ -113,6 +137,8 @@ class SimDesktop : public Desktop {
   const Window* Find(WindowHandle window) const;
   WindowHandle NewHandle();
   WindowHandle Sibling(WindowHandle window, int step);
+  // Whether the window is shown and has a rectangle holding the point.
+  bool Hit(WindowHandle window, int x, int y) const;
   WindowHandle TextHolder(WindowHandle window);  // a combo box's edit
   WindowHandle TopLevelOf(WindowHandle window) const;
   bool TakesFocus(WindowHandle window);

@@ -246,6 +246,29 @@ bool X11Desktop::BringToFront(WindowHandle window) {
   return !trap.Failed();
 }
 
+WindowHandle X11Desktop::WindowFromPoint(int x, int y) {
+  Display* display = m_display;
+  Window root = DefaultRootWindow(display);
+  // The topmost mapped child of the root that holds the point: the
+  // application's window itself, or the frame a window manager put around it.
+  Window child = None;
+  int childX = 0;
+  int childY = 0;
+  {
+    ErrorTrap trap(display);
+    if (!XTranslateCoordinates(display, root, root, x, y, &childX, &childY, &child) ||
+        trap.Failed()) {
+      return kNoWindow;
+    }
+  }
+  if (child == None) return kNoWindow;
+  Window client = ClientWindow(display, child, m_atoms->wmState);
+  if (client == None) client = child;
+  pid_t pid = ProcessId(client);
+  if (pid != 0 && pid == m_ownPid) return kNoWindow;
+  return client;
+}
+
 std::u16string X11Desktop::ComputerName() {
   return x11::Utf8ToUtf16(HostName());
 }

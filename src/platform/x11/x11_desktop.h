@@ -5,7 +5,8 @@
 // without that list). Titles are _NET_WM_NAME or WM_NAME, the class name is
 // the class part of WM_CLASS, and the executable is that of the process in
 // _NET_WM_PID. X11 windows have no child controls: the control queries
-// report none and SetText and ClickButton fail.
+// report none, SetText and ClickButton fail, and WindowFromPoint gives the
+// top-level (client) window under the point.
 #include <sys/types.h>
 
 #include <memory>
@@ -22,7 +23,8 @@ class X11Desktop : public Desktop {
   ~X11Desktop() override;
 
   // Windows whose _NET_WM_PID names this process (on this machine) are left
-  // out of TopLevelWindows; by default the current process.
+  // out of TopLevelWindows and are never found by WindowFromPoint; by
+  // default the current process.
   void SetOwnProcessId(pid_t pid) { m_ownPid = pid; }
 
   std::vector<WindowHandle> TopLevelWindows() override;
@@ -32,6 +34,7 @@ class X11Desktop : public Desktop {
   std::u16string Text(WindowHandle window) override;
   std::u16string ExecutablePath(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
+  WindowHandle WindowFromPoint(int x, int y) override;
   WindowHandle FirstChild(WindowHandle) override { return kNoWindow; }
   WindowHandle NextSibling(WindowHandle) override { return kNoWindow; }
   WindowHandle PreviousSibling(WindowHandle) override { return kNoWindow; }

@@ -185,6 +185,9 @@ TEST_F(X11Backend, FindsClientWindowsInsideFramesByTheirState) {
   };
   EXPECT_TRUE(listed());
   EXPECT_EQ(desktop->ClassName(target.window()), u"QuillockTestWindow");
+  // Under the pointer it is the client that counts, not the frame.
+  EXPECT_EQ(desktop->WindowFromPoint(100, 10), target.window());
+  EXPECT_EQ(desktop->WindowFromPoint(100, 100), target.window());
 
   // Iconified windows still count as shown; withdrawn ones do not.
   XUnmapWindow(display, frame);
@@ -193,6 +196,41 @@ TEST_F(X11Backend, FindsClientWindowsInsideFramesByTheirState) {
   setState(0);
   EXPECT_FALSE(listed());
   XDestroyWindow(display, frame);
+  XSync(display, False);
+}
+
+TEST_F(X11Backend, WindowFromPointGivesTheTopmostWindowOfAnotherProcess) {
+  X11TestWindow below("Below");
+  X11TestWindow above("Above");  // mapped later: on top where they overlap
+  // The test windows come up at (10, 10) with 320 x 120 pixels; `below`
+  // moves to (200, 100), the own window covers (0, 0) to (49, 49).
+  XMoveWindow(display, below.window(), 200, 100);
+  Window own = OwnWindow();
+  XSync(display, False);
+
+  struct Case {
+    const char* what;
+    int x;
+    int y;
+    platform::WindowHandle expected;
+  };
+  const Case cases[] = {
+      {"a window alone", 400, 200, below.window()},
+      {"where two overlap, the upper one", 250, 110, above.window()},
+      {"the upper one alone", 100, 80, above.window()},
+      {"a window of this process hides those below", 20, 20, platform::kNoWindow},
+      {"the bare root window", 600, 400, platform::kNoWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(desktop->WindowFromPoint(c.x, c.y), c.expected);
+  }
+
+  // Raised, the lower window comes on top.
+  XRaiseWindow(display, below.window());
+  XSync(display, False);
+  EXPECT_EQ(desktop->WindowFromPoint(250, 110), below.window());
+  XDestroyWindow(display, own);
   XSync(display, False);
 }
 
