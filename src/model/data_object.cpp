@@ -163,6 +163,9 @@ std::unique_ptr<CDataObject> CDataObject::Clone() const {
 }
 
 SecureString CDataObject::GetLabel() const { return DecryptText(m_pCrypt, m_label); }
+std::u16string_view CDataObject::GetLabelView(DecryptScratch& scratch) const {
+  return DecryptTextView(m_pCrypt, m_label, scratch);
+}
 void CDataObject::SetLabel(std::u16string_view label) { m_label = EncryptText(m_pCrypt, label); }
 
 SecureString CDataObject::GetQuickAccessText() const { return DecryptText(m_pCrypt, Extras().quickAccess); }

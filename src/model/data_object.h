@@ -117,6 +117,8 @@ class CDataObject : public CObject {
 
   // --- fields ------------------------------------------------------------
   SecureString GetLabel() const;
+  // The label as a view into scratch, for scans over many objects.
+  std::u16string_view GetLabelView(DecryptScratch& scratch) const;
   void SetLabel(std::u16string_view label);
   const CCryptString& GetLabelBytes() const { return m_label; }
 

@@ -154,6 +154,10 @@ SecureString CEntry::GetName(bool forDisplay) const {
   return DecryptText(m_pCrypt, m_name);
 }
 
+std::u16string_view CEntry::GetNameView(DecryptScratch& scratch) const {
+  return DecryptTextView(m_pCrypt, m_name, scratch);
+}
+
 void CEntry::SetName(std::u16string_view name) { m_name = EncryptText(m_pCrypt, name); }
 
 SecureString CEntry::GetPath(std::u16string_view separator, bool withRoot) const {

@@ -93,6 +93,8 @@ class CEntry : public CBaseObject {
   // --- name and path --------------------------------------------------------
   // The root's display name is "Passwords" (string 20308).
   SecureString GetName(bool forDisplay = false) const;
+  // The stored name as a view into scratch, for scans over many entries.
+  std::u16string_view GetNameView(DecryptScratch& scratch) const;
   void SetName(std::u16string_view name);
   const CCryptString& GetNameBytes() const { return m_name; }
   void SetNameBytes(CCryptString bytes) { m_name = std::move(bytes); }

@@ -20,6 +20,16 @@ inline SecureString DecryptText(const CCryptObject* key, const CCryptString& val
   return key->DecryptText(value.Encrypted());
 }
 
+// The text as a view into scratch (see CCryptObject::DecryptTextView).
+inline std::u16string_view DecryptTextView(const CCryptObject* key, const CCryptString& value,
+                                           DecryptScratch& scratch) {
+  if (!key || value.IsEmpty()) {
+    scratch.Wipe();
+    return {};
+  }
+  return key->DecryptTextView(value.Encrypted(), scratch);
+}
+
 inline CCryptString EncryptBytes(const CCryptObject* key, std::span<const uint8_t> plain) {
   if (!key || plain.empty()) return {};
   return CCryptString(key->EncryptBytes(plain));

@@ -54,10 +54,11 @@ bool CValueObject::MatchesSearch(CFindData& criteria) const {
   if (!(criteria.GetOptions() & CFindData::kData) || !IsVisible()) return false;
   int32_t start = -1;
   int32_t end = -1;
-  if (criteria.FindInText(GetLabel().view(), start, end)) return true;
+  DecryptScratch scratch;
+  if (criteria.FindInText(GetLabelView(scratch), start, end)) return true;
   if (IsPassword() && !(criteria.GetOptions() & CFindData::kPasswords)) return false;
   start = end = -1;
-  return criteria.FindInText(GetValue().view(), start, end);
+  return criteria.FindInText(DecryptTextView(m_pCrypt, m_value, scratch), start, end);
 }
 
 void CValueObject::ReKey(const CCryptObject& newKey) {

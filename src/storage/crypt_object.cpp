@@ -32,6 +32,37 @@ SecureBytes DecryptWholeBlocks(const CEncAlgorithm& cipher, std::span<const uint
 
 }  // namespace
 
+// --- DecryptScratch ---------------------------------------------------------------
+
+void DecryptScratch::Wipe() {
+  if (m_usedBytes) Botan::secure_scrub_memory(m_bytes, m_usedBytes);
+  if (m_usedUnits) Botan::secure_scrub_memory(m_units, m_usedUnits * sizeof(char16_t));
+  m_usedBytes = m_usedUnits = 0;
+  if (!m_longBytes.empty()) {
+    Botan::secure_scrub_memory(m_longBytes.data(), m_longBytes.size());
+    m_longBytes.clear();
+  }
+  if (!m_longUnits.empty()) m_longUnits.clear();
+}
+
+uint8_t* DecryptScratch::Bytes(size_t n) {
+  if (n <= kInlineBytes) {
+    m_usedBytes = n;
+    return m_bytes;
+  }
+  m_longBytes.assign(n, 0);
+  return m_longBytes.data();
+}
+
+char16_t* DecryptScratch::Units(size_t n) {
+  if (n <= kInlineBytes / 2) {
+    m_usedUnits = n;
+    return m_units;
+  }
+  m_longUnits.resize(n);
+  return m_longUnits.data();
+}
+
 void RegisterStorageClasses() {
   RegisterClass(CCryptObject::ClassInfo());
   RegisterClass(CByteArray::ClassInfo());
@@ -120,28 +151,37 @@ std::vector<uint8_t> CCryptObject::EncryptText(std::u16string_view text) const {
   return out;
 }
 
-SecureString CCryptObject::DecryptText(std::span<const uint8_t> bytes) const {
+std::u16string_view CCryptObject::DecryptTextView(std::span<const uint8_t> bytes,
+                                                  DecryptScratch& scratch) const {
+  scratch.Wipe();
   if (!m_cipher || bytes.empty()) return {};
-  const SecureBytes plain = DecryptWholeBlocks(*m_cipher, bytes);
-  if (plain.size() >= 2 && plain[0] == 0xFF && plain[1] == 0xFE) {
-    // Measure up to the terminating unit first, so the text is allocated once.
-    const size_t available = (plain.size() - 2) / 2;
+  const size_t length = bytes.size() - bytes.size() % m_cipher->GetBlockSize();
+  if (length == 0) return {};
+  uint8_t* plain = scratch.Bytes(length);
+  if (m_cipher->Decrypt(bytes.data(), plain, length) != 0) return {};
+  if (length >= 2 && plain[0] == 0xFF && plain[1] == 0xFE) {
+    const size_t available = (length - 2) / 2;
     size_t count = 0;
     while (count < available && (plain[2 + 2 * count] | plain[3 + 2 * count]) != 0) ++count;
-    SecureString text;
-    text.resize(count);
+    char16_t* units = scratch.Units(count);
     for (size_t i = 0; i < count; ++i)
-      text[i] = static_cast<char16_t>(plain[2 + 2 * i] | (plain[3 + 2 * i] << 8));
-    return text;
+      units[i] = static_cast<char16_t>(plain[2 + 2 * i] | (plain[3 + 2 * i] << 8));
+    return {units, count};
   }
   // Older files: an ANSI string up to its first 0 byte.
-  const auto end = std::find(plain.begin(), plain.end(), uint8_t{0});
-  std::u16string converted =
-      AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(plain.data()),
-                                   static_cast<size_t>(end - plain.begin())));
-  SecureString text(converted);
+  const uint8_t* end = std::find(plain, plain + length, uint8_t{0});
+  std::u16string converted = AnsiToUtf16(
+      std::string_view(reinterpret_cast<const char*>(plain), static_cast<size_t>(end - plain)));
+  char16_t* units = scratch.Units(converted.size());
+  std::copy(converted.begin(), converted.end(), units);
+  const size_t count = converted.size();
   SecureWipe(converted);
-  return text;
+  return {units, count};
+}
+
+SecureString CCryptObject::DecryptText(std::span<const uint8_t> bytes) const {
+  DecryptScratch scratch;
+  return SecureString(DecryptTextView(bytes, scratch));
 }
 
 std::vector<uint8_t> CCryptObject::EncryptBytes(std::span<const uint8_t> plain) const {

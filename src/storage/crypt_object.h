@@ -32,6 +32,35 @@ class CCMPException : public std::runtime_error {
   CCMPException() : std::runtime_error("value changed when re-encrypted") {}
 };
 
+// The working buffers of CCryptObject::DecryptTextView: a decrypted text is
+// read in place and wiped when the scratch goes out of scope (or is reused).
+// Short values stay on the stack, so a scan over many values allocates
+// nothing.
+class DecryptScratch {
+ public:
+  DecryptScratch() = default;
+  ~DecryptScratch() { Wipe(); }
+  DecryptScratch(const DecryptScratch&) = delete;
+  DecryptScratch& operator=(const DecryptScratch&) = delete;
+
+  // Overwrites what the last decryption left behind.
+  void Wipe();
+
+ private:
+  friend class CCryptObject;
+  static constexpr size_t kInlineBytes = 512;
+
+  uint8_t* Bytes(size_t n);
+  char16_t* Units(size_t n);
+
+  alignas(16) uint8_t m_bytes[kInlineBytes];
+  char16_t m_units[kInlineBytes / 2];
+  size_t m_usedBytes = 0;
+  size_t m_usedUnits = 0;
+  SecureBytes m_longBytes;   // values longer than the inline buffers
+  SecureString m_longUnits;
+};
+
 class CCryptObject : public CObject {
   QUILLOCK_DECLARE_SERIAL(CCryptObject)  // class "CCryptObject", schema 2
  public:
@@ -70,6 +99,9 @@ class CCryptObject : public CObject {
   // --- protected values ------------------------------------------------------
   std::vector<uint8_t> EncryptText(std::u16string_view text) const;
   SecureString DecryptText(std::span<const uint8_t> bytes) const;
+  // The same text as a view into scratch, valid until scratch is reused or
+  // destroyed; for scans that look at a value and forget it.
+  std::u16string_view DecryptTextView(std::span<const uint8_t> bytes, DecryptScratch& scratch) const;
   std::vector<uint8_t> EncryptBytes(std::span<const uint8_t> plain) const;
   // The same, then overwrites the source with zeros.
   std::vector<uint8_t> EncryptBytesAndWipe(std::span<uint8_t> plain) const;

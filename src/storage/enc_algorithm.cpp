@@ -3,6 +3,7 @@
 #include <botan/block_cipher.h>
 #include <botan/mem_ops.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -106,12 +107,20 @@ void CAlgorithmCbc16::Encrypt(const uint8_t* in, uint8_t* out, size_t length) co
 
 int CAlgorithmCbc16::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const {
   if (length % 16 != 0) return -1;
-  if (length == 0) return 0;
-  // Keep the ciphertext: out may be in.
-  std::vector<uint8_t> cipherText(in, in + length);
-  m_cipher->decrypt_n(cipherText.data(), out, length / 16);
-  for (size_t offset = 16; offset < length; offset += 16) {
-    for (size_t i = 0; i < 16; ++i) out[offset + i] ^= cipherText[offset - 16 + i];
+  // In chunks, keeping each chunk's ciphertext for the chaining: out may be
+  // in. The ciphertext is no secret, so the copy needs no wiping.
+  constexpr size_t kChunk = 256;
+  uint8_t cipherText[kChunk];
+  uint8_t previous[16] = {};  // the zero IV
+  for (size_t offset = 0; offset < length; offset += kChunk) {
+    const size_t n = std::min(kChunk, length - offset);
+    std::memcpy(cipherText, in + offset, n);
+    m_cipher->decrypt_n(cipherText, out + offset, n / 16);
+    for (size_t i = 0; i < 16; ++i) out[offset + i] ^= previous[i];
+    for (size_t block = 16; block < n; block += 16) {
+      for (size_t i = 0; i < 16; ++i) out[offset + block + i] ^= cipherText[block - 16 + i];
+    }
+    std::memcpy(previous, cipherText + n - 16, 16);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Ciphers, master key derivation, the key object and the protected value forms.
 // Expected cipher outputs come from published test vectors or were computed
 // with an independent implementation (OpenSSL).
+#include <botan/cipher_mode.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,6 +115,39 @@ TEST(CipherTest, TwofishAndAesPublishedVectorsAndZeroIvChaining) {
     EXPECT_EQ(again, two);
     EXPECT_EQ(c.Decrypt(two.data(), two.data(), 32), 0);  // in place
     EXPECT_EQ(two, plain);
+  }
+}
+
+TEST(CipherTest, LongBuffersChainLikeAStandardCbcMode) {
+  // The decryption works through long buffers piecewise; compare with Botan's
+  // own CBC mode from the zero IV, in place and into another buffer.
+  for (const char* name : {"AES-256", "Twofish"}) {
+    std::unique_ptr<CEncAlgorithm> c;
+    if (std::string(name) == "AES-256") c = std::make_unique<CAlgorithmAES>();
+    else c = std::make_unique<CAlgorithmTwoFish>();
+    Bytes key(c->GetKeyLength());
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(3 * i + 1);
+    c->SetKey(key.data(), key.size());
+    for (size_t length : {16u, 240u, 256u, 272u, 512u, 1008u}) {
+      Bytes plain(length);
+      for (size_t i = 0; i < length; ++i) plain[i] = static_cast<uint8_t>(i * 7 + length);
+      Bytes encrypted(length);
+      c->Encrypt(plain.data(), encrypted.data(), length);
+
+      auto reference = Botan::Cipher_Mode::create_or_throw(std::string(name) + "/CBC/NoPadding",
+                                                           Botan::DECRYPTION);
+      reference->set_key(key.data(), key.size());
+      reference->start(Bytes(16, 0));
+      Botan::secure_vector<uint8_t> expected(encrypted.begin(), encrypted.end());
+      reference->finish(expected);
+      ASSERT_EQ(Bytes(expected.begin(), expected.end()), plain) << name << " " << length;
+
+      Bytes out(length);
+      EXPECT_EQ(c->Decrypt(encrypted.data(), out.data(), length), 0);
+      EXPECT_EQ(out, plain) << name << " " << length;
+      EXPECT_EQ(c->Decrypt(encrypted.data(), encrypted.data(), length), 0);
+      EXPECT_EQ(encrypted, plain) << name << " in place " << length;
+    }
   }
 }
 
@@ -350,6 +384,31 @@ TEST(CryptObjectTest, TextFormLayout) {
     EXPECT_EQ(key->DecryptText(key->EncryptText(surrogates)), surrogates);
     EXPECT_EQ(key->EncryptText(u"same"), key->EncryptText(u"same"));
   }
+}
+
+TEST(CryptObjectTest, TextViewsThroughOneScratch) {
+  // Short and long texts (past the scratch's own buffers) read through one
+  // reused scratch alike, and alike with DecryptText.
+  for (uint32_t type : {kCipherBlowfish, kCipherTwofish, kCipherAES}) {
+    auto key = MakeKey(type);
+    DecryptScratch scratch;
+    for (size_t units : {1u, 120u, 254u, 255u, 256u, 257u, 700u, 3u}) {
+      std::u16string text(units, u'x');
+      for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(u'a' + i % 26);
+      const Bytes encrypted = key->EncryptText(text);
+      EXPECT_EQ(key->DecryptTextView(encrypted, scratch), text) << type << " " << units;
+      EXPECT_EQ(key->DecryptText(encrypted), text);
+    }
+    EXPECT_EQ(key->DecryptTextView({}, scratch), u"");
+    EXPECT_EQ(key->DecryptTextView(Bytes{1, 2, 3}, scratch), u"");
+  }
+  // Older ANSI values read through the view too.
+  auto key = MakeKey(kCipherAES);
+  Bytes plain = {'G', 'r', 0xFC, 0xDF, 0};
+  plain.resize(16, 0);
+  key->Cipher()->Encrypt(plain.data(), plain.data(), plain.size());
+  DecryptScratch scratch;
+  EXPECT_EQ(key->DecryptTextView(plain, scratch), u"Gr\u00FC\u00DF");
 }
 
 TEST(CryptObjectTest, AnsiTextFormOfOlderFiles) {
