@@ -75,8 +75,8 @@ UDate ToUDate(FileTime time) {
 bool MatchesEntry(CFindData& search, const CEntry& entry) {
   int32_t start = -1;
   int32_t end = -1;
-  const SecureString name = entry.GetName();
-  if (search.FindInText(name.view(), start, end)) {
+  DecryptScratch scratch;
+  if (search.FindInText(entry.GetNameView(scratch), start, end)) {
     search.m_lastEntry = &entry;
     search.m_lastObject = 0;
     search.m_lastStart = start;
@@ -113,6 +113,38 @@ CEntry* FindNextEntry(CFindData& search, CEntry* root, CEntry* selected) {
     if (MatchesEntry(search, *node)) return node;
   }
   return nullptr;
+}
+
+bool FindNextInEntry(CFindData& search, const CEntry& entry) {
+  if (search.m_lastEntry != &entry) return false;
+  const CDataObjects& objects = entry.GetDataObjects();
+  const auto count = static_cast<int32_t>(objects.size());
+  const bool lastWasName = search.m_lastStart >= 0;
+  const auto matchObject = [&](int32_t i) {
+    if (!objects[static_cast<size_t>(i)]->MatchesSearch(search)) return false;
+    search.m_lastObject = i;
+    search.m_lastStart = -1;
+    search.m_lastEnd = -1;
+    return true;
+  };
+  if (search.GetDirection() != CFindData::kUp) {
+    for (int32_t i = lastWasName ? 0 : search.m_lastObject + 1; i < count; ++i) {
+      if (matchObject(i)) return true;
+    }
+    return false;
+  }
+  if (lastWasName) return false;
+  for (int32_t i = std::min(search.m_lastObject, count) - 1; i >= 0; --i) {
+    if (matchObject(i)) return true;
+  }
+  DecryptScratch scratch;
+  int32_t start = -1;
+  int32_t end = -1;
+  if (!search.FindInText(entry.GetNameView(scratch), start, end)) return false;
+  search.m_lastObject = 0;
+  search.m_lastStart = start;
+  search.m_lastEnd = end;
+  return true;
 }
 
 std::vector<CEntry*> FindAll(CFindData& search, const CEntry* root) {

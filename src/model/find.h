@@ -35,6 +35,13 @@ bool MatchesEntry(CFindData& search, const CEntry& entry);
 // to where it started.
 CEntry* FindNextEntry(CFindData& search, CEntry* root, CEntry* selected);
 
+// The first step of Find Next / Find Previous: a further match inside the
+// entry of the last match, after it (Down, Whole File: the data objects after
+// the matched one, all of them after a match of the name) or before it (Up:
+// the data objects before the matched one, then the name). Records the new
+// match; false when the entry is not the last match's or has no further one.
+bool FindNextInEntry(CFindData& search, const CEntry& entry);
+
 // Find All: every entry (not folders, not the root) that matches, in pre-order.
 std::vector<CEntry*> FindAll(CFindData& search, const CEntry* root);
 // The same for the document: the search is copied into the document's result

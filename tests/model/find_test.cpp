@@ -97,6 +97,45 @@ TEST_F(FindTest, EntryMatcher) {
   EXPECT_EQ(search.m_lastObject, 1);
 }
 
+TEST_F(FindTest, FindNextContinuesInsideTheEntryOfTheLastMatch) {
+  // Mail: name "Mail", objects 0 User "alice", 1 Password "s3cret pass", then
+  // a memo and an invisible text that both hold the search text too.
+  AddText(*m_mail, u"Memo", u"mail me, alice");
+  AddText(*m_mail, u"Hidden", u"alice again")->SetVisible(false);
+  CFindData search;
+  search.SetSearchText(u"ali");
+  search.m_options |= kData | kPasswords;
+
+  EXPECT_FALSE(FindNextInEntry(search, *m_mail)) << "no last match in this entry yet";
+  ASSERT_TRUE(MatchesEntry(search, *m_mail));
+  EXPECT_EQ(search.m_lastObject, 0);
+  ASSERT_TRUE(FindNextInEntry(search, *m_mail));
+  EXPECT_EQ(search.m_lastObject, 2);
+  EXPECT_EQ(search.m_lastStart, -1);
+  EXPECT_FALSE(FindNextInEntry(search, *m_mail)) << "the invisible object is never found";
+
+  // Up goes back through the earlier objects, then to the name.
+  search.SetSearchText(u"mail");
+  search.m_direction = CFindData::kUp;
+  search.m_lastObject = 3;
+  ASSERT_TRUE(FindNextInEntry(search, *m_mail));
+  EXPECT_EQ(search.m_lastObject, 2);
+  ASSERT_TRUE(FindNextInEntry(search, *m_mail)) << "objects 1 and 0 do not hold it, the name does";
+  EXPECT_GE(search.m_lastStart, 0);
+  EXPECT_FALSE(FindNextInEntry(search, *m_mail)) << "nothing comes before the name";
+
+  // Down after a match of the name starts with the first object.
+  search.m_direction = CFindData::kDown;
+  search.SetSearchText(u"a");
+  ASSERT_TRUE(MatchesEntry(search, *m_mail));
+  ASSERT_GE(search.m_lastStart, 0);
+  ASSERT_TRUE(FindNextInEntry(search, *m_mail));
+  EXPECT_EQ(search.m_lastObject, 0);
+
+  // Another entry is not continued.
+  EXPECT_FALSE(FindNextInEntry(search, *m_doc->GetRoot()->GetFirstChild()));
+}
+
 class FindWalkTest : public ::testing::Test {
  protected:
   // Pre-order: root, F1, x-first, plain, x-folder, other, x-last.

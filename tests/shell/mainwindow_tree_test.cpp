@@ -16,6 +16,7 @@
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/records/find_data.h"
+#include "shell/entryview/data_view.h"
 #include "model/template.h"
 #include "framework/positions.h"
 #include "shell/app/new_file_prompt.h"
@@ -90,6 +91,7 @@ class MainWindowTreeTest : public QObject {
   void CompactModeFollowsTheSelection();
   void SearchFolderAndStoredSearchListMatches();
   void FindNextFindAllAndStoreSearch();
+  void FindNextContinuesInsideTheShownEntry();
 
  private:
   CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
@@ -652,6 +654,39 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   // The options are kept in the settings.
   QCOMPARE(settings::GetInt(QStringLiteral("Find"), QStringLiteral("Flags"), 0) & int(CFindData::kData),
            int(CFindData::kData));
+}
+
+void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
+  // "e" with Data: Hotmail's name does not hold it, two of its objects' labels
+  // do ("E-Mail", "Memo"), with the password between them.
+  CFindData& search = View()->WorkingSearch();
+  search.SetSearchText(u"e");
+  search.m_options = CFindData::kEntries | CFindData::kData;
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QVERIFY(View()->SelectEntryById(Find(u"Internet")->GetId()));
+  CDataView* data = View()->DataView();
+
+  QVERIFY(View()->FindNext(false));
+  QCOMPARE(View()->SelectedEntry(), hotmail);
+  const int first = data->HighlightedRow();
+  QVERIFY(first >= 0);
+  QCOMPARE(data->RowObject(first), hotmail->GetDataObjects()[size_t(search.m_lastObject)].get());
+
+  // The next match is in the same entry, further down.
+  QVERIFY(View()->FindNext(false));
+  QCOMPARE(View()->SelectedEntry(), hotmail);
+  const int second = data->HighlightedRow();
+  QVERIFY(second > first);
+  QCOMPARE(data->RowObject(second), hotmail->GetDataObjects()[size_t(search.m_lastObject)].get());
+
+  // Find Previous goes back inside the entry first.
+  QVERIFY(View()->FindNext(true));
+  QCOMPARE(View()->SelectedEntry(), hotmail);
+  QVERIFY(data->HighlightedRow() < second);
+
+  // Another entry clears the mark.
+  QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
+  QCOMPARE(data->HighlightedRow(), -1);
 }
 
 QTEST_MAIN(MainWindowTreeTest)

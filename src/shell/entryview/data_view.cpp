@@ -228,6 +228,7 @@ void CDataView::SetTemplates(std::vector<TemplateLink> templates) {
 }
 
 void CDataView::ShowEntry(CMainDoc* doc, CEntry* entry, bool compact) {
+  if (entry != m_entry || doc != m_doc) m_highlighted = nullptr;
   m_doc = doc;
   m_entry = entry;
   m_compact = compact;
@@ -340,10 +341,36 @@ void CDataView::BuildRows() {
       row.buttons.emplace_back(action, button);
     }
     layout->addWidget(row.widget);
+    if (object == m_highlighted) MarkRow(row, true);
     m_rows.push_back(std::move(row));
     UpdateRow(m_rows.back(), now);
   }
   layout->addStretch(1);
+}
+
+void CDataView::MarkRow(Row& row, bool marked) {
+  row.widget->setAutoFillBackground(marked);
+  if (!marked) return;
+  QPalette palette = row.widget->palette();
+  palette.setColor(QPalette::Window, this->palette().color(QPalette::Highlight).lighter(175));
+  row.widget->setPalette(palette);
+}
+
+void CDataView::HighlightObject(const CDataObject* object) {
+  m_highlighted = object;
+  for (Row& row : m_rows) {
+    const bool marked = object && row.object == object;
+    MarkRow(row, marked);
+    if (marked) m_scroll->ensureWidgetVisible(row.widget);
+  }
+}
+
+int CDataView::HighlightedRow() const {
+  if (!m_highlighted) return -1;
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    if (m_rows[i].object == m_highlighted) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void CDataView::UpdateRow(Row& row, FileTime now) {

@@ -55,6 +55,12 @@ class CDataView : public QWidget {
   };
   void SetTemplates(std::vector<TemplateLink> templates);
 
+  // Marks the row of `object` as the place of a search match and scrolls it
+  // into view; null removes the mark. Showing another entry removes it too.
+  void HighlightObject(const CDataObject* object);
+  // The marked row, -1 when none.
+  int HighlightedRow() const;
+
   // Runs an action of the object in row `row` and applies its result.
   void RunAction(int row, int32_t action);
   // Checks every shown object for changes of its state (an expired reveal, a
@@ -116,6 +122,7 @@ class CDataView : public QWidget {
   void BuildMessage();
   void BuildFolderList();
   void UpdateRow(Row& row, FileTime now);
+  void MarkRow(Row& row, bool marked);
   QString DisplayText(const CDataObject& object, FileTime now) const;
   void ApplyResult(int row, int32_t flags);
   void Reveal(int row);
@@ -126,6 +133,7 @@ class CDataView : public QWidget {
   CMainDoc* m_doc = nullptr;
   CEntry* m_entry = nullptr;
   bool m_compact = false;
+  const CDataObject* m_highlighted = nullptr;
   std::vector<TemplateLink> m_templates;
   std::vector<Row> m_rows;
   QScrollArea* m_scroll;

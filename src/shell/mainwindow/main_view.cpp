@@ -1070,12 +1070,19 @@ void CMainView::OpenFindDialog() {
 bool CMainView::RunFindOutcome(int outcome) {
   switch (outcome) {
     case CFindDlg::kFindNext: {
-      CEntry* found = FindNextEntry(*search_, doc_->GetRoot(), SelectedEntry());
+      // A further match inside the entry on show comes first.
+      CEntry* selected = SelectedEntry();
+      if (selected && dataView_->Entry() == selected && FindNextInEntry(*search_, *selected)) {
+        ShowSearchMatch();
+        return true;
+      }
+      CEntry* found = FindNextEntry(*search_, doc_->GetRoot(), selected);
       if (!found) {
         MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
         return false;
       }
       SelectEntryById(found->GetId());
+      ShowSearchMatch();
       return true;
     }
     case CFindDlg::kFindAll: {
@@ -1118,6 +1125,17 @@ bool CMainView::EditSearchOptions() {
   model_->EntryChanged(folder);
   RefreshRightPane();
   return true;
+}
+
+void CMainView::ShowSearchMatch() {
+  const CEntry* entry = dataView_->Entry();
+  const CDataObject* object = nullptr;
+  if (entry && search_->m_lastEntry == entry && search_->m_lastStart < 0) {
+    const CDataObjects& objects = entry->GetDataObjects();
+    const auto index = static_cast<size_t>(std::max(search_->m_lastObject, 0));
+    if (index < objects.size()) object = objects[index].get();
+  }
+  dataView_->HighlightObject(object);
 }
 
 bool CMainView::FindNext(bool previous) {

@@ -97,6 +97,8 @@ class CMainView : public QWidget {
   // (the dialog when it has no text yet). True when an entry was selected.
   void OpenFindDialog();
   bool FindNext(bool previous);
+  // Marks the data object of the search's last match in the data view.
+  void ShowSearchMatch();
   // "Edit search options..." of a search folder; a changed text renames it.
   bool EditSearchOptions();
   CFindData& WorkingSearch() { return *search_; }
