@@ -122,6 +122,16 @@ SecureString ReadSecret(const char* prompt) {
 
 SecureString ReadNewPassword() {
   SecureString first = ReadSecret("New password: ");
+  if (::isatty(STDIN_FILENO) == 0) {
+    // From a pipe the repetition is optional: a script may give the password
+    // once; a second line, when there is one, must agree with the first.
+    Botan::secure_vector<char> line;
+    if (!ReadLine(line)) return first;
+    if (SecureUtf8ToUtf16(std::string_view(line.data(), line.size())) != first) {
+      throw UserError("The first password does not match the second.");
+    }
+    return first;
+  }
   SecureString second = ReadSecret("Repeat the new password: ");
   if (first != second) throw UserError("The first password does not match the second.");
   return first;

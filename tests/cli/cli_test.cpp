@@ -99,6 +99,15 @@ TEST_F(CliTest, NewPasswordsMustMatch) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quillock-cli: The first password does not match the second.\n");
   EXPECT_FALSE(fs::exists(file));
+
+  // From a pipe the password may come once; without any line it is an error.
+  Create({}, "once\n");
+  EXPECT_EQ(Run({"ls", file}, "once\n").status, 0);
+  fs::remove(file);
+  r = Run({"create", file}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillock-cli: no password on standard input\n");
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(CliTest, ListAndShowMaskPasswords) {
