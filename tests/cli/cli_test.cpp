@@ -1,60 +1,18 @@
 // quillock-cli, run as a program.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include "cli_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Result = quillock::test::CliResult;
+using quillock::test::ReadAll;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class CliTest : public ::testing::Test {
+class CliTest : public quillock::test::CliFixture {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("quillock-cli-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    file = (dir / "p.kvault").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::ofstream(dir / "in") << input;
-    std::string command = Quote(QUILLOCK_CLI);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " < " + Quote((dir / "in").string()) + " > " + Quote((dir / "out").string()) + " 2> " +
-               Quote((dir / "err").string());
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
+    return CliFixture::Run(args, input);
   }
   void Create(const std::vector<std::string>& extra = {}, const std::string& input = "pw\npw\n") {
     std::vector<std::string> args{"create", file};
@@ -62,9 +20,6 @@ class CliTest : public ::testing::Test {
     Result r = Run(args, input);
     ASSERT_EQ(r.status, 0) << r.err;
   }
-
-  fs::path dir;
-  std::string file;
 };
 
 TEST_F(CliTest, CreateAndInfo) {

@@ -1,65 +1,28 @@
 // quillock-cli search, embed, extract, attach and expiring, run as a program.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include "cli_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Result = quillock::test::CliResult;
+using quillock::test::ReadAll;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class CliFeaturesTest : public ::testing::Test {
+class CliFeaturesTest : public quillock::test::CliFixture {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("quillock-cli-features-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    file = (dir / "p.kvault").string();
+    CliFixture::SetUp();
     ASSERT_EQ(Run({"create", file, "--cipher", "blowfish", "--samples"}, "pw\npw\n").status, 0);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs the tool with the master password "pw" on standard input.
   Result Run(const std::vector<std::string>& args, const std::string& input = "pw\n") {
-    std::ofstream(dir / "in") << input;
-    std::string command = Quote(QUILLOCK_CLI);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " < " + Quote((dir / "in").string()) + " > " + Quote((dir / "out").string()) + " 2> " +
-               Quote((dir / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
+    return CliFixture::Run(args, input);
   }
   std::string WriteSource(const std::string& name, const std::string& content) {
     const fs::path path = dir / name;
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
   }
-
-  fs::path dir;
-  std::string file;
 };
 
 TEST_F(CliFeaturesTest, SearchListsMatchingEntriesInTreeOrder) {

@@ -2,6 +2,7 @@
 // script forms, copying, comparison and re-keying.
 #include <gtest/gtest.h>
 
+#include "record_bytes.h"
 #include "model/archive_context.h"
 #include "model/records/autofill_data.h"
 #include "model/records/autofill_log.h"
@@ -11,16 +12,11 @@
 namespace quillock {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes Ascii(std::string_view s) { return Bytes(s.begin(), s.end()); }
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes Counted(const Bytes& b) { return Cat({{uint8_t(b.size()), uint8_t(b.size() >> 8)}, b}); }
+using test::Bytes;
+using test::Cat;
+using test::Ascii;
+using test::Le32;
+using test::Counted;
 
 class RecordsAutoFillTest : public ::testing::Test {
  protected:

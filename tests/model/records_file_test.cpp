@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "record_bytes.h"
 #include "model/archive_context.h"
 #include "model/records/embedded_file.h"
 #include "storage/archive.h"
@@ -15,18 +16,13 @@ namespace quillock {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes Ascii(std::string_view s) { return Bytes(s.begin(), s.end()); }
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes Le64(uint64_t v) { return Cat({Le32(uint32_t(v)), Le32(uint32_t(v >> 32))}); }
-Bytes ToBytes(const SecureBytes& b) { return Bytes(b.begin(), b.end()); }
-Bytes Counted(const Bytes& b) { return Cat({{uint8_t(b.size()), uint8_t(b.size() >> 8)}, b}); }
+using test::Bytes;
+using test::Cat;
+using test::Ascii;
+using test::Le32;
+using test::Le64;
+using test::ToBytes;
+using test::Counted;
 
 class RecordsFileTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // comparison, re-keying and the text matcher.
 #include <gtest/gtest.h>
 
+#include "record_bytes.h"
 #include "model/records/find_data.h"
 #include "storage/archive.h"
 #include "storage/crypt_object.h"
@@ -9,15 +10,10 @@
 namespace quillock {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes Counted(const Bytes& b) { return Cat({{uint8_t(b.size()), uint8_t(b.size() >> 8)}, b}); }
+using test::Bytes;
+using test::Cat;
+using test::Le32;
+using test::Counted;
 
 class RecordsFindTest : public ::testing::Test {
  protected:

@@ -1,13 +1,14 @@
 // Password generator settings: defaults, character set and the stored record.
 #include <gtest/gtest.h>
 
+#include "record_bytes.h"
 #include "model/records/pwgen_data.h"
 #include "storage/archive.h"
 
 namespace quillock {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 TEST(RecordsPWGenTest, DefaultsAndCharacterSet) {
   CPWGenData data;
