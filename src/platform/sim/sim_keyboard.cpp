@@ -1,5 +1,8 @@
 #include "platform/sim/sim_keyboard.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <cstdio>
 
 #include "platform/sim/sim_desktop.h"
@@ -8,31 +11,17 @@ namespace quillock::platform {
 namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char units[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
+  out.append(units, static_cast<size_t>(length));
 }
 
 void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
+  char16_t units[U16_MAX_LENGTH];
+  int32_t length = 0;
+  U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
+  out.append(units, static_cast<size_t>(length));
 }
 
 // The US layout's punctuation: unshifted and shifted character of each key.

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,21 +28,10 @@ namespace quillock::testing_x11 {
 inline constexpr const char* kTestWindowClass = "QuillockTestWindow";
 
 inline void AppendUtf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char units[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
+  out.append(units, static_cast<size_t>(length));
 }
 
 // The character of the keysyms the tests type.
