@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "counting_desktop.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace quillock {
 namespace {
 
 using platform::SimDesktop;
-
-// Counts the executable-path look-ups, which need a process handle.
-class CountingDesktop : public SimDesktop {
- public:
-  std::u16string ExecutablePath(WindowHandle window) override {
-    ++pathLookups;
-    return SimDesktop::ExecutablePath(window);
-  }
-  int pathLookups = 0;
-};
+using test::CountingDesktop;
 
 std::vector<std::u16string> Titles(const CWindowInfoArray& windows) {
   std::vector<std::u16string> titles;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "counting_desktop.h"
 #include "platform/sim/sim_desktop.h"
 #include "storage/crypt_object.h"
 #include "storage/master_key.h"
@@ -10,15 +11,7 @@ namespace quillock {
 namespace {
 
 using platform::SimDesktop;
-
-class CountingDesktop : public SimDesktop {
- public:
-  std::u16string ExecutablePath(WindowHandle window) override {
-    ++pathLookups;
-    return SimDesktop::ExecutablePath(window);
-  }
-  int pathLookups = 0;
-};
+using test::CountingDesktop;
 
 class WindowMatch : public testing::Test {
  protected:
