@@ -79,6 +79,11 @@ CDataView::ShiftDropHandler& ShiftDrop() {
   return handler;
 }
 
+CDataView::ShiftHoverHandler& ShiftHover() {
+  static CDataView::ShiftHoverHandler handler;
+  return handler;
+}
+
 QIcon GlyphIcon(const QString& glyph, const QColor& background, const QColor& foreground = Qt::black) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
@@ -221,6 +226,7 @@ CDataView::CDataView(QWidget* parent)
 CDataView::~CDataView() = default;
 
 void CDataView::SetShiftDropHandler(ShiftDropHandler handler) { ShiftDrop() = std::move(handler); }
+void CDataView::SetShiftHoverHandler(ShiftHoverHandler handler) { ShiftHover() = std::move(handler); }
 
 void CDataView::SetTemplates(std::vector<TemplateLink> templates) {
   m_templates = std::move(templates);
@@ -656,18 +662,30 @@ void CDataView::StartDrag(int row, int32_t action, bool shift) {
 void CDataView::ShiftDrag(const SecureString& text) {
   // The mouse is captured; releasing it over a text field of another program
   // sets that field's text. This program's own windows are never targets,
-  // and Escape ends the capture without effect.
+  // and Escape ends the capture without effect. The cursor says "no" except
+  // over such a text field.
   class Capture : public QWidget {
    public:
     Capture() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
       setAttribute(Qt::WA_TransparentForMouseEvents, false);
+      setMouseTracking(true);
       resize(1, 1);
     }
     bool done = false;
     bool cancelled = false;
     QPoint at;
+    Qt::CursorShape shape = Qt::ForbiddenCursor;
 
    protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+      const QPoint pos = event->globalPosition().toPoint();
+      const bool field = !QApplication::widgetAt(pos) && ShiftHover() && ShiftHover()(pos);
+      const Qt::CursorShape wanted = field ? Qt::DragCopyCursor : Qt::ForbiddenCursor;
+      if (wanted != shape) {
+        shape = wanted;
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+      }
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
       at = event->globalPosition().toPoint();
       done = true;
@@ -680,7 +698,9 @@ void CDataView::ShiftDrag(const SecureString& text) {
   };
   Capture capture;
   capture.show();
-  capture.grabMouse(Qt::ForbiddenCursor);
+  // The cursor of the capture, shown wherever the pointer goes while it runs.
+  QGuiApplication::setOverrideCursor(QCursor(capture.shape));
+  capture.grabMouse();
   capture.grabKeyboard();
   emit dragStarted();
   while (!capture.done && capture.isVisible()) {
@@ -688,6 +708,7 @@ void CDataView::ShiftDrag(const SecureString& text) {
   }
   capture.releaseKeyboard();
   capture.releaseMouse();
+  QGuiApplication::restoreOverrideCursor();
   emit dragFinished();
   if (capture.cancelled || QApplication::widgetAt(capture.at)) return;
   if (ShiftDrop()) ShiftDrop()(capture.at, text);

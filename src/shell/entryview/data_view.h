@@ -89,6 +89,10 @@ class CDataView : public QWidget {
   // position; false when there is no such field there.
   using ShiftDropHandler = std::function<bool(const QPoint& globalPos, const SecureString& text)>;
   static void SetShiftDropHandler(ShiftDropHandler handler);
+  // SHIFT-drag: whether a drop at the screen position would reach such a
+  // field (the cursor shows that it would).
+  using ShiftHoverHandler = std::function<bool(const QPoint& globalPos)>;
+  static void SetShiftHoverHandler(ShiftHoverHandler handler);
 
  signals:
   // The document was changed by an action (it is already marked modified).
