@@ -27,6 +27,7 @@
 #include "shell/common/message_box.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
+#include "shell/entryview/shift_drop_target.h"
 #include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
@@ -110,6 +111,8 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(cmdInfo_.language != -1 ? cmdInfo_.language : options_.language);
   // 12. The entry templates.
   LoadTemplates(templates_, AppSettings());
+  // SHIFT-drag of the data view into other programs' text fields.
+  shiftDrop_ = CShiftDropTarget::ForPlatform();
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.

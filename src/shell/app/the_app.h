@@ -24,6 +24,7 @@ namespace quillock {
 
 class CMainDoc;
 class CMainFrame;
+class CShiftDropTarget;
 class CStartupDlg;
 
 class CTheApp : public QObject {
@@ -134,6 +135,8 @@ class CTheApp : public QObject {
 
   std::unique_ptr<CMainDoc> doc_;
   QPointer<CMainFrame> frame_;
+  // Where SHIFT-drags of the data view drop (none without X11).
+  std::unique_ptr<CShiftDropTarget> shiftDrop_;
   QTimer idleTimer_;
 
   FilePromptHook filePromptHook_;
