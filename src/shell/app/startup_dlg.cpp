@@ -27,6 +27,15 @@ namespace {
 constexpr int kMaxPasswordLength = 256;
 constexpr int kComboNameLength = 60;
 
+constexpr uint32_t kIdFileLabel = 20770;       // "&Filename:"
+constexpr uint32_t kIdOpenFileButton = 20771;  // "&Open File..."
+constexpr uint32_t kIdNewFileButton = 20772;   // "&New File"
+constexpr uint32_t kIdPasswordLabel = 20773;   // "&Master Password:"
+constexpr uint32_t kIdStartLabel = 20774;      // "Start:"
+constexpr uint32_t kIdReadOnlyCheck = 20779;   // "Open &read-only"
+// The start types in the order of StartupType: "Normal", "Compact", "Minimized", "Locked".
+constexpr uint32_t kIdStartChoices[] = {20775, 20776, 20777, 20778};
+
 const char* const kWelcome =
     "Welcome to Tarnwick Quillock. If this is the first time you use this software click on "
     "New File to create your first password file.\nIf you already have password files on your "
@@ -49,22 +58,22 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   wait_ = RealWait;
 
   auto* grid = new QGridLayout;
-  auto* fileLabel = new QLabel(tr("&Filename:"));
+  auto* fileLabel = new QLabel(LoadQString(kIdFileLabel));
   fileCombo_ = new QComboBox;
   fileCombo_->setObjectName(QStringLiteral("filename"));
   fileCombo_->setMinimumWidth(360);
   // Long paths are shown with their middle left out.
   fileCombo_->view()->setTextElideMode(Qt::ElideMiddle);
   fileLabel->setBuddy(fileCombo_);
-  openFile_ = new QPushButton(tr("&Open File..."));
-  newFile_ = new QPushButton(tr("&New File"));
+  openFile_ = new QPushButton(LoadQString(kIdOpenFileButton));
+  newFile_ = new QPushButton(LoadQString(kIdNewFileButton));
   openFile_->setAutoDefault(false);
   newFile_->setAutoDefault(false);
   grid->addWidget(fileLabel, 0, 0);
   grid->addWidget(fileCombo_, 0, 1);
   grid->addWidget(openFile_, 0, 2);
 
-  auto* pwLabel = new QLabel(tr("&Master Password:"));
+  auto* pwLabel = new QLabel(LoadQString(kIdPasswordLabel));
   password_ = new CProtectedEdit;
   password_->Edit()->setObjectName(QStringLiteral("password"));
   password_->Edit()->setMaxLength(kMaxPasswordLength);
@@ -74,15 +83,15 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   grid->addWidget(password_, 1, 1);
   grid->addWidget(newFile_, 1, 2);
 
-  startLabel_ = new QLabel(tr("Start:"));
+  startLabel_ = new QLabel(LoadQString(kIdStartLabel));
   startCombo_ = new QComboBox;
-  startCombo_->addItems({tr("Normal"), tr("Compact"), tr("Minimized"), tr("Locked")});
+  for (uint32_t id : kIdStartChoices) startCombo_->addItem(LoadQString(id));
   startCombo_->setCurrentIndex(qBound(0, startupType, 3));
   startLabel_->setBuddy(startCombo_);
   grid->addWidget(startLabel_, 2, 0);
   grid->addWidget(startCombo_, 2, 1, Qt::AlignLeft);
 
-  readOnly_ = new QCheckBox(tr("Open &read-only"));
+  readOnly_ = new QCheckBox(LoadQString(kIdReadOnlyCheck));
   grid->addWidget(readOnly_, 3, 1);
   keyProtection_ = new CKeyProtectionButton;
   SetControlId(keyProtection_, 1300);

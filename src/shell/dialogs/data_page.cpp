@@ -51,6 +51,14 @@ constexpr uint32_t kIdAddToLearn = 20338;
 constexpr uint32_t kIdTempVisible = 20339;
 constexpr uint32_t kIdEditTans = 20052;          // "Edit..."
 constexpr uint32_t kIdAskDeleteSelected = 20008;  // "Do you want to delete the selected object?"
+constexpr uint32_t kIdAllFilesFilter = 20760;     // "All File Types(*.*)|*.*||"
+constexpr uint32_t kIdOpenButton = 20761;         // "&Open"
+constexpr uint32_t kIdDeleteObjectButton = 20762;
+constexpr uint32_t kIdGenerateButton = 20763;
+constexpr uint32_t kIdTypeLabel = 20764;
+constexpr uint32_t kIdHiddenCheck = 20765;        // "&Do not show in main window"
+constexpr uint32_t kIdQuickAccessLetter = 20766;  // "Q", the caption of the Quick Access button
+constexpr uint32_t kIdLearnLetter = 20767;        // "L", the caption of the learn button
 constexpr char16_t kDirectorySection[] = u"Directory";
 constexpr char16_t kEmbeddedFileKey[] = u"EmbeddedFile";
 
@@ -82,8 +90,8 @@ bool SupportsLearn(const CDataObject& object) {
   return kind == kKindText || kind == kKindPassword || kind == kKindMemo;
 }
 
-// The text of "All File Types(*.*)|*.*||" for the open-file dialog.
-QString AllFilesFilter() { return QtFileFilter(QStringLiteral("All File Types(*.*)|*.*||")); }
+// The filter "All File Types(*.*)|*.*||" for the open-file dialog.
+QString AllFilesFilter() { return QtFileFilter(LoadQString(kIdAllFilesFilter)); }
 
 // --- the "More" popup ---------------------------------------------------------------
 
@@ -107,25 +115,25 @@ class CMorePopup : public PDX2Dialog {
 
     auto* open = new QPushButton(this);
     const std::u16string command = object.GetDefaultCommandText();
-    open->setText(command.empty() ? QStringLiteral("&Open") : ToQString(command));
+    open->setText(command.empty() ? LoadQString(kIdOpenButton) : ToQString(command));
     open->setEnabled(object.GetDefaultAction() > 0 && object.GetKind() != kKindMessage);
     SetControlId(open, kIdOpen);
     connect(open, &QPushButton::clicked, this, [this] { Finish(Outcome::Open); });
     layout->addWidget(open);
-    auto* remove = new QPushButton(QStringLiteral("&Delete data object"), this);
+    auto* remove = new QPushButton(LoadQString(kIdDeleteObjectButton), this);
     remove->setEnabled(!readOnly);
     SetControlId(remove, kIdDelete);
     connect(remove, &QPushButton::clicked, this, [this] { Finish(Outcome::Delete); });
     layout->addWidget(remove);
     if (singleLine) {
-      auto* generate = new QPushButton(QStringLiteral("&Generate"), this);
+      auto* generate = new QPushButton(LoadQString(kIdGenerateButton), this);
       generate->setEnabled(!readOnly && HasPasswordGenerator());
       SetControlId(generate, kIdGenerate);
       connect(generate, &QPushButton::clicked, this, [this] { Finish(Outcome::Generate); });
       layout->addWidget(generate);
     }
     auto* typeRow = new QHBoxLayout;
-    auto* typeLabel = new QLabel(QStringLiteral("Type:"), this);
+    auto* typeLabel = new QLabel(LoadQString(kIdTypeLabel), this);
     auto* type = new QComboBox(this);
     typeLabel->setBuddy(type);
     SetControlId(type, kIdType);
@@ -137,7 +145,7 @@ class CMorePopup : public PDX2Dialog {
     typeRow->addWidget(typeLabel);
     typeRow->addWidget(type, 1);
     layout->addLayout(typeRow);
-    auto* hidden = new QCheckBox(QStringLiteral("&Do not show in main window"), this);
+    auto* hidden = new QCheckBox(LoadQString(kIdHiddenCheck), this);
     hidden->setEnabled(!readOnly);
     SetControlId(hidden, kIdHidden);
     layout->addWidget(hidden);
@@ -380,7 +388,8 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
 
   int column = 3;
   if (SupportsQuickAccess(*object)) {
-    row.quickAccess = SmallButton(QStringLiteral("Q"), LoadQString(kIdQuickAccess), m_content);
+    row.quickAccess =
+        SmallButton(LoadQString(kIdQuickAccessLetter), LoadQString(kIdQuickAccess), m_content);
     row.quickAccess->setCheckable(true);
     row.quickAccess->setChecked(object->HasQuickAccessText());
     connect(row.quickAccess, &QToolButton::clicked, this, [this] { ToggleQuickAccess(RowOf(sender())); });
@@ -388,7 +397,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
   }
   ++column;
   if (SupportsLearn(*object)) {
-    row.learn = SmallButton(QStringLiteral("L"), LoadQString(kIdAddToLearn), m_content);
+    row.learn = SmallButton(LoadQString(kIdLearnLetter), LoadQString(kIdAddToLearn), m_content);
     row.learn->setCheckable(true);
     row.learn->setChecked(object->IsLearnItem());
     connect(row.learn, &QToolButton::clicked, this, [this] { ToggleLearn(RowOf(sender())); });

@@ -41,6 +41,32 @@ constexpr uint32_t kIdDataTab = 20076;
 constexpr uint32_t kIdAutoFillTab = 20077;
 constexpr uint32_t kIdExpirationTab = 20106;
 constexpr uint32_t kIdSettingsName = 20094;  // "Settings %d"
+constexpr uint32_t kIdOkButton = 20060;
+constexpr uint32_t kIdCancelButton = 20061;
+// "Quillock - [Edit Entry|Display Entry|Edit Template]", chosen by the mode.
+constexpr uint32_t kIdTitle = 20730;
+constexpr uint32_t kIdNameLabel = 20731;
+constexpr uint32_t kIdSymbolLabel = 20732;
+constexpr uint32_t kIdSelectSymbolButton = 20733;  // "Select..."
+constexpr uint32_t kIdFolderLabel = 20734;
+constexpr uint32_t kIdHideMainCheck = 20735;
+constexpr uint32_t kIdHelpButton = 20736;
+constexpr uint32_t kIdCloseButton = 20737;
+constexpr uint32_t kIdSaveButton = 20738;
+constexpr uint32_t kIdWizardButton = 20739;
+constexpr uint32_t kIdAddEmptyButton = 20740;
+constexpr uint32_t kIdExpiresCheck = 20741;  // "The passwords in this entry e&xpire after"
+constexpr uint32_t kIdResetButton = 20742;
+constexpr uint32_t kIdDaysLabel = 20743;
+constexpr uint32_t kIdCreatedLabel = 20744;
+constexpr uint32_t kIdModifiedLabel = 20745;
+constexpr uint32_t kIdExpiresLabel = 20746;
+constexpr uint32_t kIdSelectFolderTitle = 20747;
+constexpr uint32_t kIdSaveQuestionTitle = 20748;  // "Edit Entry"
+constexpr uint32_t kIdSaveQuestion = 20749;       // "You have changed data in this dialog. ..."
+constexpr uint32_t kIdYesButton = 20750;
+constexpr uint32_t kIdNoButton = 20751;
+constexpr uint32_t kIdBackButton = 20752;
 constexpr char16_t kSettings[] = u"Settings";
 constexpr char16_t kHideWndOnEdit[] = u"HideWndOnEdit";
 // Help topics of the pages (the dialogs they come from).
@@ -69,7 +95,7 @@ QString DateText(FileTime time) {
 // A modal choice of a folder of the document (not a search folder).
 CEntry* ChooseFolderDialog(CMainDoc& doc, CEntry* current, QWidget* parent) {
   QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("Select Folder"));
+  dialog.setWindowTitle(LoadQString(kIdSelectFolderTitle));
   auto* layout = new QVBoxLayout(&dialog);
   auto* tree = new QTreeWidget(&dialog);
   tree->setHeaderHidden(true);
@@ -124,12 +150,12 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   m_hideMain = AppSettings().GetInt(kSettings, kHideWndOnEdit, 0) != 0 ? 1 : 0;
 
   setWindowFlag(Qt::Window, true);
-  setWindowTitle(ToQString(FormCount(u"Quillock - [Edit Entry|Display Entry|Edit Template]", mode)));
+  setWindowTitle(ToQString(FormCount(kIdTitle, mode)));
   if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
+  auto* nameLabel = new QLabel(LoadQString(kIdNameLabel), this);
   m_nameField = new QLineEdit(this);
   nameLabel->setBuddy(m_nameField);
   SetControlId(m_nameField, kIdName);
@@ -137,11 +163,11 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   top->addWidget(nameLabel, 0, 0);
   top->addWidget(m_nameField, 0, 1, 1, 2);
 
-  auto* symbolLabel = new QLabel(QStringLiteral("&Symbol:"), this);
+  auto* symbolLabel = new QLabel(LoadQString(kIdSymbolLabel), this);
   m_symbolImage = new QLabel(this);
   SetControlId(m_symbolImage, kIdSymbol);
   m_selectSymbol = new QToolButton(this);
-  m_selectSymbol->setText(QStringLiteral("Select..."));
+  m_selectSymbol->setText(LoadQString(kIdSelectSymbolButton));
   symbolLabel->setBuddy(m_selectSymbol);
   SetControlId(m_selectSymbol, kIdSelectSymbol);
   connect(m_selectSymbol, &QToolButton::clicked, this, &CEditFrame::ChooseSymbol);
@@ -152,7 +178,7 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   top->addWidget(symbolLabel, 1, 0);
   top->addLayout(symbolRow, 1, 1, 1, 2);
 
-  auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
+  auto* folderLabel = new QLabel(LoadQString(kIdFolderLabel), this);
   m_folderLine = new CDataViewTitle(this, true);
   SetControlId(m_folderLine, kIdFolder);
   m_folderLine->SetPath(m_folder);
@@ -179,12 +205,12 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   layout->addWidget(m_tabs, 1);
 
   auto* bottom = new QHBoxLayout;
-  auto* hideMain = new QCheckBox(QStringLiteral("&Hide main window"), this);
+  auto* hideMain = new QCheckBox(LoadQString(kIdHideMainCheck), this);
   SetControlId(hideMain, kIdHideMain);
   connect(hideMain, &QCheckBox::toggled, this, [this](bool on) { SetMainWindowHidden(on); });
   bottom->addWidget(hideMain);
   bottom->addStretch(1);
-  auto* help = new QPushButton(QStringLiteral("Help"), this);
+  auto* help = new QPushButton(LoadQString(kIdHelpButton), this);
   SetControlId(help, kIdHelp);
   connect(help, &QPushButton::clicked, this, [this] {
     const int page = m_tabs->currentIndex();
@@ -195,14 +221,15 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
                                                    : kHelpExpiration;
     ShowHelpTopic(this, topic);
   });
-  m_okButton = new QPushButton(QStringLiteral("OK"), this);
+  m_okButton = new QPushButton(LoadQString(kIdOkButton), this);
   m_okButton->setDefault(true);
   SetControlId(m_okButton, kIdOk);
   connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
-  m_cancelButton = new QPushButton(m_mode == kEditorDisplayEntry ? QStringLiteral("&Close") : QStringLiteral("Cancel"), this);
+  m_cancelButton = new QPushButton(
+      LoadQString(m_mode == kEditorDisplayEntry ? kIdCloseButton : kIdCancelButton), this);
   SetControlId(m_cancelButton, kIdCancel);
   connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  m_saveButton = new QPushButton(QStringLiteral("Save"), this);
+  m_saveButton = new QPushButton(LoadQString(kIdSaveButton), this);
   SetControlId(m_saveButton, kIdSave);
   connect(m_saveButton, &QPushButton::clicked, this, [this] { Save(); });
   for (QPushButton* button : {help, m_okButton, m_cancelButton, m_saveButton}) {
@@ -246,7 +273,7 @@ QWidget* CEditFrame::MakeAutoFillPage() {
   // The start page: offered while the entry has no AutoFill settings.
   auto* start = new QWidget(m_autoFillStack);
   auto* layout = new QVBoxLayout(start);
-  auto* wizard = new QPushButton(QStringLiteral("AutoFill &Wizard"), start);
+  auto* wizard = new QPushButton(LoadQString(kIdWizardButton), start);
   SetControlId(wizard, kIdWizard);
   wizard->setEnabled(!m_readOnly && static_cast<bool>(Wizard()));
   connect(wizard, &QPushButton::clicked, this, [this] {
@@ -255,7 +282,7 @@ QWidget* CEditFrame::MakeAutoFillPage() {
       ShowAutoFillSettingsPage();
     }
   });
-  auto* empty = new QPushButton(QStringLiteral("Add &Empty Settings"), start);
+  auto* empty = new QPushButton(LoadQString(kIdAddEmptyButton), start);
   SetControlId(empty, kIdAddEmptySettings);
   empty->setEnabled(!m_readOnly);
   connect(empty, &QPushButton::clicked, this, [this] {
@@ -294,12 +321,12 @@ void CEditFrame::ShowAutoFillSettingsPage() {
 QWidget* CEditFrame::MakeExpiryPage() {
   auto* page = new QWidget(m_tabs);
   auto* grid = new QGridLayout(page);
-  auto* expires = new QCheckBox(QStringLiteral("The passwords in this entry e&xpire after"), page);
+  auto* expires = new QCheckBox(LoadQString(kIdExpiresCheck), page);
   SetControlId(expires, kIdExpires);
   auto* days = new QComboBox(page);
   SetControlId(days, kIdExpiryDays);
   for (int32_t choice : kExpiryChoices) days->addItem(QString::number(choice));
-  auto* reset = new QPushButton(QStringLiteral("&Reset"), page);
+  auto* reset = new QPushButton(LoadQString(kIdResetButton), page);
   SetControlId(reset, kIdReset);
   connect(expires, &QCheckBox::clicked, this, &CEditFrame::MarkChanged);
   connect(days, &QComboBox::activated, this, &CEditFrame::MarkChanged);
@@ -310,13 +337,13 @@ QWidget* CEditFrame::MakeExpiryPage() {
   });
   grid->addWidget(expires, 0, 0);
   grid->addWidget(days, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("days"), page), 0, 2);
+  grid->addWidget(new QLabel(LoadQString(kIdDaysLabel), page), 0, 2);
   grid->addWidget(reset, 0, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Created:"), page), 1, 0);
+  grid->addWidget(new QLabel(LoadQString(kIdCreatedLabel), page), 1, 0);
   grid->addWidget(new QLabel(DateText(m_copy->GetCreated()), page), 1, 1, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Modified:"), page), 2, 0);
+  grid->addWidget(new QLabel(LoadQString(kIdModifiedLabel), page), 2, 0);
   grid->addWidget(new QLabel(DateText(m_copy->GetModified()), page), 2, 1, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Expires:"), page), 3, 0);
+  grid->addWidget(new QLabel(LoadQString(kIdExpiresLabel), page), 3, 0);
   m_expiryDate = new QLabel(DateText(m_copy->GetExpiryDate()), page);
   grid->addWidget(m_expiryDate, 3, 1, 1, 3);
   grid->setRowStretch(4, 1);
@@ -432,12 +459,11 @@ bool CEditFrame::CloseForAutoLock() {
 
 CEditFrame::SaveAnswer CEditFrame::AskSaveChanges() {
   if (g_saveQuestionHook) return g_saveQuestionHook();
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Edit Entry"),
-                  QStringLiteral("You have changed data in this dialog. Do you want to save the changes now?"),
-                  QMessageBox::NoButton, this);
-  QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-  QPushButton* back = box.addButton(QStringLiteral("&Back"), QMessageBox::RejectRole);
+  QMessageBox box(QMessageBox::Question, LoadQString(kIdSaveQuestionTitle),
+                  LoadQString(kIdSaveQuestion), QMessageBox::NoButton, this);
+  QPushButton* yes = box.addButton(LoadQString(kIdYesButton), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(LoadQString(kIdNoButton), QMessageBox::NoRole);
+  QPushButton* back = box.addButton(LoadQString(kIdBackButton), QMessageBox::RejectRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(back);
   box.exec();

@@ -21,6 +21,15 @@ namespace quillock {
 
 namespace {
 constexpr uint32_t kIdAskDeleteObject = 20226;  // "Do you want to delete this object?"
+constexpr uint32_t kIdDeleteButton = 20302;     // "Delete"
+constexpr uint32_t kIdLabelCaption = 20700;     // "Label:"
+constexpr uint32_t kIdValueCaption = 20701;     // "&Value:"
+constexpr uint32_t kIdTitleText = 20702;        // "Edit Text Field / Password"
+constexpr uint32_t kIdGenerateButton = 20703;   // "Generate..."
+constexpr uint32_t kIdHideTextCheck = 20704;    // "&Hide Text"
+constexpr uint32_t kIdKeepCopyCheck = 20705;    // "Keep a copy of the current text/password."
+constexpr uint32_t kIdTitleMemo = 20706;        // "Edit Memo Field"
+constexpr uint32_t kIdTitleURL = 20707;         // "Edit URL"
 constexpr char16_t kSettings[] = u"Settings";
 constexpr char16_t kKeepCopyKey[] = u"KeepCopy";
 }  // namespace
@@ -30,35 +39,35 @@ CFieldDlg::CFieldDlg(CDataObject& object, QWidget* parent)
   auto* grid = new QGridLayout(this);
   auto* label = new QLineEdit(this);
   label->setReadOnly(true);
-  auto* labelCaption = new QLabel(QStringLiteral("Label:"), this);
+  auto* labelCaption = new QLabel(LoadQString(kIdLabelCaption), this);
   labelCaption->setBuddy(label);
   grid->addWidget(labelCaption, 0, 0);
   grid->addWidget(label, 0, 1);
-  auto* valueCaption = new QLabel(QStringLiteral("&Value:"), this);
+  auto* valueCaption = new QLabel(LoadQString(kIdValueCaption), this);
   grid->addWidget(valueCaption, 1, 0, Qt::AlignTop);
 
   int labelId = 0;
   int valueId = 0;
   const bool text = m_kind == kKindText || m_kind == kKindPassword;
   if (text) {
-    setWindowTitle(QStringLiteral("Edit Text Field / Password"));
+    setWindowTitle(LoadQString(kIdTitleText));
     labelId = kIdTextLabel;
     valueId = kIdTextValue;
     m_protected = new CProtectedEdit(this, false);
     m_valueWidget = m_protected->Edit();
     grid->addWidget(m_protected, 1, 1);
-    m_generate = new QPushButton(QStringLiteral("Generate..."), this);
+    m_generate = new QPushButton(LoadQString(kIdGenerateButton), this);
     SetControlId(m_generate, kIdGenerate);
     m_generate->setEnabled(HasPasswordGenerator());
     connect(m_generate, &QPushButton::clicked, this, &CFieldDlg::Generate);
     grid->addWidget(m_generate, 1, 2);
-    m_hideText = new QCheckBox(QStringLiteral("&Hide Text"), this);
+    m_hideText = new QCheckBox(LoadQString(kIdHideTextCheck), this);
     SetControlId(m_hideText, kIdHideText);
     grid->addWidget(m_hideText, 2, 1);
     connect(m_hideText, &QCheckBox::toggled, this, [this](bool hide) {
       m_protected->Edit()->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
     });
-    m_keepCopy = new QCheckBox(QStringLiteral("Keep a copy of the current text/password."), this);
+    m_keepCopy = new QCheckBox(LoadQString(kIdKeepCopyCheck), this);
     SetControlId(m_keepCopy, kIdKeepCopy);
     grid->addWidget(m_keepCopy, 3, 1, 1, 2);
     connect(m_protected->Edit(), &QLineEdit::textEdited, this, &CFieldDlg::ValueEdited);
@@ -67,7 +76,7 @@ CFieldDlg::CFieldDlg(CDataObject& object, QWidget* parent)
     }
     m_set.Bind(DXCode(kDXBool, kDXCtlCheckBox), kIdHideText, &m_password);
   } else if (m_kind == kKindMemo) {
-    setWindowTitle(QStringLiteral("Edit Memo Field"));
+    setWindowTitle(LoadQString(kIdTitleMemo));
     labelId = kIdMemoLabel;
     valueId = kIdMemoValue;
     auto* memo = new QPlainTextEdit(this);
@@ -75,7 +84,7 @@ CFieldDlg::CFieldDlg(CDataObject& object, QWidget* parent)
     grid->addWidget(memo, 1, 1, 1, 2);
     grid->setRowStretch(1, 1);
   } else {
-    setWindowTitle(QStringLiteral("Edit URL"));
+    setWindowTitle(LoadQString(kIdTitleURL));
     labelId = kIdUrlLabel;
     valueId = kIdUrlValue;
     m_valueWidget = new QLineEdit(this);
@@ -88,7 +97,7 @@ CFieldDlg::CFieldDlg(CDataObject& object, QWidget* parent)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kIdOk);
   SetControlId(buttons->button(QDialogButtonBox::Cancel), kIdCancel);
-  m_delete = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ResetRole);
+  m_delete = buttons->addButton(LoadQString(kIdDeleteButton), QDialogButtonBox::ResetRole);
   SetControlId(m_delete, kIdDelete);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

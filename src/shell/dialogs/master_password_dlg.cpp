@@ -18,10 +18,25 @@
 
 namespace quillock {
 
-const char16_t kTextPasswordsDiffer[] = u"The first password does not match the second.";
-const char16_t kTextCurrentPasswordWrong[] = u"The current master password is not correct.";
-
 namespace {
+
+constexpr uint32_t kIdNewTitle = 20710;              // "Choosing a Master Password"
+constexpr uint32_t kIdNewPasswordLabel = 20711;      // "&Master password:"
+constexpr uint32_t kIdNewRepeatLabel = 20712;        // "&Repeat master password:"
+constexpr uint32_t kIdEncryptionLabel = 20713;       // "Encryption:"
+constexpr uint32_t kIdCreateSamplesRadio = 20714;    // "&Create some sample entries"
+constexpr uint32_t kIdNoSamplesRadio = 20715;        // "&Don't create entries, start with empty file"
+constexpr uint32_t kIdChangeTitle = 20716;           // "Change Master Password"
+constexpr uint32_t kIdCurrentPasswordLabel = 20717;  // "Current Master Password:"
+constexpr uint32_t kIdChangePasswordLabel = 20718;   // "New Master Password:"
+constexpr uint32_t kIdChangeRepeatLabel = 20719;     // "Repeat new master password:"
+constexpr uint32_t kIdTipsLink = 20720;              // "Tips"
+constexpr uint32_t kIdInfoLink = 20721;              // "Info"
+constexpr uint32_t kIdPasswordsDiffer = 20726;       // "The first password does not match the second."
+constexpr uint32_t kIdCurrentPasswordWrong = 20727;  // "The current master password is not correct."
+// The items of the encryption combo: "Blowfish (448 bits)", "Twofish (256 bits)",
+// "AES, Rijndael (256 bits)", "No Password".
+constexpr uint32_t kIdEncryptionItems[] = {20722, 20723, 20724, 20725};
 
 constexpr int kNoPasswordIndex = 3;
 
@@ -45,7 +60,7 @@ QWidget* MeterRow(QWidget* dialog, CPasswordQualityCtrl* meter, int meterId, int
   layout->setContentsMargins(0, 0, 0, 0);
   SetControlId(meter, meterId);
   layout->addWidget(meter, 1);
-  QWidget* tips = MakeLink(QStringLiteral("Tips"), row);
+  QWidget* tips = MakeLink(LoadQString(kIdTipsLink), row);
   SetControlId(tips, tipsId);
   QObject::connect(static_cast<QLabel*>(tips), &QLabel::linkActivated, meter,
                    [meter] { meter->ShowTips(); });
@@ -60,7 +75,7 @@ QWidget* EncryptionRow(QWidget* dialog, QComboBox* combo, int comboId, int infoI
   SetControlId(combo, comboId);
   FillEncryptionCombo(combo);
   layout->addWidget(combo, 1);
-  QWidget* info = MakeLink(QStringLiteral("Info"), row);
+  QWidget* info = MakeLink(LoadQString(kIdInfoLink), row);
   SetControlId(info, infoId);
   QObject::connect(static_cast<QLabel*>(info), &QLabel::linkActivated, dialog,
                    [dialog, topic] { ShowHelpTopic(dialog, topic); });
@@ -84,8 +99,7 @@ bool SameText(const CProtectedEdit* a, const CProtectedEdit* b) { return a->Secr
 
 void FillEncryptionCombo(QComboBox* combo) {
   combo->clear();
-  combo->addItems({QStringLiteral("Blowfish (448 bits)"), QStringLiteral("Twofish (256 bits)"),
-                   QStringLiteral("AES, Rijndael (256 bits)"), QStringLiteral("No Password")});
+  for (uint32_t id : kIdEncryptionItems) combo->addItem(LoadQString(id));
 }
 
 // --- CNewPasswordDlg ----------------------------------------------------------------
@@ -97,18 +111,18 @@ CNewPasswordDlg::CNewPasswordDlg(bool createSamples, QWidget* parent)
       m_meter(new CPasswordQualityCtrl(this)),
       m_encryptionCombo(new QComboBox(this)),
       m_sampleChoice(createSamples ? 0 : 1) {
-  setWindowTitle(QStringLiteral("Choosing a Master Password"));
+  setWindowTitle(LoadQString(kIdNewTitle));
   auto* grid = new QGridLayout(this);
-  AddLabel(grid, 0, QStringLiteral("&Master password:"), m_password->Edit());
+  AddLabel(grid, 0, LoadQString(kIdNewPasswordLabel), m_password->Edit());
   grid->addWidget(m_password, 0, 1);
-  AddLabel(grid, 1, QStringLiteral("&Repeat master password:"), m_repeat->Edit());
+  AddLabel(grid, 1, LoadQString(kIdNewRepeatLabel), m_repeat->Edit());
   grid->addWidget(m_repeat, 1, 1);
   grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 2, 1);
-  AddLabel(grid, 3, QStringLiteral("Encryption:"), m_encryptionCombo);
+  AddLabel(grid, 3, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
   grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 3, 1);
 
-  auto* samples = new QRadioButton(QStringLiteral("&Create some sample entries"), this);
-  auto* empty = new QRadioButton(QStringLiteral("&Don't create entries, start with empty file"), this);
+  auto* samples = new QRadioButton(LoadQString(kIdCreateSamplesRadio), this);
+  auto* empty = new QRadioButton(LoadQString(kIdNoSamplesRadio), this);
   SetControlId(samples, kIdCreateSamples);
   SetControlId(empty, kIdNoSamples);
   auto* group = new QButtonGroup(this);
@@ -157,7 +171,7 @@ void CNewPasswordDlg::EncryptionChanged() {
 bool CNewPasswordDlg::ValidateMore(int) {
   if (m_encryptionCombo->currentIndex() == kNoPasswordIndex) return true;
   if (!SameText(m_password, m_repeat)) {
-    MessageBox(this, std::u16string_view(kTextPasswordsDiffer), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(this, kIdPasswordsDiffer, QMessageBox::Ok, QMessageBox::Warning);
     m_password->Edit()->setFocus(Qt::OtherFocusReason);
     m_password->Edit()->selectAll();
     return false;
@@ -192,16 +206,16 @@ CChangePasswordDlg::CChangePasswordDlg(const CCryptObject& fileKey, QWidget* par
       m_repeat(AddPasswordField(this, kIdRepeat)),
       m_meter(new CPasswordQualityCtrl(this)),
       m_encryptionCombo(new QComboBox(this)) {
-  setWindowTitle(QStringLiteral("Change Master Password"));
+  setWindowTitle(LoadQString(kIdChangeTitle));
   auto* grid = new QGridLayout(this);
-  AddLabel(grid, 0, QStringLiteral("Current Master Password:"), m_current->Edit());
+  AddLabel(grid, 0, LoadQString(kIdCurrentPasswordLabel), m_current->Edit());
   grid->addWidget(m_current, 0, 1);
-  AddLabel(grid, 1, QStringLiteral("New Master Password:"), m_new->Edit());
+  AddLabel(grid, 1, LoadQString(kIdChangePasswordLabel), m_new->Edit());
   grid->addWidget(m_new, 1, 1);
-  AddLabel(grid, 2, QStringLiteral("Repeat new master password:"), m_repeat->Edit());
+  AddLabel(grid, 2, LoadQString(kIdChangeRepeatLabel), m_repeat->Edit());
   grid->addWidget(m_repeat, 2, 1);
   grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 3, 1);
-  AddLabel(grid, 4, QStringLiteral("Encryption:"), m_encryptionCombo);
+  AddLabel(grid, 4, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
   grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 4, 1);
 
   auto* protection = new CKeyProtectionButton(this);
@@ -250,15 +264,14 @@ bool CChangePasswordDlg::ValidateMore(int) {
     CCryptObject probe;
     probe.CopyKeyFrom(m_fileKey);
     if (!probe.VerifyPassword(m_current->Secret())) {
-      MessageBox(this, std::u16string_view(kTextCurrentPasswordWrong), QMessageBox::Ok,
-                 QMessageBox::Warning);
+      MessageBox(this, kIdCurrentPasswordWrong, QMessageBox::Ok, QMessageBox::Warning);
       m_current->Edit()->setFocus(Qt::OtherFocusReason);
       m_current->Edit()->selectAll();
       return false;
     }
   }
   if (m_encryptionCombo->currentIndex() != kNoPasswordIndex && !SameText(m_new, m_repeat)) {
-    MessageBox(this, std::u16string_view(kTextPasswordsDiffer), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(this, kIdPasswordsDiffer, QMessageBox::Ok, QMessageBox::Warning);
     m_new->Edit()->setFocus(Qt::OtherFocusReason);
     m_new->Edit()->selectAll();
     return false;

@@ -133,8 +133,4 @@ class CMainDoc;
 // replaced (the tree and the right pane must be rebuilt).
 bool RunChangeMasterPassword(QWidget* parent, CMainDoc& doc);
 
-// Texts of the two dialogs.
-extern const char16_t kTextPasswordsDiffer[];     // "The first password does not match the second."
-extern const char16_t kTextCurrentPasswordWrong[];  // "The current master password is not correct."
-
 }  // namespace quillock

@@ -22,6 +22,8 @@ constexpr uint32_t kIdProtectionOff = 20234;
 constexpr uint32_t kIdBad = 20236;
 constexpr uint32_t kIdGood = 20237;
 constexpr uint32_t kIdVeryGood = 20238;
+constexpr uint32_t kIdKeyboardTip = 20755;  // "Open virtual keyboard"
+constexpr uint32_t kIdTipsTitle = 20756;    // "Password Tips"
 // Bullets are indented 180 twips (1/8 inch).
 constexpr double kBulletIndentInches = 180.0 / 1440.0;
 }  // namespace
@@ -66,7 +68,7 @@ CProtectedEdit::CProtectedEdit(QWidget* parent, bool masked)
   layout->addWidget(m_keyboard);
   m_keyboard->setFixedWidth(24);
   m_keyboard->setText(QStringLiteral("\u2328"));
-  m_keyboard->setToolTip(QStringLiteral("Open virtual keyboard"));
+  m_keyboard->setToolTip(LoadQString(kIdKeyboardTip));
   m_keyboard->setFocusPolicy(Qt::NoFocus);
   m_keyboard->setEnabled(HasVirtualKeyboard());
   connect(m_keyboard, &QToolButton::clicked, this, [this] { OpenVirtualKeyboard(m_edit); });
@@ -166,7 +168,7 @@ void CPasswordQualityCtrl::paintEvent(QPaintEvent*) {
 // --- tips window --------------------------------------------------------------------
 
 CPWTipsDlg::CPWTipsDlg(QWidget* parent) : QDialog(parent), m_text(new QTextEdit(this)) {
-  setWindowTitle(QStringLiteral("Password Tips"));
+  setWindowTitle(LoadQString(kIdTipsTitle));
   setModal(false);
   m_text->setReadOnly(true);
   auto* layout = new QVBoxLayout(this);

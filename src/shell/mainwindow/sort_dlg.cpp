@@ -10,23 +10,32 @@
 #include "shell/common/qt_text.h"
 
 namespace quillock {
+namespace {
+
+constexpr uint32_t kIdTitle = 20780;  // "Sort"
+// Where sub folders go: "...to the beginning", "...to the end", "...with entries".
+constexpr uint32_t kIdPlacements[] = {20781, 20782, 20783};
+constexpr uint32_t kIdPlacementLabel = 20784;  // "S&ort sub folders"
+constexpr uint32_t kIdRecursiveCheck = 20785;  // "Also sort entries in sub folders"
+
+}  // namespace
 
 CSortDlg::CSortDlg(const QString& folderName, bool hasSubFolders, int placement, bool recursive,
                    QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(tr("Sort"));
+  setWindowTitle(LoadQString(kIdTitle));
   setObjectName(QStringLiteral("Dlg148"));
   auto* text = new QLabel(LoadQStringOr(20450, "Sort entries under \"%1\".").arg(folderName));
   text->setTextFormat(Qt::PlainText);
   placement_ = new QComboBox;
-  placement_->addItems({tr("...to the beginning"), tr("...to the end"), tr("...with entries")});
+  for (uint32_t id : kIdPlacements) placement_->addItem(LoadQString(id));
   placement_->setCurrentIndex(qBound(0, placement, 2));
-  recursive_ = new QCheckBox(tr("Also sort entries in sub folders"));
+  recursive_ = new QCheckBox(LoadQString(kIdRecursiveCheck));
   recursive_->setChecked(recursive);
   placement_->setEnabled(hasSubFolders);
   recursive_->setEnabled(hasSubFolders);
   auto* form = new QFormLayout;
-  auto* label = new QLabel(tr("S&ort sub folders"));
+  auto* label = new QLabel(LoadQString(kIdPlacementLabel));
   label->setBuddy(placement_);
   form->addRow(label, placement_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
