@@ -102,84 +102,81 @@ void FillEncryptionCombo(QComboBox* combo) {
   for (uint32_t id : kIdEncryptionItems) combo->addItem(LoadQString(id));
 }
 
-// --- CNewPasswordDlg ----------------------------------------------------------------
+// --- CMasterPasswordDlg -------------------------------------------------------------
 
-CNewPasswordDlg::CNewPasswordDlg(bool createSamples, QWidget* parent)
-    : PDX2Dialog(parent),
-      m_password(AddPasswordField(this, kIdPassword)),
-      m_repeat(AddPasswordField(this, kIdRepeat)),
-      m_meter(new CPasswordQualityCtrl(this)),
-      m_encryptionCombo(new QComboBox(this)),
-      m_sampleChoice(createSamples ? 0 : 1) {
-  setWindowTitle(LoadQString(kIdNewTitle));
-  auto* grid = new QGridLayout(this);
-  AddLabel(grid, 0, LoadQString(kIdNewPasswordLabel), m_password->Edit());
-  grid->addWidget(m_password, 0, 1);
-  AddLabel(grid, 1, LoadQString(kIdNewRepeatLabel), m_repeat->Edit());
-  grid->addWidget(m_repeat, 1, 1);
-  grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 2, 1);
-  AddLabel(grid, 3, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
-  grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 3, 1);
+CMasterPasswordDlg::CMasterPasswordDlg(const RowIds& ids, QWidget* parent)
+    : PDX2Dialog(parent), m_ids(ids) {}
 
-  auto* samples = new QRadioButton(LoadQString(kIdCreateSamplesRadio), this);
-  auto* empty = new QRadioButton(LoadQString(kIdNoSamplesRadio), this);
-  SetControlId(samples, kIdCreateSamples);
-  SetControlId(empty, kIdNoSamples);
-  auto* group = new QButtonGroup(this);
-  group->addButton(samples);
-  group->addButton(empty);
-  grid->addWidget(samples, 4, 0, 1, 2);
-  grid->addWidget(empty, 5, 0, 1, 2);
+CMasterPasswordDlg::~CMasterPasswordDlg() {
+  if (m_password) m_password->Wipe();
+  if (m_repeat) m_repeat->Wipe();
+}
 
+int CMasterPasswordDlg::AddPasswordRows(QGridLayout* grid, int row, uint32_t passwordLabel,
+                                        uint32_t repeatLabel) {
+  m_password = AddPasswordField(this, m_ids.password);
+  m_repeat = AddPasswordField(this, m_ids.repeat);
+  m_meter = new CPasswordQualityCtrl(this);
+  m_encryptionCombo = new QComboBox(this);
+
+  AddLabel(grid, row, LoadQString(passwordLabel), m_password->Edit());
+  grid->addWidget(m_password, row++, 1);
+  AddLabel(grid, row, LoadQString(repeatLabel), m_repeat->Edit());
+  grid->addWidget(m_repeat, row++, 1);
+  grid->addWidget(MeterRow(this, m_meter, m_ids.meter, kIdTips), row++, 1);
+  AddLabel(grid, row, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
+  QWidget* encryption =
+      EncryptionRow(this, m_encryptionCombo, m_ids.encryption, m_ids.info, kHelpTopicInfo);
+  grid->addWidget(encryption, row++, 1);
+
+  connect(m_password, &CProtectedEdit::textChanged, this,
+          [this] { m_meter->SetPassword(m_password->Secret()); });
+  connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this,
+          &CMasterPasswordDlg::EncryptionChanged);
+  m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), m_ids.encryption, &m_encryption);
+  return row;
+}
+
+void CMasterPasswordDlg::AddButtonRow(QGridLayout* grid, int row) {
   auto* protection = new CKeyProtectionButton(this);
   SetControlId(protection, kIdKeyProtection);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(protection);
   bottom->addStretch(1);
   bottom->addWidget(Buttons(this));
-  grid->addLayout(bottom, 6, 0, 1, 2);
+  grid->addLayout(bottom, row, 0, 1, 2);
   grid->setColumnStretch(1, 1);
-
-  connect(m_password, &CProtectedEdit::textChanged, this, [this] {
-    m_meter->SetPassword(m_password->Secret());
-  });
-  connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this, &CNewPasswordDlg::EncryptionChanged);
-
-  m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), kIdEncryption, &m_encryption);
-  m_set.Bind(DXCode(kDXInt, kDXCtlRadio), kIdCreateSamples, &m_sampleChoice);
-  SetFirstFocus(kIdPassword);
   resize(460, sizeHint().height());
 }
 
-CNewPasswordDlg::~CNewPasswordDlg() {
-  m_password->Wipe();
-  m_repeat->Wipe();
+void CMasterPasswordDlg::PresetCipherType(uint32_t type) {
+  const bool known = type >= kCipherBlowfish && type <= kCipherNone;
+  m_encryption = known ? static_cast<int32_t>(type) - 2 : 0;
 }
 
-void CNewPasswordDlg::OnInitDialog() {
+void CMasterPasswordDlg::OnInitDialog() {
   m_meter->SetPassword({});
   EncryptionChanged();
 }
 
-void CNewPasswordDlg::EncryptionChanged() {
+void CMasterPasswordDlg::EncryptionChanged() {
   // "No Password" disables both password fields.
   const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
   m_password->setEnabled(!none);
   m_repeat->setEnabled(!none);
 }
 
-bool CNewPasswordDlg::ValidateMore(int) {
-  if (m_encryptionCombo->currentIndex() == kNoPasswordIndex) return true;
-  if (!SameText(m_password, m_repeat)) {
-    MessageBox(this, kIdPasswordsDiffer, QMessageBox::Ok, QMessageBox::Warning);
-    m_password->Edit()->setFocus(Qt::OtherFocusReason);
-    m_password->Edit()->selectAll();
-    return false;
+bool CMasterPasswordDlg::CheckRepetition() {
+  if (m_encryptionCombo->currentIndex() == kNoPasswordIndex || SameText(m_password, m_repeat)) {
+    return true;
   }
-  return true;
+  MessageBox(this, kIdPasswordsDiffer, QMessageBox::Ok, QMessageBox::Warning);
+  m_password->Edit()->setFocus(Qt::OtherFocusReason);
+  m_password->Edit()->selectAll();
+  return false;
 }
 
-void CNewPasswordDlg::AfterStore(int) {
+void CMasterPasswordDlg::AfterStore(int) {
   const uint32_t type = GetCipherType();
   if (type == kCipherNone) {
     m_masterKey.FromPassword(type, {});
@@ -189,72 +186,63 @@ void CNewPasswordDlg::AfterStore(int) {
   }
 }
 
-void CNewPasswordDlg::done(int result) {
+void CMasterPasswordDlg::done(int result) {
   m_password->Wipe();
   m_repeat->Wipe();
   if (CPWTipsDlg* tips = m_meter->TipsWindow()) tips->hide();
   PDX2Dialog::done(result);
 }
 
+// --- CNewPasswordDlg ----------------------------------------------------------------
+
+CNewPasswordDlg::CNewPasswordDlg(bool createSamples, QWidget* parent)
+    : CMasterPasswordDlg({kIdPassword, kIdRepeat, kIdMeter, kIdEncryption, kIdInfo}, parent),
+      m_sampleChoice(createSamples ? 0 : 1) {
+  setWindowTitle(LoadQString(kIdNewTitle));
+  auto* grid = new QGridLayout(this);
+  int row = AddPasswordRows(grid, 0, kIdNewPasswordLabel, kIdNewRepeatLabel);
+
+  auto* samples = new QRadioButton(LoadQString(kIdCreateSamplesRadio), this);
+  auto* empty = new QRadioButton(LoadQString(kIdNoSamplesRadio), this);
+  SetControlId(samples, kIdCreateSamples);
+  SetControlId(empty, kIdNoSamples);
+  auto* group = new QButtonGroup(this);
+  group->addButton(samples);
+  group->addButton(empty);
+  grid->addWidget(samples, row++, 0, 1, 2);
+  grid->addWidget(empty, row++, 0, 1, 2);
+  AddButtonRow(grid, row);
+
+  m_set.Bind(DXCode(kDXInt, kDXCtlRadio), kIdCreateSamples, &m_sampleChoice);
+  SetFirstFocus(kIdPassword);
+}
+
+bool CNewPasswordDlg::ValidateMore(int) { return CheckRepetition(); }
+
 // --- CChangePasswordDlg ---------------------------------------------------------------
 
 CChangePasswordDlg::CChangePasswordDlg(const CCryptObject& fileKey, QWidget* parent)
-    : PDX2Dialog(parent),
+    : CMasterPasswordDlg({kIdNew, kIdRepeat, kIdMeter, kIdEncryption, kIdInfo}, parent),
       m_fileKey(fileKey),
-      m_current(AddPasswordField(this, kIdCurrent)),
-      m_new(AddPasswordField(this, kIdNew)),
-      m_repeat(AddPasswordField(this, kIdRepeat)),
-      m_meter(new CPasswordQualityCtrl(this)),
-      m_encryptionCombo(new QComboBox(this)) {
+      m_current(AddPasswordField(this, kIdCurrent)) {
   setWindowTitle(LoadQString(kIdChangeTitle));
   auto* grid = new QGridLayout(this);
   AddLabel(grid, 0, LoadQString(kIdCurrentPasswordLabel), m_current->Edit());
   grid->addWidget(m_current, 0, 1);
-  AddLabel(grid, 1, LoadQString(kIdChangePasswordLabel), m_new->Edit());
-  grid->addWidget(m_new, 1, 1);
-  AddLabel(grid, 2, LoadQString(kIdChangeRepeatLabel), m_repeat->Edit());
-  grid->addWidget(m_repeat, 2, 1);
-  grid->addWidget(MeterRow(this, m_meter, kIdMeter, kIdTips), 3, 1);
-  AddLabel(grid, 4, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
-  grid->addWidget(EncryptionRow(this, m_encryptionCombo, kIdEncryption, kIdInfo, kHelpTopicInfo), 4, 1);
-
-  auto* protection = new CKeyProtectionButton(this);
-  SetControlId(protection, kIdKeyProtection);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(protection);
-  bottom->addStretch(1);
-  bottom->addWidget(Buttons(this));
-  grid->addLayout(bottom, 5, 0, 1, 2);
-  grid->setColumnStretch(1, 1);
+  AddButtonRow(grid, AddPasswordRows(grid, 1, kIdChangePasswordLabel, kIdChangeRepeatLabel));
 
   const uint32_t type = fileKey.GetType();
-  m_encryption = type >= kCipherBlowfish && type <= kCipherNone ? static_cast<int32_t>(type) - 2 : 0;
-  connect(m_new, &CProtectedEdit::textChanged, this, [this] { m_meter->SetPassword(m_new->Secret()); });
-  connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this,
-          &CChangePasswordDlg::EncryptionChanged);
-  m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), kIdEncryption, &m_encryption);
+  PresetCipherType(type);
   // A file without a master password has no current password to give.
   if (type == kCipherNone) m_set.DisableControl(kIdCurrent, true);
   SetFirstFocus(type == kCipherNone ? kIdNew : kIdCurrent);
-  resize(460, sizeHint().height());
 }
 
-CChangePasswordDlg::~CChangePasswordDlg() {
-  m_current->Wipe();
-  m_new->Wipe();
-  m_repeat->Wipe();
-}
+CChangePasswordDlg::~CChangePasswordDlg() { m_current->Wipe(); }
 
 void CChangePasswordDlg::OnInitDialog() {
   m_current->setEnabled(m_fileKey.GetType() != kCipherNone);
-  m_meter->SetPassword({});
-  EncryptionChanged();
-}
-
-void CChangePasswordDlg::EncryptionChanged() {
-  const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
-  m_new->setEnabled(!none);
-  m_repeat->setEnabled(!none);
+  CMasterPasswordDlg::OnInitDialog();
 }
 
 bool CChangePasswordDlg::ValidateMore(int) {
@@ -270,31 +258,12 @@ bool CChangePasswordDlg::ValidateMore(int) {
       return false;
     }
   }
-  if (m_encryptionCombo->currentIndex() != kNoPasswordIndex && !SameText(m_new, m_repeat)) {
-    MessageBox(this, kIdPasswordsDiffer, QMessageBox::Ok, QMessageBox::Warning);
-    m_new->Edit()->setFocus(Qt::OtherFocusReason);
-    m_new->Edit()->selectAll();
-    return false;
-  }
-  return true;
-}
-
-void CChangePasswordDlg::AfterStore(int) {
-  const uint32_t type = GetCipherType();
-  if (type == kCipherNone) {
-    m_masterKey.FromPassword(type, {});
-  } else {
-    const SecureString password = m_new->Secret();
-    m_masterKey.FromPassword(type, password);
-  }
+  return CheckRepetition();
 }
 
 void CChangePasswordDlg::done(int result) {
   m_current->Wipe();
-  m_new->Wipe();
-  m_repeat->Wipe();
-  if (CPWTipsDlg* tips = m_meter->TipsWindow()) tips->hide();
-  PDX2Dialog::done(result);
+  CMasterPasswordDlg::done(result);
 }
 
 // --- the command ---------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "storage/master_key.h"
 
 class QComboBox;
-class QRadioButton;
+class QGridLayout;
 
 namespace quillock {
 
@@ -24,7 +24,73 @@ class CProtectedEdit;
 // kCipherBlowfish to kCipherNone in this order (item index + 2).
 void FillEncryptionCombo(QComboBox* combo);
 
-class CNewPasswordDlg : public PDX2Dialog {
+// What both dialogs share: the new password and its repetition, the strength
+// meter that follows the new password, with the link "Tips", the encryption
+// combo with the link "Info", and the key logger protection button beside OK
+// and Cancel; the check that the repetition matches, and the master key made
+// of the new password and the chosen cipher after OK.
+class CMasterPasswordDlg : public PDX2Dialog {
+  Q_OBJECT
+ public:
+  // Control ids both dialogs give the same.
+  enum : int {
+    kIdTips = 1311,
+    kIdKeyProtection = 1300,
+  };
+  static constexpr int kHelpTopicInfo = 110;
+
+  // After OK: the master key (cipher type and password digest).
+  const CMasterKey& GetMasterKey() const { return m_masterKey; }
+  uint32_t GetCipherType() const { return static_cast<uint32_t>(m_encryption) + 2; }
+
+  CProtectedEdit* RepeatField() const { return m_repeat; }
+  QComboBox* EncryptionCombo() const { return m_encryptionCombo; }
+  CPasswordQualityCtrl* Meter() const { return m_meter; }
+
+ protected:
+  // Control ids of the shared rows; each dialog has its own.
+  struct RowIds {
+    int password;
+    int repeat;
+    int meter;
+    int encryption;
+    int info;
+  };
+
+  CMasterPasswordDlg(const RowIds& ids, QWidget* parent);
+  ~CMasterPasswordDlg() override;
+
+  // Makes the new password field, its repetition, the meter and the encryption
+  // combo, and lays them out from grid row `row` on, the two fields labelled
+  // with the given string ids. Returns the next free row.
+  int AddPasswordRows(QGridLayout* grid, int row, uint32_t passwordLabel, uint32_t repeatLabel);
+  // The key logger protection button with OK and Cancel in grid row `row`.
+  void AddButtonRow(QGridLayout* grid, int row);
+
+  CProtectedEdit* NewPasswordField() const { return m_password; }
+  // Preselects the cipher type (kCipherBlowfish to kCipherNone; others: the first).
+  void PresetCipherType(uint32_t type);
+  // Unless "No Password" is chosen: false when the repetition differs from the
+  // new password, after saying so and selecting the new password.
+  bool CheckRepetition();
+
+  void OnInitDialog() override;
+  void AfterStore(int id) override;
+  void done(int result) override;
+
+ private:
+  void EncryptionChanged();
+
+  RowIds m_ids;
+  CProtectedEdit* m_password = nullptr;
+  CProtectedEdit* m_repeat = nullptr;
+  CPasswordQualityCtrl* m_meter = nullptr;
+  QComboBox* m_encryptionCombo = nullptr;
+  int32_t m_encryption = 0;
+  CMasterKey m_masterKey;
+};
+
+class CNewPasswordDlg : public CMasterPasswordDlg {
   Q_OBJECT
  public:
   // Control ids.
@@ -32,49 +98,28 @@ class CNewPasswordDlg : public PDX2Dialog {
     kIdPassword = 1005,
     kIdRepeat = 1006,
     kIdMeter = 1232,
-    kIdTips = 1311,
     kIdEncryption = 1291,
     kIdInfo = 1310,
     kIdCreateSamples = 1257,
     kIdNoSamples = 1258,
-    kIdKeyProtection = 1300,
   };
-  static constexpr int kHelpTopicInfo = 110;
 
   // createSamples presets the sample choice (the setting "NewCreateSamples").
   explicit CNewPasswordDlg(bool createSamples, QWidget* parent = nullptr);
-  ~CNewPasswordDlg() override;
 
-  // After OK: the master key (cipher type and password digest) and the
-  // sample choice.
-  const CMasterKey& GetMasterKey() const { return m_masterKey; }
-  uint32_t GetCipherType() const { return static_cast<uint32_t>(m_encryption) + 2; }
+  // After OK: the sample choice.
   bool GetCreateSamples() const { return m_sampleChoice == 0; }
 
-  CProtectedEdit* PasswordField() const { return m_password; }
-  CProtectedEdit* RepeatField() const { return m_repeat; }
-  QComboBox* EncryptionCombo() const { return m_encryptionCombo; }
-  CPasswordQualityCtrl* Meter() const { return m_meter; }
+  CProtectedEdit* PasswordField() const { return NewPasswordField(); }
 
  protected:
-  void OnInitDialog() override;
   bool ValidateMore(int id) override;
-  void AfterStore(int id) override;
-  void done(int result) override;
 
  private:
-  void EncryptionChanged();
-
-  CProtectedEdit* m_password;
-  CProtectedEdit* m_repeat;
-  CPasswordQualityCtrl* m_meter;
-  QComboBox* m_encryptionCombo;
-  int32_t m_encryption = 0;
   int32_t m_sampleChoice = 0;
-  CMasterKey m_masterKey;
 };
 
-class CChangePasswordDlg : public PDX2Dialog {
+class CChangePasswordDlg : public CMasterPasswordDlg {
   Q_OBJECT
  public:
   enum : int {
@@ -82,12 +127,9 @@ class CChangePasswordDlg : public PDX2Dialog {
     kIdNew = 1021,
     kIdRepeat = 1022,
     kIdMeter = 1233,
-    kIdTips = 1311,
     kIdEncryption = 1292,
     kIdInfo = 1314,
-    kIdKeyProtection = 1300,
   };
-  static constexpr int kHelpTopicInfo = 110;
 
   // fileKey: the open file's key object. It is only read: the current
   // password is checked on a copy, so a wrong password never touches the key
@@ -95,32 +137,17 @@ class CChangePasswordDlg : public PDX2Dialog {
   explicit CChangePasswordDlg(const CCryptObject& fileKey, QWidget* parent = nullptr);
   ~CChangePasswordDlg() override;
 
-  const CMasterKey& GetMasterKey() const { return m_masterKey; }
-  uint32_t GetCipherType() const { return static_cast<uint32_t>(m_encryption) + 2; }
-
   CProtectedEdit* CurrentField() const { return m_current; }
-  CProtectedEdit* NewField() const { return m_new; }
-  CProtectedEdit* RepeatField() const { return m_repeat; }
-  QComboBox* EncryptionCombo() const { return m_encryptionCombo; }
-  CPasswordQualityCtrl* Meter() const { return m_meter; }
+  CProtectedEdit* NewField() const { return NewPasswordField(); }
 
  protected:
   void OnInitDialog() override;
   bool ValidateMore(int id) override;
-  void AfterStore(int id) override;
   void done(int result) override;
 
  private:
-  void EncryptionChanged();
-
   const CCryptObject& m_fileKey;
   CProtectedEdit* m_current;
-  CProtectedEdit* m_new;
-  CProtectedEdit* m_repeat;
-  CPasswordQualityCtrl* m_meter;
-  QComboBox* m_encryptionCombo;
-  int32_t m_encryption = 0;
-  CMasterKey m_masterKey;
 };
 
 class CMainDoc;
