@@ -51,6 +51,16 @@ CValueObject* PasswordOf(CEntry* entry) {
   return nullptr;
 }
 
+// A start-up dialog hook that types the master password and presses OK.
+CTheApp::StartupDlgHook EnterPassword(const QString& password) {
+  return [password](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg, password] {
+      dlg.PasswordEdit()->setText(password);
+      dlg.OkButton()->click();
+    });
+  };
+}
+
 QString TextAt(const QAbstractItemModel* model, const QModelIndex& index) {
   return model->data(index, Qt::DisplayRole).toString();
 }
@@ -316,12 +326,7 @@ void AppStartupTest::AutomaticSaveAfterEachModification() {
   MakeFile(file, 2, u"pw");
   settings::SetInt(QStringLiteral("Settings"), QStringLiteral("SaveFile"), 2);
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  app.SetStartupDlgHook(EnterPassword(QStringLiteral("pw")));
   QVERIFY(app.InitInstance({file}));
   CMainView* view = app.Frame()->View();
   CEntry* ebay = app.Document()->FindEntryByBarPath(u"Internet | eBay");
@@ -417,12 +422,7 @@ void AppStartupTest::RecentFileThatIsGoneLeavesTheList() {
   MakeFile(kept, 2, u"pw");
   MakeFile(gone, 2, u"pw");
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  app.SetStartupDlgHook(EnterPassword(QStringLiteral("pw")));
   QVERIFY(app.InitInstance({kept}));
   app.RecentFiles().Add(gone);
   app.RecentFiles().Add(kept);
@@ -443,12 +443,7 @@ void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
   const QString file = config.Path(QStringLiteral("exit.kvault"));
   MakeFile(file, 2, u"pw");
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  app.SetStartupDlgHook(EnterPassword(QStringLiteral("pw")));
   QVERIFY(app.InitInstance({file}));
   app.Frame()->show();
   QGuiApplication::clipboard()->setText(QStringLiteral("secret"));
