@@ -678,6 +678,15 @@ void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
   const int second = data->HighlightedRow();
   QVERIFY(second > first);
   QCOMPARE(data->RowObject(second), hotmail->GetDataObjects()[size_t(search.m_lastObject)].get());
+  // The marked row is drawn tinted, the one before it as before.
+  const QColor base = data->palette().color(QPalette::Base);
+  const QImage view = data->grab().toImage();
+  const auto colourAt = [&](int row) {
+    const QWidget* widget = data->RowWidget(row);
+    return view.pixelColor(widget->mapTo(data, QPoint(widget->width() / 2, 1)));
+  };
+  QVERIFY(colourAt(second) != base);
+  QCOMPARE(colourAt(first), base);
 
   // Find Previous goes back inside the entry first.
   QVERIFY(View()->FindNext(true));

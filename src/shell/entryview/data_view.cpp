@@ -357,8 +357,9 @@ void CDataView::BuildRows() {
 void CDataView::MarkRow(Row& row, bool marked) {
   row.widget->setAutoFillBackground(marked);
   if (!marked) return;
+  // The rows take the content's background role (Base), so that one is tinted.
   QPalette palette = row.widget->palette();
-  palette.setColor(QPalette::Window, this->palette().color(QPalette::Highlight).lighter(175));
+  palette.setColor(row.widget->backgroundRole(), this->palette().color(QPalette::Highlight).lighter(175));
   row.widget->setPalette(palette);
 }
 
@@ -452,6 +453,10 @@ void CDataView::BuildFolderList() {
   });
   layout->addWidget(m_message);
   layout->addStretch(1);
+}
+
+QWidget* CDataView::RowWidget(int row) const {
+  return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)].widget : nullptr;
 }
 
 CDataObject* CDataView::RowObject(int row) const {

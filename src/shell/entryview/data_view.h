@@ -78,6 +78,7 @@ class CDataView : public QWidget {
   // What the view shows (tests, accessibility).
   int RowCount() const { return static_cast<int>(m_rows.size()); }
   CDataObject* RowObject(int row) const;
+  QWidget* RowWidget(int row) const;
   QString LabelText(int row) const;
   QString ValueText(int row) const;
   QAbstractButton* ActionButton(int row, int32_t action) const;
