@@ -42,7 +42,10 @@ void DecryptScratch::Wipe() {
     Botan::secure_scrub_memory(m_longBytes.data(), m_longBytes.size());
     m_longBytes.clear();
   }
-  if (!m_longUnits.empty()) m_longUnits.clear();
+  if (!m_longUnits.empty()) {
+    Botan::secure_scrub_memory(m_longUnits.data(), m_longUnits.size() * sizeof(char16_t));
+    m_longUnits.clear();
+  }
 }
 
 uint8_t* DecryptScratch::Bytes(size_t n) {
@@ -59,7 +62,7 @@ char16_t* DecryptScratch::Units(size_t n) {
     m_usedUnits = n;
     return m_units;
   }
-  m_longUnits.resize(n);
+  m_longUnits.assign(n, 0);
   return m_longUnits.data();
 }
 

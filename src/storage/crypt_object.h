@@ -57,8 +57,9 @@ class DecryptScratch {
   char16_t m_units[kInlineBytes / 2];
   size_t m_usedBytes = 0;
   size_t m_usedUnits = 0;
-  SecureBytes m_longBytes;   // values longer than the inline buffers
-  SecureString m_longUnits;
+  // Values longer than the inline buffers; empty (no allocation) otherwise.
+  SecureBytes m_longBytes;
+  Botan::secure_vector<char16_t> m_longUnits;
 };
 
 class CCryptObject : public CObject {
