@@ -252,6 +252,8 @@ void CEntryWriter::PlanRows() {
     m_byRow.push_back(node);
     m_moved[node] = row;
   }
+  // Every entry is recorded for back-references (parents).
+  m_ar.ReserveObjects(m_byRow.size());
 }
 
 void CEntryWriter::WriteTable() {
@@ -262,7 +264,8 @@ void CEntryWriter::WriteTable() {
       continue;
     }
     m_ar.WriteBytes(node->m_name.Encrypted());
-    m_ar.WriteObjectArray(node->m_dataObjects);
+    // Data objects are referred to by identifier, never by pointer.
+    m_ar.WriteOwnedObjectArray(node->m_dataObjects);
   }
 }
 

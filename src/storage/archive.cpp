@@ -259,18 +259,23 @@ bool CArchive::WriteObjectHeader(const CObject* obj) {
     WriteWord(kNullTag);
     return false;
   }
-  auto it = m_storeMap.find(obj);
-  if (it != m_storeMap.end()) {
+  // One look-up for both cases; a new object's index is given after its class
+  // record, which may take an index of its own. (References to map elements
+  // stay valid when the map grows.)
+  auto [it, isNew] = m_storeMap.try_emplace(obj, 0);
+  if (!isNew) {
     WriteTag(it->second, false);
     return false;
   }
+  uint32_t& index = it->second;
   const CRuntimeClass& cls = obj->GetRuntimeClass();
   if (!cls.IsSerial()) {
+    m_storeMap.erase(obj);
     Fail(CArchiveException::Kind::BadClass,
          "class " + std::string(cls.Name()) + " cannot be stored");
   }
   WriteClass(cls);
-  m_storeMap.emplace(obj, NewIndex());
+  index = NewIndex();
   return true;
 }
 
@@ -280,6 +285,24 @@ void CArchive::WriteObject(const CObject* obj) {
     const_cast<CObject*>(obj)->Serialize(*this);
     m_objectSchema = saved;
   }
+}
+
+void CArchive::WriteOwnedObject(const CObject* obj) {
+  RequireStoring();
+  if (!obj) {
+    WriteWord(kNullTag);
+    return;
+  }
+  const CRuntimeClass& cls = obj->GetRuntimeClass();
+  if (!cls.IsSerial()) {
+    Fail(CArchiveException::Kind::BadClass,
+         "class " + std::string(cls.Name()) + " cannot be stored");
+  }
+  WriteClass(cls);
+  NewIndex();
+  const uint32_t saved = m_objectSchema;
+  const_cast<CObject*>(obj)->Serialize(*this);
+  m_objectSchema = saved;
 }
 
 // --- objects: loading ------------------------------------------------------------

@@ -120,6 +120,10 @@ class CArchive {
   // Storing: null -> WORD 0; known -> back-reference; new -> class (record or
   // back-reference), index, then obj->Serialize(*this).
   void WriteObject(const CObject* obj);
+  // The same for an object that only its owner refers to (nothing in the
+  // stream points back to it): it is written as new and given its index, but
+  // not recorded for back-references, which keeps the index map small.
+  void WriteOwnedObject(const CObject* obj);
 
   // Loading an OBJECT whose new object the caller owns. Null stays null; a
   // back-reference is refused (BadIndex): an owned object appears once.
@@ -168,6 +172,9 @@ class CArchive {
   // (or class back-reference) and gives the object its index. Returns true when
   // the object is new and its record must be written now by the caller.
   bool WriteObjectHeader(const CObject* obj);
+  // Room for about n more stored objects and classes in the index map, so a
+  // large tree is written without rehashing it again and again.
+  void ReserveObjects(size_t n) { m_storeMap.reserve(m_storeMap.size() + n); }
 
   // True when the next OBJECT in the stream would be a new object of exactly
   // this class (class record with its full or short name, or a back-reference to
@@ -186,6 +193,12 @@ class CArchive {
   void WriteObjectArray(const std::vector<T*>& items) {
     WriteCount(CheckedCount(items.size()));
     for (const T* item : items) WriteObject(item);
+  }
+  // The same for objects that only this array refers to (WriteOwnedObject).
+  template <class T>
+  void WriteOwnedObjectArray(const std::vector<std::unique_ptr<T>>& items) {
+    WriteCount(CheckedCount(items.size()));
+    for (const auto& item : items) WriteOwnedObject(item.get());
   }
   template <class T>
   std::vector<std::unique_ptr<T>> ReadObjectArray() {

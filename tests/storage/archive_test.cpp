@@ -283,6 +283,32 @@ TEST_F(ArchiveTest, ClassRecordFirstThenBackReferences) {
   EXPECT_TRUE(in.AtEnd());
 }
 
+TEST_F(ArchiveTest, OwnedObjectsWriteAlikeButAreNotRecorded) {
+  // The same stream as WriteObject, the same indices for what follows; only a
+  // later back-reference to an owned object is impossible (it is written anew).
+  std::vector<std::unique_ptr<CTestNode>> owned;
+  owned.push_back(std::make_unique<CTestNode>(1));
+  owned.push_back(std::make_unique<CTestLeaf>());
+  owned.push_back(nullptr);
+  CTestNode shared(9);
+  CArchive plain;
+  plain.WriteObjectArray(owned);
+  plain.WriteObject(&shared);
+  plain.WriteObject(&shared);
+  CArchive quick;
+  quick.WriteOwnedObjectArray(owned);
+  quick.WriteObject(&shared);
+  quick.WriteObject(&shared);
+  EXPECT_EQ(quick.Buffer(), plain.Buffer());
+  EXPECT_EQ(quick.IndexCount(), plain.IndexCount());
+
+  CArchive again;
+  again.WriteOwnedObject(owned[0].get());
+  const size_t once = again.Buffer().size();
+  again.WriteOwnedObject(owned[0].get());
+  EXPECT_GT(again.Buffer().size(), once + 2) << "written as a new object, not as a back-reference";
+}
+
 TEST_F(ArchiveTest, NestedObjectsAndDerivedClasses) {
   CTestNode root(1);
   root.child = std::make_unique<CTestLeaf>();
