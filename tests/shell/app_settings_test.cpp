@@ -1,6 +1,8 @@
 // The command line, the options record, the recent file list, the language
 // choice and the navigation history's rules.
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -25,6 +27,7 @@ class AppSettingsTest : public QObject {
   void RecentFilesKeepEightNewestFirst();
   void AbbreviatedPaths();
   void LanguageFileChoice();
+  void QtsOwnTextsFollowTheLanguage();
   void HistoryCoalescesQuickSelections();
   void HistoryDropsOldestAfter64();
   void HistoryNewSelectionAfterBackEndsForward();
@@ -136,6 +139,17 @@ void AppSettingsTest::AbbreviatedPaths() {
   QVERIFY(shortened.size() <= 50);
   QVERIFY(shortened.startsWith(QStringLiteral("/home/...")));
   QVERIFY(shortened.endsWith(QStringLiteral("/passwords.kvault")));
+}
+
+void AppSettingsTest::QtsOwnTextsFollowTheLanguage() {
+  QVERIFY(!LoadQtTranslation(0x0409));  // English: Qt's own texts as they are
+  QVERIFY(!LoadQtTranslation(0x03FF));  // no such language
+  std::unique_ptr<QTranslator> german = LoadQtTranslation(0x0407);
+  QVERIFY2(german, "Qt's German translation (qt6-translations-l10n) is installed with the dependencies");
+  QCoreApplication::installTranslator(german.get());
+  QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+  QCoreApplication::removeTranslator(german.get());
 }
 
 void AppSettingsTest::LanguageFileChoice() {

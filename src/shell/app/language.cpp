@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <memory>
 
@@ -39,6 +40,24 @@ QString FileVersionOf(const QByteArray& content) {
 }
 
 }  // namespace
+
+QString IsoCodeOf(int languageId) {
+  const int primary = languageId & 0x3FF;
+  for (const LangCode& l : kLanguages) {
+    if (l.primary == primary) return QString::fromLatin1(l.iso);
+  }
+  return {};
+}
+
+std::unique_ptr<QTranslator> LoadQtTranslation(int languageId) {
+  const QString iso = IsoCodeOf(languageId);
+  if (iso.isEmpty() || iso == QLatin1String("en")) return nullptr;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_") + iso, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return nullptr;
+  }
+  return translator;
+}
 
 int UserDefaultLanguageId() {
   const QString iso = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toLower();

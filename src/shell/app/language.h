@@ -2,6 +2,8 @@
 // The user-interface language: the language file beside the program that
 // belongs to a language identifier, and the help file.
 #include <QString>
+#include <QTranslator>
+#include <memory>
 
 namespace quillock {
 
@@ -22,6 +24,15 @@ int UserDefaultLanguageId();
 // tells that the second was taken. Empty when neither exists.
 QString FindLanguageFile(const QString& folder, const QString& extension, int primary, int sub,
                          bool* primaryOnly = nullptr);
+
+// The ISO 639 code of a language identifier ("de" for 0x0407); empty when
+// the primary language is not known.
+QString IsoCodeOf(int languageId);
+
+// Qt's own translation (standard buttons, file dialogs) for a language
+// identifier, from Qt's translations folder; null for English or when none is
+// installed.
+std::unique_ptr<QTranslator> LoadQtTranslation(int languageId);
 
 // Chooses (and loads, unless `load` is false) the language for the
 // requested identifier; see the start-up order of the application.

@@ -129,6 +129,15 @@ void CTheApp::SelectLanguage(int requested) {
   languageInUse_ = choice.languageInUse;
   options_.language = languageInUse_;
   helpFile_ = choice.helpFile;
+  // Qt's own texts (standard buttons, file dialogs) follow the language file.
+  if (qtTranslator_) {
+    QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+  }
+  if (!choice.languageFile.isEmpty()) {
+    qtTranslator_ = LoadQtTranslation(languageInUse_);
+    if (qtTranslator_) QCoreApplication::installTranslator(qtTranslator_.get());
+  }
 }
 
 bool CTheApp::ProcessShellCommand() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,6 +128,7 @@ class CTheApp : public QObject {
   bool portable_ = false;
   int languageInUse_ = 9;
   QString helpFile_;
+  std::unique_ptr<QTranslator> qtTranslator_;  // Qt's own texts in the language in use
 
   // The unlock result waiting for the document that opens next.
   std::optional<CMasterKey> pendingKey_;
