@@ -81,10 +81,10 @@ struct CodePageConverter::Impl {
   bool leadBytes[256] = {};
 };
 
-CodePageConverter::CodePageConverter(uint32_t codePage) : codePage_(codePage) {
+CodePageConverter::CodePageConverter(uint32_t codePage) : m_codePage(codePage) {
   ConverterPtr converter = OpenConverter(codePage);
   if (!converter) return;
-  impl_ = std::make_unique<Impl>();
+  m_impl = std::make_unique<Impl>();
   UConverterType type = ucnv_getType(converter.get());
   if (type == UCNV_DBCS || type == UCNV_MBCS) {
     UBool starters[256] = {};
@@ -103,12 +103,12 @@ CodePageConverter::CodePageConverter(uint32_t codePage) : codePage_(codePage) {
         ucnv_reset(converter.get());
         ucnv_toUnicode(converter.get(), &target, out + 4, &source, &single + 1, nullptr, false,
                        &probe);
-        impl_->leadBytes[byte] = U_SUCCESS(probe) && target == out;
+        m_impl->leadBytes[byte] = U_SUCCESS(probe) && target == out;
       }
       ucnv_reset(converter.get());
     }
   }
-  impl_->converter = std::move(converter);
+  m_impl->converter = std::move(converter);
 }
 
 CodePageConverter::~CodePageConverter() = default;
@@ -116,17 +116,17 @@ CodePageConverter::CodePageConverter(CodePageConverter&&) noexcept = default;
 CodePageConverter& CodePageConverter::operator=(CodePageConverter&&) noexcept = default;
 
 bool CodePageConverter::IsLeadByte(uint8_t byte) const {
-  return impl_ && impl_->leadBytes[byte];
+  return m_impl && m_impl->leadBytes[byte];
 }
 
 std::optional<std::u16string> CodePageConverter::ToUtf16(std::string_view bytes) const {
-  if (!impl_) return std::nullopt;
-  return ToUChars(impl_->converter.get(), bytes);
+  if (!m_impl) return std::nullopt;
+  return ToUChars(m_impl->converter.get(), bytes);
 }
 
 std::optional<std::string> CodePageConverter::FromUtf16(std::u16string_view text) const {
-  if (!impl_) return std::nullopt;
-  return FromUChars(impl_->converter.get(), text);
+  if (!m_impl) return std::nullopt;
+  return FromUChars(m_impl->converter.get(), text);
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

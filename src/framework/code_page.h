@@ -41,8 +41,8 @@ class CodePageConverter {
   CodePageConverter& operator=(CodePageConverter&&) noexcept;
 
   // False when the code page is not available; nothing converts then.
-  bool valid() const { return impl_ != nullptr; }
-  uint32_t codePage() const { return codePage_; }
+  bool valid() const { return m_impl != nullptr; }
+  uint32_t codePage() const { return m_codePage; }
   // True for the first byte of a two-byte character of a double-byte code page.
   bool IsLeadByte(uint8_t byte) const;
   // As the functions above; a byte sequence cut short fails.
@@ -51,8 +51,8 @@ class CodePageConverter {
 
  private:
   struct Impl;
-  uint32_t codePage_;
-  std::unique_ptr<Impl> impl_;
+  uint32_t m_codePage;
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace quillock

@@ -36,7 +36,7 @@ constexpr CauseText kCauseTexts[] = {
 }  // namespace
 
 PFileException::PFileException(int cause, std::u16string fileName, int osError)
-    : cause_(cause), fileName_(std::move(fileName)), osError_(osError) {}
+    : m_cause(cause), m_fileName(std::move(fileName)), m_osError(osError) {}
 
 PFileException::~PFileException() = default;
 
@@ -71,14 +71,14 @@ PFileException PFileException::FromErrno(int error, std::u16string fileName) {
 std::u16string PFileException::GetErrorMessage() const {
   const CauseText* text = &kCauseTexts[0];
   for (const CauseText& candidate : kCauseTexts)
-    if (candidate.cause == cause_) text = &candidate;
-  return FormText(LoadText(text->id, text->english), "%s", fileName_);
+    if (candidate.cause == m_cause) text = &candidate;
+  return FormText(LoadText(text->id, text->english), "%s", m_fileName);
 }
 
 const char* PFileException::what() const noexcept {
   try {
-    if (what_.empty()) what_ = Utf16ToUtf8(GetErrorMessage());
-    return what_.c_str();
+    if (m_what.empty()) m_what = Utf16ToUtf8(GetErrorMessage());
+    return m_what.c_str();
   } catch (...) {
     return "file error";
   }

@@ -31,9 +31,9 @@ class PFileException : public std::exception {
   static PFileException FromErrno(int error, std::u16string fileName);
   ~PFileException() override;
 
-  int cause() const { return cause_; }
-  const std::u16string& fileName() const { return fileName_; }
-  int osError() const { return osError_; }
+  int cause() const { return m_cause; }
+  const std::u16string& fileName() const { return m_fileName; }
+  int osError() const { return m_osError; }
 
   // The message shown to the user; it names the file.
   virtual std::u16string GetErrorMessage() const;
@@ -41,10 +41,10 @@ class PFileException : public std::exception {
   const char* what() const noexcept override;
 
  private:
-  int cause_;
-  std::u16string fileName_;
-  int osError_;
-  mutable std::string what_;
+  int m_cause;
+  std::u16string m_fileName;
+  int m_osError;
+  mutable std::string m_what;
 };
 
 }  // namespace quillock

@@ -436,50 +436,50 @@ std::u16string LocaleSymbol(icu::DecimalFormatSymbols::ENumberFormatSymbol which
 // --- FormTemplate / FormArg ---------------------------------------------------
 
 std::u16string FormTemplate::Resolve() const {
-  if (isId_) return LoadString(id_);
-  return std::u16string(text_);
+  if (m_isId) return LoadString(m_id);
+  return std::u16string(m_text);
 }
 
 int64_t FormArg::AsSigned() const {
-  switch (type_) {
-    case Type::kSigned: return signed_;
-    case Type::kUnsigned: return static_cast<int64_t>(unsigned_);
+  switch (m_type) {
+    case Type::kSigned: return m_signed;
+    case Type::kUnsigned: return static_cast<int64_t>(m_unsigned);
     case Type::kDouble:
-      if (std::isnan(double_)) return 0;
-      if (double_ >= 9.2e18) return std::numeric_limits<int64_t>::max();
-      if (double_ <= -9.2e18) return std::numeric_limits<int64_t>::min();
-      return static_cast<int64_t>(double_);
+      if (std::isnan(m_double)) return 0;
+      if (m_double >= 9.2e18) return std::numeric_limits<int64_t>::max();
+      if (m_double <= -9.2e18) return std::numeric_limits<int64_t>::min();
+      return static_cast<int64_t>(m_double);
     default: return 0;
   }
 }
 
 uint64_t FormArg::AsUnsigned() const {
-  switch (type_) {
-    case Type::kSigned: return static_cast<uint64_t>(signed_);
-    case Type::kUnsigned: return unsigned_;
+  switch (m_type) {
+    case Type::kSigned: return static_cast<uint64_t>(m_signed);
+    case Type::kUnsigned: return m_unsigned;
     case Type::kDouble:
-      if (std::isnan(double_) || double_ <= 0) return static_cast<uint64_t>(AsSigned());
-      if (double_ >= 1.8e19) return std::numeric_limits<uint64_t>::max();
-      return static_cast<uint64_t>(double_);
+      if (std::isnan(m_double) || m_double <= 0) return static_cast<uint64_t>(AsSigned());
+      if (m_double >= 1.8e19) return std::numeric_limits<uint64_t>::max();
+      return static_cast<uint64_t>(m_double);
     default: return 0;
   }
 }
 
 double FormArg::AsDouble() const {
-  switch (type_) {
-    case Type::kSigned: return static_cast<double>(signed_);
-    case Type::kUnsigned: return static_cast<double>(unsigned_);
-    case Type::kDouble: return double_;
+  switch (m_type) {
+    case Type::kSigned: return static_cast<double>(m_signed);
+    case Type::kUnsigned: return static_cast<double>(m_unsigned);
+    case Type::kDouble: return m_double;
     default: return 0;
   }
 }
 
 std::u16string FormArg::AsText() const {
-  switch (type_) {
-    case Type::kText: return std::u16string(text_);
-    case Type::kNarrowText: return Utf8ToUtf16(narrow_);
-    case Type::kSigned: return Widen(std::to_string(signed_));
-    case Type::kUnsigned: return Widen(std::to_string(unsigned_));
+  switch (m_type) {
+    case Type::kText: return std::u16string(m_text);
+    case Type::kNarrowText: return Utf8ToUtf16(m_narrow);
+    case Type::kSigned: return Widen(std::to_string(m_signed));
+    case Type::kUnsigned: return Widen(std::to_string(m_unsigned));
     case Type::kDouble: {
       const FormArg self = *this;
       return PrintfFormat(u"%g", FormArgs(&self, 1));

@@ -31,20 +31,20 @@ namespace quillock {
 class FormTemplate {
  public:
   template <std::integral T>
-  FormTemplate(T id) : id_(static_cast<uint32_t>(id)), isId_(true) {}
-  FormTemplate(const char16_t* text) : text_(text ? text : u"") {}
-  FormTemplate(std::u16string_view text) : text_(text) {}
-  FormTemplate(const std::u16string& text) : text_(text) {}
+  FormTemplate(T id) : m_id(static_cast<uint32_t>(id)), m_isId(true) {}
+  FormTemplate(const char16_t* text) : m_text(text ? text : u"") {}
+  FormTemplate(std::u16string_view text) : m_text(text) {}
+  FormTemplate(const std::u16string& text) : m_text(text) {}
 
-  bool IsId() const { return isId_; }
-  uint32_t Id() const { return id_; }
+  bool IsId() const { return m_isId; }
+  uint32_t Id() const { return m_id; }
   // The template's text: the literal text, or the string of the id.
   std::u16string Resolve() const;
 
  private:
-  std::u16string_view text_;
-  uint32_t id_ = 0;
-  bool isId_ = false;
+  std::u16string_view m_text;
+  uint32_t m_id = 0;
+  bool m_isId = false;
 };
 
 // One argument for a printf conversion. Integers, floating-point values and
@@ -56,33 +56,33 @@ class FormArg {
   enum class Type { kSigned, kUnsigned, kDouble, kText, kNarrowText };
 
   template <std::signed_integral T>
-  FormArg(T value) : type_(Type::kSigned), signed_(value) {}
+  FormArg(T value) : m_type(Type::kSigned), m_signed(value) {}
   template <std::unsigned_integral T>
-  FormArg(T value) : type_(Type::kUnsigned), unsigned_(value) {}
-  FormArg(bool value) : type_(Type::kSigned), signed_(value ? 1 : 0) {}
-  FormArg(char16_t value) : type_(Type::kUnsigned), unsigned_(value) {}
+  FormArg(T value) : m_type(Type::kUnsigned), m_unsigned(value) {}
+  FormArg(bool value) : m_type(Type::kSigned), m_signed(value ? 1 : 0) {}
+  FormArg(char16_t value) : m_type(Type::kUnsigned), m_unsigned(value) {}
   template <std::floating_point T>
-  FormArg(T value) : type_(Type::kDouble), double_(static_cast<double>(value)) {}
-  FormArg(const char16_t* text) : type_(Type::kText), text_(text ? text : u"") {}
-  FormArg(std::u16string_view text) : type_(Type::kText), text_(text) {}
-  FormArg(const std::u16string& text) : type_(Type::kText), text_(text) {}
-  FormArg(const char* text) : type_(Type::kNarrowText), narrow_(text ? text : "") {}
-  FormArg(std::string_view text) : type_(Type::kNarrowText), narrow_(text) {}
-  FormArg(const std::string& text) : type_(Type::kNarrowText), narrow_(text) {}
+  FormArg(T value) : m_type(Type::kDouble), m_double(static_cast<double>(value)) {}
+  FormArg(const char16_t* text) : m_type(Type::kText), m_text(text ? text : u"") {}
+  FormArg(std::u16string_view text) : m_type(Type::kText), m_text(text) {}
+  FormArg(const std::u16string& text) : m_type(Type::kText), m_text(text) {}
+  FormArg(const char* text) : m_type(Type::kNarrowText), m_narrow(text ? text : "") {}
+  FormArg(std::string_view text) : m_type(Type::kNarrowText), m_narrow(text) {}
+  FormArg(const std::string& text) : m_type(Type::kNarrowText), m_narrow(text) {}
 
-  Type type() const { return type_; }
+  Type type() const { return m_type; }
   int64_t AsSigned() const;
   uint64_t AsUnsigned() const;
   double AsDouble() const;
   std::u16string AsText() const;
 
  private:
-  Type type_;
-  int64_t signed_ = 0;
-  uint64_t unsigned_ = 0;
-  double double_ = 0;
-  std::u16string_view text_;
-  std::string_view narrow_;
+  Type m_type;
+  int64_t m_signed = 0;
+  uint64_t m_unsigned = 0;
+  double m_double = 0;
+  std::u16string_view m_text;
+  std::string_view m_narrow;
 };
 
 using FormArgs = std::span<const FormArg>;

@@ -168,8 +168,8 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
       }
       current = doc.FindSection(name);
       if (!current) {
-        doc.sections_.push_back({name, {}});
-        current = &doc.sections_.back();
+        doc.m_sections.push_back({name, {}});
+        current = &doc.m_sections.back();
       }
       continue;
     }
@@ -200,12 +200,12 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
 
 std::string IniDocument::Serialize() const {
   std::u16string out;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
+  for (std::size_t s = 0; s < m_sections.size(); ++s) {
     if (s > 0) out += u'\n';
     out += u'[';
-    out += Write(sections_[s].name, Role::kSection);
+    out += Write(m_sections[s].name, Role::kSection);
     out += u"]\n";
-    for (const Entry& entry : sections_[s].entries) {
+    for (const Entry& entry : m_sections[s].entries) {
       out += Write(entry.key, Role::kKey);
       out += u'=';
       out += Write(entry.value, Role::kValue);
@@ -216,13 +216,13 @@ std::string IniDocument::Serialize() const {
 }
 
 IniDocument::Section* IniDocument::FindSection(std::u16string_view name) {
-  for (Section& section : sections_)
+  for (Section& section : m_sections)
     if (EqualsIgnoringCase(section.name, name)) return &section;
   return nullptr;
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::u16string_view name) const {
-  for (const Section& section : sections_)
+  for (const Section& section : m_sections)
     if (EqualsIgnoringCase(section.name, name)) return &section;
   return nullptr;
 }
@@ -240,8 +240,8 @@ void IniDocument::Set(std::u16string_view section, std::u16string_view key,
                       std::u16string_view value) {
   Section* found = FindSection(section);
   if (!found) {
-    sections_.push_back({std::u16string(section), {}});
-    found = &sections_.back();
+    m_sections.push_back({std::u16string(section), {}});
+    found = &m_sections.back();
   }
   for (Entry& entry : found->entries) {
     if (EqualsIgnoringCase(entry.key, key)) {
@@ -265,9 +265,9 @@ bool IniDocument::Remove(std::u16string_view section, std::u16string_view key) {
 }
 
 bool IniDocument::RemoveSection(std::u16string_view section) {
-  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+  for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
     if (EqualsIgnoringCase(it->name, section)) {
-      sections_.erase(it);
+      m_sections.erase(it);
       return true;
     }
   }
@@ -276,7 +276,7 @@ bool IniDocument::RemoveSection(std::u16string_view section) {
 
 std::vector<std::u16string> IniDocument::Sections() const {
   std::vector<std::u16string> names;
-  for (const Section& section : sections_) names.push_back(section.name);
+  for (const Section& section : m_sections) names.push_back(section.name);
   return names;
 }
 

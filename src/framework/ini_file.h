@@ -45,7 +45,7 @@ class IniDocument {
   std::vector<std::u16string> Sections() const;
   std::vector<std::u16string> Keys(std::u16string_view section) const;
   bool HasSection(std::u16string_view section) const;
-  bool empty() const { return sections_.empty(); }
+  bool empty() const { return m_sections.empty(); }
 
  private:
   struct Entry {
@@ -59,7 +59,7 @@ class IniDocument {
   Section* FindSection(std::u16string_view name);
   const Section* FindSection(std::u16string_view name) const;
 
-  std::vector<Section> sections_;
+  std::vector<Section> m_sections;
 };
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);

@@ -108,11 +108,11 @@ Positions& AppPositionState() {
 }  // namespace
 
 PPositionFile::PPositionFile()
-    : store_(std::make_shared<PSettingsStore>()), section_(kDefaultSection) {}
+    : m_store(std::make_shared<PSettingsStore>()), m_section(kDefaultSection) {}
 
 PPositionFile::PPositionFile(std::filesystem::path file, std::u16string_view section)
-    : store_(std::make_shared<PSettingsStore>(std::move(file))),
-      section_(section.substr(0, std::min(section.size(), kMaxSectionChars))) {}
+    : m_store(std::make_shared<PSettingsStore>(std::move(file))),
+      m_section(section.substr(0, std::min(section.size(), kMaxSectionChars))) {}
 
 std::u16string PPositionFile::DialogKey(uint32_t templateId) {
   return u"Dlg" + Decimal(templateId);
@@ -123,7 +123,7 @@ std::u16string PPositionFile::DialogKey(std::u16string_view templateName) {
 }
 
 std::optional<DialogPosition> PPositionFile::ReadDialogPosition(std::u16string_view key) const {
-  std::optional<std::u16string> text = store_->FindString(section_, key);
+  std::optional<std::u16string> text = m_store->FindString(m_section, key);
   if (!text) return std::nullopt;
   std::vector<std::u16string_view> parts = SplitAtCommas(*text);
   if (parts.size() < 4) return std::nullopt;
@@ -153,12 +153,12 @@ bool PPositionFile::SaveDialogPosition(std::u16string_view key, const DialogPosi
     if (position.withinX) text += u'x';
     if (position.withinY) text += u'y';
   }
-  return store_->WriteString(section_, key, text);
+  return m_store->WriteString(m_section, key, text);
 }
 
 bool PPositionFile::SaveNumberList(std::u16string_view name, std::optional<uint32_t> number,
                                    std::span<const int32_t> values) {
-  return store_->WriteString(section_, ListKey(name, number), ListText(values));
+  return m_store->WriteString(m_section, ListKey(name, number), ListText(values));
 }
 
 std::size_t PPositionFile::ReadNumberList(std::u16string_view name,
@@ -171,7 +171,7 @@ std::size_t PPositionFile::ReadNumberList(std::u16string_view name,
 
 std::vector<int32_t> PPositionFile::ReadNumberList(std::u16string_view name,
                                                    std::optional<uint32_t> number) const {
-  std::optional<std::u16string> text = store_->FindString(section_, ListKey(name, number));
+  std::optional<std::u16string> text = m_store->FindString(m_section, ListKey(name, number));
   if (!text) return {};
   return LeadingNumbers(*text);
 }
@@ -183,11 +183,11 @@ bool PPositionFile::SaveWindowPlacement(std::u16string_view name,
                             placement.maxPosition.x,   placement.maxPosition.y,
                             placement.normal.left,     placement.normal.top,
                             placement.normal.right,    placement.normal.bottom};
-  return store_->WriteString(section_, name, ListText(values));
+  return m_store->WriteString(m_section, name, ListText(values));
 }
 
 std::optional<WindowPlacement> PPositionFile::ReadWindowPlacement(std::u16string_view name) const {
-  std::optional<std::u16string> text = store_->FindString(section_, name);
+  std::optional<std::u16string> text = m_store->FindString(m_section, name);
   if (!text) return std::nullopt;
   std::vector<int32_t> n = LeadingNumbers(*text);
   if (n.size() < 10) return std::nullopt;

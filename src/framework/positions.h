@@ -81,8 +81,8 @@ class PPositionFile {
   explicit PPositionFile(std::filesystem::path file,
                          std::u16string_view section = kDefaultSection);
 
-  PSettingsStore& store() { return *store_; }
-  const std::u16string& section() const { return section_; }
+  PSettingsStore& store() { return *m_store; }
+  const std::u16string& section() const { return m_section; }
 
   // "Dlg" + the template number or name.
   static std::u16string DialogKey(uint32_t templateId);
@@ -107,8 +107,8 @@ class PPositionFile {
   std::optional<WindowPlacement> ReadWindowPlacement(std::u16string_view name) const;
 
  private:
-  std::shared_ptr<PSettingsStore> store_;
-  std::u16string section_;
+  std::shared_ptr<PSettingsStore> m_store;
+  std::u16string m_section;
 };
 
 // The position file the program uses; in memory until OpenAppSettings.

@@ -111,32 +111,32 @@ class PSettingsStore::FileLock {
     if (file.empty()) return;
     std::error_code error;
     if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), error);
-    fd_ = ::open(LockPath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    m_fd = ::open(LockPath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (m_fd >= 0) {
+      while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
       }
     }
   }
   ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };
 
 PSettingsStore::PSettingsStore() = default;
 
-PSettingsStore::PSettingsStore(std::filesystem::path file) : path_(std::move(file)) {}
+PSettingsStore::PSettingsStore(std::filesystem::path file) : m_path(std::move(file)) {}
 
 PSettingsStore::~PSettingsStore() = default;
 
 PSettingsStore::FileStamp PSettingsStore::Stamp() const {
   FileStamp stamp;
   struct stat info {};
-  if (path_.empty() || ::stat(path_.c_str(), &info) != 0) return stamp;
+  if (m_path.empty() || ::stat(m_path.c_str(), &info) != 0) return stamp;
   stamp.exists = true;
   stamp.device = info.st_dev;
   stamp.inode = info.st_ino;
@@ -146,39 +146,39 @@ PSettingsStore::FileStamp PSettingsStore::Stamp() const {
 }
 
 void PSettingsStore::RefreshLocked() const {
-  if (path_.empty() || batchDepth_ > 0) return;
+  if (m_path.empty() || m_batchDepth > 0) return;
   FileStamp now = Stamp();
-  if (now == stamp_) return;
-  doc_ = now.exists ? IniDocument::Parse(ReadFileBytes(path_)) : IniDocument();
-  stamp_ = now;
+  if (now == m_stamp) return;
+  m_doc = now.exists ? IniDocument::Parse(ReadFileBytes(m_path)) : IniDocument();
+  m_stamp = now;
 }
 
 bool PSettingsStore::SaveLocked() {
-  if (path_.empty()) return true;
-  bool ok = WriteFileAtomically(path_, doc_.Serialize());
-  stamp_ = Stamp();
+  if (m_path.empty()) return true;
+  bool ok = WriteFileAtomically(m_path, m_doc.Serialize());
+  m_stamp = Stamp();
   return ok;
 }
 
 template <typename Change>
 bool PSettingsStore::Modify(Change change) {
-  std::lock_guard lock(mutex_);
-  if (batchDepth_ > 0) {
-    change(doc_);
-    batchDirty_ = true;
+  std::lock_guard lock(m_mutex);
+  if (m_batchDepth > 0) {
+    change(m_doc);
+    m_batchDirty = true;
     return true;
   }
-  FileLock fileLock(path_);
+  FileLock fileLock(m_path);
   RefreshLocked();
-  change(doc_);
+  change(m_doc);
   return SaveLocked();
 }
 
 std::optional<std::u16string> PSettingsStore::FindString(std::u16string_view section,
                                                          std::u16string_view key) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(m_mutex);
   RefreshLocked();
-  const std::u16string* value = doc_.Find(section, key);
+  const std::u16string* value = m_doc.Find(section, key);
   if (!value) return std::nullopt;
   return *value;
 }
@@ -197,12 +197,12 @@ int32_t PSettingsStore::GetInt(std::u16string_view section, std::u16string_view 
 
 std::optional<std::vector<uint8_t>> PSettingsStore::GetBinary(std::u16string_view section,
                                                               std::u16string_view key) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(m_mutex);
   RefreshLocked();
-  const std::u16string* value = doc_.Find(section, key);
+  const std::u16string* value = m_doc.Find(section, key);
   if (!value) return std::nullopt;
   std::optional<std::size_t> size;
-  if (const std::u16string* sizeText = doc_.Find(section, IniBinarySizeKey(key))) {
+  if (const std::u16string* sizeText = m_doc.Find(section, IniBinarySizeKey(key))) {
     std::optional<int32_t> parsed = ParseInt(*sizeText);
     if (!parsed || *parsed < 0) return std::nullopt;
     size = static_cast<std::size_t>(*parsed);
@@ -245,9 +245,9 @@ bool PSettingsStore::DeleteSection(std::u16string_view section) {
 }
 
 std::vector<std::u16string> PSettingsStore::Sections() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(m_mutex);
   RefreshLocked();
-  return doc_.Sections();
+  return m_doc.Sections();
 }
 
 std::vector<std::u16string> PSettingsStore::SubSections(std::u16string_view parent) const {
@@ -268,18 +268,18 @@ std::vector<std::u16string> PSettingsStore::SubSections(std::u16string_view pare
 }
 
 std::vector<std::u16string> PSettingsStore::Keys(std::u16string_view section) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(m_mutex);
   RefreshLocked();
-  return doc_.Keys(section);
+  return m_doc.Keys(section);
 }
 
 bool PSettingsStore::CopyTo(PSettingsStore& target,
                             std::span<const std::u16string_view> excludedSections) const {
   IniDocument source;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     RefreshLocked();
-    source = doc_;
+    source = m_doc;
   }
   Batch batch(target);
   for (const std::u16string& section : source.Sections()) {
@@ -293,30 +293,30 @@ bool PSettingsStore::CopyTo(PSettingsStore& target,
 }
 
 bool PSettingsStore::Erase() {
-  std::lock_guard lock(mutex_);
-  doc_ = IniDocument();
-  if (path_.empty()) return true;
+  std::lock_guard lock(m_mutex);
+  m_doc = IniDocument();
+  if (m_path.empty()) return true;
   bool ok;
   {
-    FileLock fileLock(path_);
+    FileLock fileLock(m_path);
     std::error_code error;
-    std::filesystem::remove(path_, error);
+    std::filesystem::remove(m_path, error);
     ok = !error;
-    stamp_ = Stamp();
+    m_stamp = Stamp();
   }
   std::error_code error;
-  std::filesystem::remove(LockPath(path_), error);
+  std::filesystem::remove(LockPath(m_path), error);
   return ok;
 }
 
-PSettingsStore::Batch::Batch(PSettingsStore& store) : store_(&store) {
-  store_->mutex_.lock();
-  if (store_->batchDepth_ == 0) {
-    store_->batchLock_ = std::make_unique<FileLock>(store_->path_);
-    store_->RefreshLocked();
-    store_->batchDirty_ = false;
+PSettingsStore::Batch::Batch(PSettingsStore& store) : m_store(&store) {
+  m_store->m_mutex.lock();
+  if (m_store->m_batchDepth == 0) {
+    m_store->m_batchLock = std::make_unique<FileLock>(m_store->m_path);
+    m_store->RefreshLocked();
+    m_store->m_batchDirty = false;
   }
-  ++store_->batchDepth_;
+  ++m_store->m_batchDepth;
 }
 
 PSettingsStore::Batch::~Batch() {
@@ -324,16 +324,16 @@ PSettingsStore::Batch::~Batch() {
 }
 
 bool PSettingsStore::Batch::Commit() {
-  if (!store_) return true;
-  PSettingsStore& store = *store_;
-  store_ = nullptr;
+  if (!m_store) return true;
+  PSettingsStore& store = *m_store;
+  m_store = nullptr;
   bool ok = true;
-  if (--store.batchDepth_ == 0) {
-    if (store.batchDirty_) ok = store.SaveLocked();
-    store.batchDirty_ = false;
-    store.batchLock_.reset();
+  if (--store.m_batchDepth == 0) {
+    if (store.m_batchDirty) ok = store.SaveLocked();
+    store.m_batchDirty = false;
+    store.m_batchLock.reset();
   }
-  store.mutex_.unlock();
+  store.m_mutex.unlock();
   return ok;
 }
 

@@ -42,7 +42,7 @@ class PSettingsStore {
   PSettingsStore(const PSettingsStore&) = delete;
   PSettingsStore& operator=(const PSettingsStore&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return m_path; }
 
   std::optional<std::u16string> FindString(std::u16string_view section,
                                            std::u16string_view key) const;
@@ -92,7 +92,7 @@ class PSettingsStore {
     bool Commit();
 
    private:
-    PSettingsStore* store_;
+    PSettingsStore* m_store;
   };
 
  private:
@@ -110,13 +110,13 @@ class PSettingsStore {
   bool SaveLocked();
   FileStamp Stamp() const;
 
-  std::filesystem::path path_;
-  mutable std::recursive_mutex mutex_;
-  mutable IniDocument doc_;
-  mutable FileStamp stamp_;
-  int batchDepth_ = 0;
-  bool batchDirty_ = false;
-  std::unique_ptr<FileLock> batchLock_;
+  std::filesystem::path m_path;
+  mutable std::recursive_mutex m_mutex;
+  mutable IniDocument m_doc;
+  mutable FileStamp m_stamp;
+  int m_batchDepth = 0;
+  bool m_batchDirty = false;
+  std::unique_ptr<FileLock> m_batchLock;
 };
 
 // --- Where the settings live ----------------------------------------------------

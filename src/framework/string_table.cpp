@@ -75,14 +75,14 @@ StringTable StringTable::Parse(std::string_view utf8) {
       id = id * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!numeric || id > UINT32_MAX) continue;
-    table.strings_[static_cast<uint32_t>(id)] = Utf8ToUtf16(Unescape(line.substr(tab + 1)));
+    table.m_strings[static_cast<uint32_t>(id)] = Utf8ToUtf16(Unescape(line.substr(tab + 1)));
   }
   return table;
 }
 
 std::optional<std::u16string> StringTable::Find(uint32_t id) const {
-  auto it = strings_.find(id);
-  if (it == strings_.end()) return std::nullopt;
+  auto it = m_strings.find(id);
+  if (it == m_strings.end()) return std::nullopt;
   return it->second;
 }
 

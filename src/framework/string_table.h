@@ -26,13 +26,13 @@ class StringTable {
   static StringTable Parse(std::string_view utf8);
 
   std::optional<std::u16string> Find(uint32_t id) const;
-  bool Contains(uint32_t id) const { return strings_.count(id) != 0; }
-  std::size_t size() const { return strings_.size(); }
-  const std::map<uint32_t, std::u16string>& strings() const { return strings_; }
-  void Set(uint32_t id, std::u16string text) { strings_[id] = std::move(text); }
+  bool Contains(uint32_t id) const { return m_strings.count(id) != 0; }
+  std::size_t size() const { return m_strings.size(); }
+  const std::map<uint32_t, std::u16string>& strings() const { return m_strings; }
+  void Set(uint32_t id, std::u16string text) { m_strings[id] = std::move(text); }
 
  private:
-  std::map<uint32_t, std::u16string> strings_;
+  std::map<uint32_t, std::u16string> m_strings;
 };
 
 // The program's compiled-in table.

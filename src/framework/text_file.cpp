@@ -28,13 +28,13 @@ bool IsLowSurrogate(char16_t c) {
 // --- PTextFileException -----------------------------------------------------------
 
 PTextFileException::PTextFileException(int code, std::u16string fileName, uint32_t value)
-    : PFileException(code, std::move(fileName)), value_(value) {}
+    : PFileException(code, std::move(fileName)), m_value(value) {}
 
 std::u16string PTextFileException::GetErrorMessage() const {
   if (code() == kCodePageNotInstalled) {
     return FormText(
         LoadText(kIdsCodePageNotInstalled, u"The required codepage %1 is not installed on your system."),
-        "%u", value_);
+        "%u", m_value);
   }
   if (code() == kInvalidEncoding) return u"Invalid encoding.";
   return PFileException::GetErrorMessage();
@@ -53,18 +53,18 @@ PTextFile::~PTextFile() {
 }
 
 bool PTextFile::SetEncoding(int encoding) {
-  if (encoding_ != kEncodingUnknown || encoding < kAnsi || encoding > kUtf8) return false;
-  encoding_ = encoding;
+  if (m_encoding != kEncodingUnknown || encoding < kAnsi || encoding > kUtf8) return false;
+  m_encoding = encoding;
   return true;
 }
 
 void PTextFile::SetCodePage(uint32_t codePage) {
-  codePage_ = codePage;
-  converter_.reset();
+  m_codePage = codePage;
+  m_converter.reset();
 }
 
 std::u16string PTextFile::FileName() const {
-  return FromFsPath(path_);
+  return FromFsPath(m_path);
 }
 
 void PTextFile::ThrowErrno(int error) const {
@@ -77,24 +77,24 @@ void PTextFile::ThrowEncoding(int code) const {
 }
 
 void PTextFile::RequireOpen() const {
-  if (fd_ < 0) throw PFileException(PFileException::kInvalidFile, FileName());
+  if (m_fd < 0) throw PFileException(PFileException::kInvalidFile, FileName());
 }
 
 uint32_t PTextFile::EffectiveCodePage() const {
-  return codePage_ != 0 ? codePage_ : AnsiCodePage();
+  return m_codePage != 0 ? m_codePage : AnsiCodePage();
 }
 
 const CodePageConverter& PTextFile::Converter() {
   uint32_t codePage = EffectiveCodePage();
-  if (!converter_ || converter_->codePage() != codePage)
-    converter_ = std::make_unique<CodePageConverter>(codePage);
-  if (!converter_->valid()) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
-  return *converter_;
+  if (!m_converter || m_converter->codePage() != codePage)
+    m_converter = std::make_unique<CodePageConverter>(codePage);
+  if (!m_converter->valid()) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
+  return *m_converter;
 }
 
 void PTextFile::Open(const std::filesystem::path& path, uint32_t flags) {
-  if (fd_ >= 0) Close();
-  path_ = path;
+  if (m_fd >= 0) Close();
+  m_path = path;
   uint32_t access = flags & 3;
   int oflags = O_CLOEXEC;
   oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
@@ -106,29 +106,29 @@ void PTextFile::Open(const std::filesystem::path& path, uint32_t flags) {
     ::close(fd);
     ThrowErrno(EISDIR);
   }
-  fd_ = fd;
-  position_ = 0;
-  readBuffer_.clear();
-  readStart_ = 0;
-  writeBuffer_.clear();
-  pendingUnit_.reset();
-  bomLength_ = 0;
+  m_fd = fd;
+  m_position = 0;
+  m_readBuffer.clear();
+  m_readStart = 0;
+  m_writeBuffer.clear();
+  m_pendingUnit.reset();
+  m_bomLength = 0;
   if (access != modeWrite) {
     int b0 = PeekByte(0), b1 = PeekByte(1), b2 = PeekByte(2);
     if (b0 == 0xFF && b1 == 0xFE) {
-      encoding_ = kUtf16LE;
-      bomLength_ = 2;
+      m_encoding = kUtf16LE;
+      m_bomLength = 2;
     } else if (b0 == 0xFE && b1 == 0xFF) {
-      encoding_ = kUtf16BE;
-      bomLength_ = 2;
+      m_encoding = kUtf16BE;
+      m_bomLength = 2;
     } else if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
-      encoding_ = kUtf8;
-      bomLength_ = 3;
-    } else if (encoding_ == kEncodingUnknown) {
-      encoding_ = kAnsi;
+      m_encoding = kUtf8;
+      m_bomLength = 3;
+    } else if (m_encoding == kEncodingUnknown) {
+      m_encoding = kAnsi;
     }
-  } else if (encoding_ == kEncodingUnknown) {
-    encoding_ = kUtf16LE;
+  } else if (m_encoding == kEncodingUnknown) {
+    m_encoding = kUtf16LE;
   }
 }
 
@@ -144,112 +144,112 @@ bool PTextFile::Open(const std::filesystem::path& path, uint32_t flags,
 }
 
 void PTextFile::Flush() {
-  if (fd_ < 0 || writeBuffer_.empty()) return;
-  std::string_view rest(writeBuffer_);
-  uint64_t at = writeStart_;
+  if (m_fd < 0 || m_writeBuffer.empty()) return;
+  std::string_view rest(m_writeBuffer);
+  uint64_t at = m_writeStart;
   while (!rest.empty()) {
-    ssize_t written = ::pwrite(fd_, rest.data(), rest.size(), static_cast<off_t>(at));
+    ssize_t written = ::pwrite(m_fd, rest.data(), rest.size(), static_cast<off_t>(at));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       int error = written < 0 ? errno : EIO;
-      writeBuffer_.clear();
+      m_writeBuffer.clear();
       ThrowErrno(error);
     }
     rest.remove_prefix(static_cast<std::size_t>(written));
     at += static_cast<uint64_t>(written);
   }
-  writeBuffer_.clear();
+  m_writeBuffer.clear();
 }
 
 void PTextFile::Close() {
-  if (fd_ < 0) {
-    encoding_ = kEncodingUnknown;
+  if (m_fd < 0) {
+    m_encoding = kEncodingUnknown;
     return;
   }
-  int fd = fd_;
+  int fd = m_fd;
   try {
     Flush();
   } catch (...) {
     ::close(fd);
-    fd_ = -1;
-    encoding_ = kEncodingUnknown;
+    m_fd = -1;
+    m_encoding = kEncodingUnknown;
     throw;
   }
-  fd_ = -1;
-  encoding_ = kEncodingUnknown;
-  bomLength_ = 0;
-  readBuffer_.clear();
-  pendingUnit_.reset();
+  m_fd = -1;
+  m_encoding = kEncodingUnknown;
+  m_bomLength = 0;
+  m_readBuffer.clear();
+  m_pendingUnit.reset();
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
 }
 
 void PTextFile::Seek(uint64_t position) {
   RequireOpen();
-  position_ = position;
-  pendingUnit_.reset();
+  m_position = position;
+  m_pendingUnit.reset();
 }
 
 uint64_t PTextFile::GetLength() {
   RequireOpen();
   Flush();
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) ThrowErrno(errno);
+  if (::fstat(m_fd, &info) != 0) ThrowErrno(errno);
   return static_cast<uint64_t>(info.st_size);
 }
 
 uint64_t PTextFile::SeekToEnd() {
   Seek(GetLength());
-  return position_;
+  return m_position;
 }
 
 // --- Reading ---------------------------------------------------------------------------
 
 bool PTextFile::Fill(std::size_t count) {
-  if (position_ >= readStart_ && position_ + count <= readStart_ + readBuffer_.size()) return true;
+  if (m_position >= m_readStart && m_position + count <= m_readStart + m_readBuffer.size()) return true;
   Flush();
-  readBuffer_.resize(std::max(count, kBufferBytes));
+  m_readBuffer.resize(std::max(count, kBufferBytes));
   std::size_t got = 0;
-  while (got < readBuffer_.size()) {
-    ssize_t n = ::pread(fd_, readBuffer_.data() + got, readBuffer_.size() - got,
-                        static_cast<off_t>(position_ + got));
+  while (got < m_readBuffer.size()) {
+    ssize_t n = ::pread(m_fd, m_readBuffer.data() + got, m_readBuffer.size() - got,
+                        static_cast<off_t>(m_position + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int error = errno;
-      readBuffer_.clear();
+      m_readBuffer.clear();
       ThrowErrno(error);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  readBuffer_.resize(got);
-  readStart_ = position_;
+  m_readBuffer.resize(got);
+  m_readStart = m_position;
   return got >= count;
 }
 
 int PTextFile::PeekByte(std::size_t offset) {
   if (!Fill(offset + 1)) return -1;
-  return readBuffer_[static_cast<std::size_t>(position_ - readStart_) + offset];
+  return m_readBuffer[static_cast<std::size_t>(m_position - m_readStart) + offset];
 }
 
 std::optional<char16_t> PTextFile::ReadUnit() {
-  if (pendingUnit_) {
-    char16_t unit = *pendingUnit_;
-    pendingUnit_.reset();
+  if (m_pendingUnit) {
+    char16_t unit = *m_pendingUnit;
+    m_pendingUnit.reset();
     return unit;
   }
   auto next = [this]() {
     int byte = PeekByte(0);
-    if (byte >= 0) ++position_;
+    if (byte >= 0) ++m_position;
     return byte;
   };
   int b0 = next();
   if (b0 < 0) return std::nullopt;
-  switch (encoding_) {
+  switch (m_encoding) {
     case kUtf16LE:
     case kUtf16BE: {
       int b1 = next();
       if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
-      return static_cast<char16_t>(encoding_ == kUtf16LE ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
+      return static_cast<char16_t>(m_encoding == kUtf16LE ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
     }
     case kUtf8: {
       if (b0 < 0x80) return static_cast<char16_t>(b0);
@@ -270,13 +270,13 @@ std::optional<char16_t> PTextFile::ReadUnit() {
       for (int i = 0; i < more; ++i) {
         int b = PeekByte(0);
         if (b < 0 || (b & 0xC0) != 0x80) ThrowEncoding(PTextFileException::kInvalidEncoding);
-        ++position_;
+        ++m_position;
         value = (value << 6) | static_cast<uint32_t>(b & 0x3F);
       }
       if (value < 0x10000) return static_cast<char16_t>(value);
       if (value > 0x10FFFF) ThrowEncoding(PTextFileException::kInvalidEncoding);
       value -= 0x10000;
-      pendingUnit_ = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
+      m_pendingUnit = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
       return static_cast<char16_t>(0xD800 | (value >> 10));
     }
     default: {  // ANSI
@@ -292,7 +292,7 @@ std::optional<char16_t> PTextFile::ReadUnit() {
       std::optional<std::u16string> text = converter.ToUtf16(std::string_view(bytes, length));
       if (!text) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
       if (text->empty()) return u'\uFFFD';
-      if (text->size() > 1) pendingUnit_ = (*text)[1];
+      if (text->size() > 1) m_pendingUnit = (*text)[1];
       return (*text)[0];
     }
   }
@@ -302,29 +302,29 @@ std::optional<char16_t> PTextFile::ReadChar() {
   std::optional<char16_t> unit = ReadUnit();
   if (!unit || (*unit != u'\r' && *unit != u'\n')) return unit;
   if (*unit == u'\n') {
-    if (encoding_ == kAnsi) lineEnd_ = kLf;
+    if (m_encoding == kAnsi) m_lineEnd = kLf;
     return u'\n';
   }
   bool lineFeedFollows;
   std::size_t width = 1;
-  if (encoding_ == kUtf16LE) {
+  if (m_encoding == kUtf16LE) {
     lineFeedFollows = PeekByte(0) == 0x0A && PeekByte(1) == 0x00;
     width = 2;
-  } else if (encoding_ == kUtf16BE) {
+  } else if (m_encoding == kUtf16BE) {
     lineFeedFollows = PeekByte(0) == 0x00 && PeekByte(1) == 0x0A;
     width = 2;
   } else {
     lineFeedFollows = PeekByte(0) == 0x0A;
   }
-  if (lineFeedFollows) position_ += width;
-  if (encoding_ == kAnsi) lineEnd_ = lineFeedFollows ? kCrLf : kCr;
+  if (lineFeedFollows) m_position += width;
+  if (m_encoding == kAnsi) m_lineEnd = lineFeedFollows ? kCrLf : kCr;
   return u'\n';
 }
 
 void PTextFile::SkipByteOrderMark() {
-  if (position_ < static_cast<uint64_t>(bomLength_)) {
-    position_ = static_cast<uint64_t>(bomLength_);
-    pendingUnit_.reset();
+  if (m_position < static_cast<uint64_t>(m_bomLength)) {
+    m_position = static_cast<uint64_t>(m_bomLength);
+    m_pendingUnit.reset();
   }
 }
 
@@ -376,25 +376,25 @@ bool PTextFile::ReadString(std::u16string& text, std::size_t bufferSize,
 
 void PTextFile::WriteBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  readBuffer_.clear();
-  pendingUnit_.reset();
-  if (!writeBuffer_.empty() && writeStart_ + writeBuffer_.size() != position_) Flush();
-  if (writeBuffer_.empty()) writeStart_ = position_;
-  writeBuffer_.append(bytes);
-  position_ += bytes.size();
-  if (writeBuffer_.size() >= kBufferBytes) Flush();
+  m_readBuffer.clear();
+  m_pendingUnit.reset();
+  if (!m_writeBuffer.empty() && m_writeStart + m_writeBuffer.size() != m_position) Flush();
+  if (m_writeBuffer.empty()) m_writeStart = m_position;
+  m_writeBuffer.append(bytes);
+  m_position += bytes.size();
+  if (m_writeBuffer.size() >= kBufferBytes) Flush();
 }
 
 void PTextFile::WriteEncoded(std::u16string_view text) {
   std::string bytes;
-  switch (encoding_) {
+  switch (m_encoding) {
     case kUtf16LE:
     case kUtf16BE:
       bytes.reserve(text.size() * 2);
       for (char16_t c : text) {
         char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-        bytes += encoding_ == kUtf16LE ? low : high;
-        bytes += encoding_ == kUtf16LE ? high : low;
+        bytes += m_encoding == kUtf16LE ? low : high;
+        bytes += m_encoding == kUtf16LE ? high : low;
       }
       break;
     case kUtf8:
@@ -431,15 +431,15 @@ void PTextFile::WriteEncoded(std::u16string_view text) {
 
 void PTextFile::WriteString(std::u16string_view text) {
   RequireOpen();
-  if (position_ == 0 && writeByteOrderMark_) {
-    switch (encoding_) {
-      case kUtf16LE: WriteBytes("\xFF\xFE"); bomLength_ = 2; break;
-      case kUtf16BE: WriteBytes("\xFE\xFF"); bomLength_ = 2; break;
-      case kUtf8: WriteBytes("\xEF\xBB\xBF"); bomLength_ = 3; break;
+  if (m_position == 0 && m_writeByteOrderMark) {
+    switch (m_encoding) {
+      case kUtf16LE: WriteBytes("\xFF\xFE"); m_bomLength = 2; break;
+      case kUtf16BE: WriteBytes("\xFE\xFF"); m_bomLength = 2; break;
+      case kUtf8: WriteBytes("\xEF\xBB\xBF"); m_bomLength = 3; break;
       default: break;
     }
   }
-  std::u16string_view lineEnd = lineEnd_ == kLf ? u"\n" : lineEnd_ == kCr ? u"\r" : u"\r\n";
+  std::u16string_view lineEnd = m_lineEnd == kLf ? u"\n" : m_lineEnd == kCr ? u"\r" : u"\r\n";
   std::u16string converted;
   converted.reserve(text.size() + 16);
   for (char16_t c : text) {
@@ -451,13 +451,13 @@ void PTextFile::WriteString(std::u16string_view text) {
 
 void PTextFile::WriteString(std::string_view text) {
   RequireOpen();
-  if (encoding_ != kAnsi) {
+  if (m_encoding != kAnsi) {
     std::optional<std::u16string> wide = Converter().ToUtf16(text);
     if (!wide) ThrowEncoding(PTextFileException::kCodePageNotInstalled);
     WriteString(std::u16string_view(*wide));
     return;
   }
-  std::string_view lineEnd = lineEnd_ == kLf ? "\n" : lineEnd_ == kCr ? "\r" : "\r\n";
+  std::string_view lineEnd = m_lineEnd == kLf ? "\n" : m_lineEnd == kCr ? "\r" : "\r\n";
   std::string converted;
   converted.reserve(text.size() + 16);
   for (char c : text) {

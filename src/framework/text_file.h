@@ -39,14 +39,14 @@ class PTextFileException : public PFileException {
   PTextFileException(int code, std::u16string fileName, uint32_t value = 0);
 
   int code() const { return cause(); }
-  uint32_t value() const { return value_; }  // the code page for 2000
+  uint32_t value() const { return m_value; }  // the code page for 2000
 
   // 2000: "The required codepage %1 is not installed on your system." (32580)
   // 2001: "Invalid encoding."
   std::u16string GetErrorMessage() const override;
 
  private:
-  uint32_t value_;
+  uint32_t m_value;
 };
 
 class PTextFile {
@@ -78,21 +78,21 @@ class PTextFile {
 
   // Only while the encoding is unknown (before opening); false otherwise.
   bool SetEncoding(int encoding);
-  int GetEncoding() const { return encoding_; }
-  void SetWriteByteOrderMark(bool write) { writeByteOrderMark_ = write; }
-  void SetLineEnd(int style) { lineEnd_ = style; }
-  int GetLineEnd() const { return lineEnd_; }
+  int GetEncoding() const { return m_encoding; }
+  void SetWriteByteOrderMark(bool write) { m_writeByteOrderMark = write; }
+  void SetLineEnd(int style) { m_lineEnd = style; }
+  int GetLineEnd() const { return m_lineEnd; }
   // 0: the program's ANSI code page.
   void SetCodePage(uint32_t codePage);
-  uint32_t GetCodePage() const { return codePage_; }
-  int GetByteOrderMarkLength() const { return bomLength_; }
+  uint32_t GetCodePage() const { return m_codePage; }
+  int GetByteOrderMarkLength() const { return m_bomLength; }
 
   // Throws PFileException.
   void Open(const std::filesystem::path& path, uint32_t flags);
   // The same without the exception: false and the error in *error (if given).
   bool Open(const std::filesystem::path& path, uint32_t flags, std::optional<PFileException>* error);
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::filesystem::path& GetFilePath() const { return path_; }
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::filesystem::path& GetFilePath() const { return m_path; }
 
   // The next line without its line end; false at the end of the file with
   // nothing read.
@@ -110,7 +110,7 @@ class PTextFile {
   // as they are into an ANSI file.
   void WriteString(std::string_view text);
 
-  uint64_t GetPosition() const { return position_; }
+  uint64_t GetPosition() const { return m_position; }
   void Seek(uint64_t position);
   void SeekToBegin() { Seek(0); }
   uint64_t SeekToEnd();
@@ -128,7 +128,7 @@ class PTextFile {
   uint32_t EffectiveCodePage() const;
 
   // Reading.
-  bool Fill(std::size_t count);  // makes count bytes available at position_
+  bool Fill(std::size_t count);  // makes count bytes available at m_position
   int PeekByte(std::size_t offset);  // -1 at the end
   std::optional<char16_t> ReadUnit();
   std::optional<char16_t> ReadChar();  // line ends become one line feed
@@ -138,21 +138,21 @@ class PTextFile {
   void WriteBytes(std::string_view bytes);
   void WriteEncoded(std::u16string_view text);
 
-  int fd_ = -1;
-  std::filesystem::path path_;
-  int encoding_ = kEncodingUnknown;
-  bool writeByteOrderMark_ = true;
-  int lineEnd_ = kLineEndUnknown;
-  uint32_t codePage_ = 0;
-  int bomLength_ = 0;
-  std::unique_ptr<CodePageConverter> converter_;
+  int m_fd = -1;
+  std::filesystem::path m_path;
+  int m_encoding = kEncodingUnknown;
+  bool m_writeByteOrderMark = true;
+  int m_lineEnd = kLineEndUnknown;
+  uint32_t m_codePage = 0;
+  int m_bomLength = 0;
+  std::unique_ptr<CodePageConverter> m_converter;
 
-  uint64_t position_ = 0;
-  std::vector<uint8_t> readBuffer_;
-  uint64_t readStart_ = 0;  // file position of readBuffer_[0]
-  std::string writeBuffer_;
-  uint64_t writeStart_ = 0;  // file position of writeBuffer_[0]
-  std::optional<char16_t> pendingUnit_;  // second half of a surrogate pair
+  uint64_t m_position = 0;
+  std::vector<uint8_t> m_readBuffer;
+  uint64_t m_readStart = 0;  // file position of m_readBuffer[0]
+  std::string m_writeBuffer;
+  uint64_t m_writeStart = 0;  // file position of m_writeBuffer[0]
+  std::optional<char16_t> m_pendingUnit;  // second half of a surrogate pair
 };
 
 }  // namespace quillock

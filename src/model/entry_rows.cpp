@@ -5,48 +5,48 @@
 namespace quillock {
 
 uint32_t CEntryRows::Acquire() {
-  while (!free_.empty()) {
-    uint32_t row = free_.top();
-    free_.pop();
-    if (row < used_.size() && !used_[row]) {
-      used_[row] = true;
-      ++inUse_;
+  while (!m_free.empty()) {
+    uint32_t row = m_free.top();
+    m_free.pop();
+    if (row < m_used.size() && !m_used[row]) {
+      m_used[row] = true;
+      ++m_inUse;
       return row;
     }
   }
-  if (used_.size() >= 0xFFFFFFFFULL) throw std::length_error("too many entries");
-  used_.push_back(true);
-  ++inUse_;
-  return static_cast<uint32_t>(used_.size() - 1);
+  if (m_used.size() >= 0xFFFFFFFFULL) throw std::length_error("too many entries");
+  m_used.push_back(true);
+  ++m_inUse;
+  return static_cast<uint32_t>(m_used.size() - 1);
 }
 
 bool CEntryRows::Claim(uint32_t row) {
-  if (row < used_.size()) {
-    if (used_[row]) return false;
-    used_[row] = true;
-    ++inUse_;
+  if (row < m_used.size()) {
+    if (m_used[row]) return false;
+    m_used[row] = true;
+    ++m_inUse;
     return true;
   }
   // Rows between the old end and `row` become free.
-  for (std::size_t r = used_.size(); r < row; ++r) free_.push(static_cast<uint32_t>(r));
-  used_.resize(static_cast<std::size_t>(row) + 1, false);
-  used_[row] = true;
-  ++inUse_;
+  for (std::size_t r = m_used.size(); r < row; ++r) m_free.push(static_cast<uint32_t>(r));
+  m_used.resize(static_cast<std::size_t>(row) + 1, false);
+  m_used[row] = true;
+  ++m_inUse;
   return true;
 }
 
 void CEntryRows::Release(uint32_t row) {
-  if (row >= used_.size() || !used_[row]) return;
-  used_[row] = false;
-  --inUse_;
+  if (row >= m_used.size() || !m_used[row]) return;
+  m_used[row] = false;
+  --m_inUse;
   // Trailing free rows are dropped so that the table a writer produces stays short.
-  if (row + 1 == used_.size()) {
-    while (!used_.empty() && !used_.back()) used_.pop_back();
+  if (row + 1 == m_used.size()) {
+    while (!m_used.empty() && !m_used.back()) m_used.pop_back();
   } else {
-    free_.push(row);
+    m_free.push(row);
   }
 }
 
-uint32_t CEntryRows::End() const { return static_cast<uint32_t>(used_.size()); }
+uint32_t CEntryRows::End() const { return static_cast<uint32_t>(m_used.size()); }
 
 }  // namespace quillock

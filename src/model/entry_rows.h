@@ -18,17 +18,17 @@ class CEntryRows {
   bool Claim(uint32_t row);
   void Release(uint32_t row);
 
-  bool InUse(uint32_t row) const { return row < used_.size() && used_[row]; }
+  bool InUse(uint32_t row) const { return row < m_used.size() && m_used[row]; }
   // One more than the highest row in use (0 when none is).
   uint32_t End() const;
-  uint32_t CountInUse() const { return inUse_; }
+  uint32_t CountInUse() const { return m_inUse; }
 
  private:
-  std::vector<bool> used_;
-  // Free rows below used_.size(), smallest first; may hold stale rows that
-  // were claimed again (checked against used_ when taken).
-  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> free_;
-  uint32_t inUse_ = 0;
+  std::vector<bool> m_used;
+  // Free rows below m_used.size(), smallest first; may hold stale rows that
+  // were claimed again (checked against m_used when taken).
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> m_free;
+  uint32_t m_inUse = 0;
 };
 
 using CEntryRowsPtr = std::shared_ptr<CEntryRows>;

@@ -199,15 +199,15 @@ TEST(FormPrintfAndLoadText, RingBufferResultsAreCutTo1023Characters) {
 class NumberFormatting : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedSeparator_ = ThousandSeparator();
-    savedDecimal_ = DecimalCharacter();
+    m_savedSeparator = ThousandSeparator();
+    m_savedDecimal = DecimalCharacter();
   }
   void TearDown() override {
-    SetThousandSeparator(savedSeparator_);
-    SetDecimalCharacter(savedDecimal_);
+    SetThousandSeparator(m_savedSeparator);
+    SetDecimalCharacter(m_savedDecimal);
   }
-  std::u16string savedSeparator_;
-  char16_t savedDecimal_ = u'.';
+  std::u16string m_savedSeparator;
+  char16_t m_savedDecimal = u'.';
 };
 
 TEST_F(NumberFormatting, GroupsThousands) {

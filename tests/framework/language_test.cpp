@@ -19,80 +19,80 @@ std::string Version() {
 
 class LanguageTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramPath(dir_ / "quillock"); }
+  void SetUp() override { SetProgramPath(m_dir / "quillock"); }
   void TearDown() override {
     SetProgramPath({});
     SetStringSource(nullptr);
   }
   void WriteLanguage(const std::string& name, const std::string& rows,
                      const std::string& version = Version()) {
-    WriteBytes(dir_ / name, "# test\nFileVersion\t" + version + "\n" + rows);
+    WriteBytes(m_dir / name, "# test\nFileVersion\t" + version + "\n" + rows);
   }
-  TempDir dir_;
-  PSettingsStore settings_;
+  TempDir m_dir;
+  PSettingsStore m_settings;
 };
 
 TEST_F(LanguageTest, PrimaryFileServesALanguageWithSublanguage) {
   WriteLanguage("kvault07.lng", "1\tDeutsch\n20308\tKennw\xC3\xB6rter\n");
-  settings_.WriteInt(u"Settings", u"Language", 1031);
-  LanguageSelection selection = SelectLanguage(1031, &settings_);
+  m_settings.WriteInt(u"Settings", u"Language", 1031);
+  LanguageSelection selection = SelectLanguage(1031, &m_settings);
   EXPECT_EQ(selection.languageInUse, 7);
-  EXPECT_EQ(selection.file, dir_ / "kvault07.lng");
+  EXPECT_EQ(selection.file, m_dir / "kvault07.lng");
   EXPECT_FALSE(selection.settingReset);
   EXPECT_EQ(LoadString(20308), u"Kennw\u00F6rter");
   // One source: what the file lacks is not found.
   EXPECT_EQ(LoadString(20098), u"");
-  EXPECT_EQ(settings_.GetInt(u"Settings", u"Language", 0), 1031);
+  EXPECT_EQ(m_settings.GetInt(u"Settings", u"Language", 0), 1031);
 }
 
 TEST_F(LanguageTest, FileWithBothPairsComesFirst) {
   WriteLanguage("kvault07.lng", "1\tDeutsch\n");
   WriteLanguage("KVAULT0701.LNG", "1\tDeutsch (Deutschland)\n");  // names ignore case
-  LanguageSelection selection = SelectLanguage(1031, &settings_);
+  LanguageSelection selection = SelectLanguage(1031, &m_settings);
   EXPECT_EQ(selection.languageInUse, 1031);
   EXPECT_EQ(LoadString(1), u"Deutsch (Deutschland)");
-  EXPECT_EQ(SelectLanguage(7, &settings_).file, dir_ / "kvault07.lng");
+  EXPECT_EQ(SelectLanguage(7, &m_settings).file, m_dir / "kvault07.lng");
 }
 
 TEST_F(LanguageTest, OtherVersionIsNotUsedAndTheSettingBecomesEnglish) {
   WriteLanguage("kvault07.lng", "1\tDeutsch\n", "3.9.1");
-  settings_.WriteInt(u"Settings", u"Language", 1031);
-  LanguageSelection selection = SelectLanguage(1031, &settings_);
+  m_settings.WriteInt(u"Settings", u"Language", 1031);
+  LanguageSelection selection = SelectLanguage(1031, &m_settings);
   EXPECT_TRUE(selection.settingReset);
   EXPECT_EQ(selection.languageInUse, kLanguageEnglish);
   EXPECT_FALSE(selection.file.has_value());
-  EXPECT_EQ(settings_.GetInt(u"Settings", u"Language", 0), 9);
+  EXPECT_EQ(m_settings.GetInt(u"Settings", u"Language", 0), 9);
   EXPECT_EQ(LoadString(1), u"English");
 
   // No version row at all counts the same.
-  WriteBytes(dir_ / "kvault07.lng", "1\tDeutsch\n");
-  settings_.WriteInt(u"Settings", u"Language", 7);
-  EXPECT_TRUE(SelectLanguage(7, &settings_).settingReset);
-  EXPECT_EQ(settings_.GetInt(u"Settings", u"Language", 0), 9);
+  WriteBytes(m_dir / "kvault07.lng", "1\tDeutsch\n");
+  m_settings.WriteInt(u"Settings", u"Language", 7);
+  EXPECT_TRUE(SelectLanguage(7, &m_settings).settingReset);
+  EXPECT_EQ(m_settings.GetInt(u"Settings", u"Language", 0), 9);
 }
 
 TEST_F(LanguageTest, DamagedFileIsNotUsedAndNotListed) {
   WriteLanguage("kvault07.lng", "1\tDeutsch\nnot a row\n");
-  settings_.WriteInt(u"Settings", u"Language", 7);
-  LanguageSelection selection = SelectLanguage(7, &settings_);
+  m_settings.WriteInt(u"Settings", u"Language", 7);
+  LanguageSelection selection = SelectLanguage(7, &m_settings);
   EXPECT_FALSE(selection.file.has_value());
   EXPECT_FALSE(selection.settingReset);
-  EXPECT_EQ(settings_.GetInt(u"Settings", u"Language", 0), 7);
+  EXPECT_EQ(m_settings.GetInt(u"Settings", u"Language", 0), 7);
   EXPECT_EQ(LoadString(1), u"English");
   EXPECT_EQ(ListLanguages().size(), 1u);
 }
 
 TEST_F(LanguageTest, EnglishLooksForNoFile) {
   WriteLanguage("kvault09.lng", "1\tNot really English\n");
-  LanguageSelection selection = SelectLanguage(9, &settings_);
+  LanguageSelection selection = SelectLanguage(9, &m_settings);
   EXPECT_EQ(selection.languageInUse, 9);
   EXPECT_FALSE(selection.file.has_value());
   EXPECT_EQ(LoadString(1), u"English");
   // Without any file the language in use stays the requested one.
-  EXPECT_EQ(SelectLanguage(0x040C, &settings_).languageInUse, 0x040C);
+  EXPECT_EQ(SelectLanguage(0x040C, &m_settings).languageInUse, 0x040C);
   EXPECT_EQ(LoadString(1), u"English");
   // Only the low 16 bits count.
-  EXPECT_EQ(SelectLanguage(0x10009, &settings_).languageInUse, 9);
+  EXPECT_EQ(SelectLanguage(0x10009, &m_settings).languageInUse, 9);
 }
 
 TEST_F(LanguageTest, ListsInstalledLanguagesByTheirOwnName) {

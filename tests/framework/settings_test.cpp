@@ -261,16 +261,16 @@ class SettingsLocationTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"XDG_CONFIG_HOME", "HOME", "KVAULTINI"}) {
       const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    ::setenv("HOME", dir_.path().c_str(), 1);
+    ::setenv("HOME", m_dir.path().c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("KVAULTINI");
-    std::filesystem::create_directory(dir_ / "bin");
-    SetProgramPath(dir_ / "bin" / "quillock");
+    std::filesystem::create_directory(m_dir / "bin");
+    SetProgramPath(m_dir / "bin" / "quillock");
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
+    for (const auto& [name, value] : m_saved) {
       if (value) ::setenv(name.c_str(), value->c_str(), 1);
       else ::unsetenv(name.c_str());
     }
@@ -279,39 +279,39 @@ class SettingsLocationTest : public ::testing::Test {
     SetAppPositions(nullptr);
     SetPathVariable(u"KVAULTINI", u"");
   }
-  TempDir dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  TempDir m_dir;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 TEST_F(SettingsLocationTest, PerUserFileUnlessAPortableFileExists) {
   SettingsLocation location = ChooseSettingsLocation();
-  EXPECT_EQ(location.settings, dir_ / ".config" / "Tarnwick" / "Quillock 4.ini");
-  EXPECT_EQ(location.positions, dir_ / ".config" / "Tarnwick" / "pos.ini");
+  EXPECT_EQ(location.settings, m_dir / ".config" / "Tarnwick" / "Quillock 4.ini");
+  EXPECT_EQ(location.positions, m_dir / ".config" / "Tarnwick" / "pos.ini");
   EXPECT_FALSE(location.portable);
 
-  ::setenv("XDG_CONFIG_HOME", (dir_ / "xdg").c_str(), 1);
-  EXPECT_EQ(ChooseSettingsLocation().settings, dir_ / "xdg" / "Tarnwick" / "Quillock 4.ini");
+  ::setenv("XDG_CONFIG_HOME", (m_dir / "xdg").c_str(), 1);
+  EXPECT_EQ(ChooseSettingsLocation().settings, m_dir / "xdg" / "Tarnwick" / "Quillock 4.ini");
   ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  EXPECT_EQ(ChooseSettingsLocation().settings, dir_ / ".config" / "Tarnwick" / "Quillock 4.ini");
+  EXPECT_EQ(ChooseSettingsLocation().settings, m_dir / ".config" / "Tarnwick" / "Quillock 4.ini");
 
-  WriteBytes(dir_ / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
+  WriteBytes(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
   location = ChooseSettingsLocation();
   EXPECT_TRUE(location.portable);
-  EXPECT_EQ(location.settings, dir_ / "bin" / "kvault.ini");
-  EXPECT_EQ(location.positions, dir_ / "bin" / "pos.ini");
+  EXPECT_EQ(location.settings, m_dir / "bin" / "kvault.ini");
+  EXPECT_EQ(location.positions, m_dir / "bin" / "pos.ini");
 
-  ::setenv("KVAULTINI", (dir_ / "stick" / "my.ini").c_str(), 1);
-  EXPECT_EQ(ChooseSettingsLocation().settings, dir_ / "stick" / "my.ini");
+  ::setenv("KVAULTINI", (m_dir / "stick" / "my.ini").c_str(), 1);
+  EXPECT_EQ(ChooseSettingsLocation().settings, m_dir / "stick" / "my.ini");
 }
 
 TEST_F(SettingsLocationTest, OpenAppSettingsUsesThePortableFileAndNamesItInPaths) {
-  WriteBytes(dir_ / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
+  WriteBytes(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
   SettingsLocation location = OpenAppSettings();
   EXPECT_TRUE(location.portable);
   EXPECT_EQ(AppSettings().GetInt(u"Settings", u"Language", 0), 7);
-  EXPECT_EQ(ExpandPath(u"%KVAULTINI%"), FromFsPath(dir_ / "bin" / "kvault.ini"));
+  EXPECT_EQ(ExpandPath(u"%KVAULTINI%"), FromFsPath(m_dir / "bin" / "kvault.ini"));
   AppPositions().SaveNumberList(u"Columns", std::nullopt, std::vector<int32_t>{1, 2});
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "bin" / "pos.ini"));
+  EXPECT_TRUE(std::filesystem::exists(m_dir / "bin" / "pos.ini"));
 }
 
 TEST_F(SettingsLocationTest, UninstallRemovesTheFileAndTheEmptyFolder) {

@@ -11,12 +11,12 @@ namespace quillock::test {
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillock-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  m_path = pattern;
 }
 
 TempDir::~TempDir() {
   std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  std::filesystem::remove_all(m_path, error);
 }
 
 std::string ReadBytes(const std::filesystem::path& file) {

@@ -19,16 +19,16 @@ namespace quillock::test {
 class TempConfig {
  public:
   TempConfig() {
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
     settings::Reset();
     settings::Open();
   }
   ~TempConfig() { settings::Reset(); }
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-  QString Folder() const { return dir_.path(); }
+  QString Path(const QString& name) const { return m_dir.filePath(name); }
+  QString Folder() const { return m_dir.path(); }
 
  private:
-  QTemporaryDir dir_;
+  QTemporaryDir m_dir;
 };
 
 // Records the texts of message boxes and answers them without showing them.

@@ -83,8 +83,8 @@ QStringList UnmarkedTexts(QWidget* root) {
 // Fails with the texts found unless there are none.
 #define VERIFY_NONE(texts)                                                      \
   do {                                                                          \
-    const QStringList found_ = (texts);                                         \
-    QVERIFY2(found_.isEmpty(), qPrintable(found_.join(QStringLiteral(" | ")))); \
+    const QStringList m_found = (texts);                                         \
+    QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QStringLiteral(" | ")))); \
   } while (false)
 
 // Runs `action` on the next popup or modal window other than `owner`.

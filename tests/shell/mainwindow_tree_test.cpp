@@ -94,39 +94,39 @@ class MainWindowTreeTest : public QObject {
   void FindNextContinuesInsideTheShownEntry();
 
  private:
-  CEntry* Find(const char16_t* path) { return app_->Document()->FindEntryByBarPath(path); }
-  CMainView* View() { return app_->Frame()->View(); }
+  CEntry* Find(const char16_t* path) { return m_app->Document()->FindEntryByBarPath(path); }
+  CMainView* View() { return m_app->Frame()->View(); }
   CEntryTreeModel* Model() { return View()->TreeModel(); }
   // Sends a drag of `data` onto `target` through the tree's viewport.
   bool SendDrop(QMimeData* data, const QModelIndex& target, Qt::KeyboardModifiers modifiers);
 
-  std::unique_ptr<TempConfig> config_;
-  std::unique_ptr<MessageRecorder> messages_;
-  std::unique_ptr<CTheApp> app_;
+  std::unique_ptr<TempConfig> m_config;
+  std::unique_ptr<MessageRecorder> m_messages;
+  std::unique_ptr<CTheApp> m_app;
 };
 
 void MainWindowTreeTest::init() {
-  config_ = std::make_unique<TempConfig>();
-  messages_ = std::make_unique<MessageRecorder>();
+  m_config = std::make_unique<TempConfig>();
+  m_messages = std::make_unique<MessageRecorder>();
   SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
     *samples = true;
     *key = CMasterKey::Make(2, u"pw");
     return true;
   });
-  app_ = std::make_unique<CTheApp>();
-  app_->SetStartupDlgHook([](CStartupDlg& dlg) {
+  m_app = std::make_unique<CTheApp>();
+  m_app->SetStartupDlgHook([](CStartupDlg& dlg) {
     QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
   });
-  QVERIFY(app_->InitInstance({}));
-  app_->Frame()->show();
-  QVERIFY(QTest::qWaitForWindowExposed(app_->Frame()));
+  QVERIFY(m_app->InitInstance({}));
+  m_app->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_app->Frame()));
 }
 
 void MainWindowTreeTest::cleanup() {
-  app_.reset();
+  m_app.reset();
   SetNewFileDialogHook(nullptr);
-  messages_.reset();
-  config_.reset();
+  m_messages.reset();
+  m_config.reset();
 }
 
 bool MainWindowTreeTest::SendDrop(QMimeData* data, const QModelIndex& target, Qt::KeyboardModifiers modifiers) {
@@ -149,26 +149,26 @@ void MainWindowTreeTest::DropMovesItemAndKeepsDocumentConsistent() {
   CEntry* ebay = Find(u"Internet | eBay");
   CEntry* banking = Find(u"Online Banking");
   const int32_t id = ebay->GetId();
-  const int before = app_->Document()->GetRoot()->CountSubtree();
+  const int before = m_app->Document()->GetRoot()->CountSubtree();
   QMimeData data;
   data.setData(EntryMimeType(), EncodeEntryRef(id));
   QVERIFY(SendDrop(&data, Model()->IndexOf(banking), Qt::NoModifier));
   QCOMPARE(ChildNames(Find(u"Internet")), QStringList{QStringLiteral("Hotmail")});
   QCOMPARE(ChildNames(banking), (QStringList{QStringLiteral("My Bank"), QStringLiteral("eBay")}));
-  QCOMPARE(app_->Document()->GetRoot()->CountSubtree(), before);
+  QCOMPARE(m_app->Document()->GetRoot()->CountSubtree(), before);
   QCOMPARE(View()->SelectedId(), id);
-  QVERIFY(app_->Document()->IsModified());
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  QVERIFY(m_app->Document()->IsModified());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::DropWithCopyModifierDuplicatesSubtree() {
   CEntry* internet = Find(u"Internet");
   CEntry* banking = Find(u"Online Banking");
-  const int before = app_->Document()->GetRoot()->CountSubtree();
+  const int before = m_app->Document()->GetRoot()->CountSubtree();
   QMimeData data;
   data.setData(EntryMimeType(), EncodeEntryRef(internet->GetId()));
   QVERIFY(SendDrop(&data, Model()->IndexOf(banking), Qt::ControlModifier));
-  QCOMPARE(app_->Document()->GetRoot()->CountSubtree(), before + 3);
+  QCOMPARE(m_app->Document()->GetRoot()->CountSubtree(), before + 3);
   CEntry* copy = Find(u"Online Banking | Internet");
   QVERIFY(copy);
   QVERIFY(copy != internet);
@@ -180,7 +180,7 @@ void MainWindowTreeTest::DropWithCopyModifierDuplicatesSubtree() {
     QCOMPARE(c->GetModified(), FileTime{0});
   }
   QCOMPARE(ChildNames(internet), (QStringList{QStringLiteral("Hotmail"), QStringLiteral("eBay")}));
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::InvalidDropTargetsAreRefused() {
@@ -195,9 +195,9 @@ void MainWindowTreeTest::InvalidDropTargetsAreRefused() {
   QVERIFY(!SendDrop(&data, Model()->IndexOf(banking), Qt::NoModifier));
   QVERIFY(!SendDrop(&data, Model()->IndexOf(hotmail), Qt::NoModifier));
   QVERIFY(!View()->DropEntry(banking, myBank, false));
-  QVERIFY(!View()->DropEntry(app_->Document()->GetRoot(), banking, false));
+  QVERIFY(!View()->DropEntry(m_app->Document()->GetRoot(), banking, false));
   QCOMPARE(myBank->GetParent(), banking);
-  QVERIFY(!app_->Document()->IsModified());
+  QVERIFY(!m_app->Document()->IsModified());
   // The root cannot be dragged.
   QVERIFY(!(Model()->flags(Model()->index(0, 0)) & Qt::ItemIsDragEnabled));
 }
@@ -210,12 +210,12 @@ void MainWindowTreeTest::DataObjectDropCopiesAfterQuestion() {
   const size_t ebayCount = ebay->GetDataObjects().size();
   QMimeData data;
   data.setData(DataObjectMimeType(), EncodeDataObjectRef(hotmail->GetId(), objectId));
-  messages_->answer = QMessageBox::No;
+  m_messages->answer = QMessageBox::No;
   QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::ControlModifier));
   QCOMPARE(ebay->GetDataObjects().size(), ebayCount);
-  QCOMPARE(messages_->texts.size(), 1);
-  QVERIFY(messages_->texts[0].startsWith(QStringLiteral("Do you want to copy the object \"URL\"\n to the entry \"eBay\"?")));
-  messages_->answer = QMessageBox::Yes;
+  QCOMPARE(m_messages->texts.size(), 1);
+  QVERIFY(m_messages->texts[0].startsWith(QStringLiteral("Do you want to copy the object \"URL\"\n to the entry \"eBay\"?")));
+  m_messages->answer = QMessageBox::Yes;
   QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::NoModifier));
   QCOMPARE(ebay->GetDataObjects().size(), ebayCount + 1);
   QVERIFY(!hotmail->FindDataObject(objectId));  // moved
@@ -227,22 +227,22 @@ void MainWindowTreeTest::MoveUpAndDownFollowSiblings() {
   CEntry* myBank = Find(u"Online Banking | My Bank");
   CEntry* pin = Find(u"Online Banking | My Bank | PIN card");
   QVERIFY(View()->SelectEntryById(pin->GetId()));
-  QVERIFY(app_->Frame()->Action(cmd::kMoveUp)->isEnabled());
-  QVERIFY(!app_->Frame()->Action(cmd::kMoveDown)->isEnabled());
-  app_->Frame()->OnCommand(cmd::kMoveUp);
+  QVERIFY(m_app->Frame()->Action(cmd::kMoveUp)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kMoveDown)->isEnabled());
+  m_app->Frame()->OnCommand(cmd::kMoveUp);
   QCOMPARE(ChildNames(myBank), (QStringList{QStringLiteral("PIN card"), QStringLiteral("Access")}));
   QCOMPARE(View()->SelectedId(), pin->GetId());
-  QVERIFY(!app_->Frame()->Action(cmd::kMoveUp)->isEnabled());
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
-  app_->Frame()->OnCommand(cmd::kMoveDown);
+  QVERIFY(!m_app->Frame()->Action(cmd::kMoveUp)->isEnabled());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
+  m_app->Frame()->OnCommand(cmd::kMoveDown);
   QCOMPARE(ChildNames(myBank), (QStringList{QStringLiteral("Access"), QStringLiteral("PIN card")}));
-  QVERIFY(app_->Document()->IsModified());
+  QVERIFY(m_app->Document()->IsModified());
 }
 
 void MainWindowTreeTest::RenameInPlaceTrimsAndRefusesEmptyNames() {
   CEntry* ebay = Find(u"Internet | eBay");
   QVERIFY(View()->SelectEntryById(ebay->GetId()));
-  app_->Frame()->OnCommand(cmd::kRename);
+  m_app->Frame()->OnCommand(cmd::kRename);
   auto* editor = View()->Tree()->viewport()->findChild<QLineEdit*>();
   QVERIFY(editor);
   editor->selectAll();
@@ -250,42 +250,42 @@ void MainWindowTreeTest::RenameInPlaceTrimsAndRefusesEmptyNames() {
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
-  QVERIFY(app_->Document()->IsModified());
+  QVERIFY(m_app->Document()->IsModified());
   QVERIFY(!View()->ApplyRename(ebay, QStringLiteral("   ")));
   QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
-  QCOMPARE(messages_->texts.last(), QStringLiteral("Empty entry names are not allowed"));
+  QCOMPARE(m_messages->texts.last(), QStringLiteral("Empty entry names are not allowed"));
   // Not the root.
-  QVERIFY(!View()->ApplyRename(app_->Document()->GetRoot(), QStringLiteral("Top")));
+  QVERIFY(!View()->ApplyRename(m_app->Document()->GetRoot(), QStringLiteral("Top")));
 }
 
 void MainWindowTreeTest::DeleteAsksFirst() {
   CEntry* internet = Find(u"Internet");
   QVERIFY(View()->SelectEntryById(internet->GetId()));
-  messages_->answer = QMessageBox::No;
-  app_->Frame()->OnCommand(cmd::kDelete);
+  m_messages->answer = QMessageBox::No;
+  m_app->Frame()->OnCommand(cmd::kDelete);
   QVERIFY(Find(u"Internet"));
-  QCOMPARE(messages_->texts.last(),
+  QCOMPARE(m_messages->texts.last(),
            QStringLiteral("Do you want to delete this folder and all entries it contains?\n\nInternet"));
-  messages_->answer = QMessageBox::Yes;
+  m_messages->answer = QMessageBox::Yes;
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
-  app_->Frame()->OnCommand(cmd::kDelete);
-  QCOMPARE(messages_->texts.last(), QStringLiteral("Do you want to delete this entry?\n\nInternet | Hotmail"));
+  m_app->Frame()->OnCommand(cmd::kDelete);
+  QCOMPARE(m_messages->texts.last(), QStringLiteral("Do you want to delete this entry?\n\nInternet | Hotmail"));
   QVERIFY(!Find(u"Internet | Hotmail"));
   QVERIFY(View()->SelectEntryById(internet->GetId()));
-  app_->Frame()->OnCommand(cmd::kDelete);
+  m_app->Frame()->OnCommand(cmd::kDelete);
   QVERIFY(!Find(u"Internet"));
-  QCOMPARE(ChildNames(app_->Document()->GetRoot()), QStringList{QStringLiteral("Online Banking")});
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  QCOMPARE(ChildNames(m_app->Document()->GetRoot()), QStringList{QStringLiteral("Online Banking")});
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
   // The root cannot be deleted.
   QVERIFY(View()->SelectEntryById(0));
-  QVERIFY(!app_->Frame()->Action(cmd::kDelete)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kDelete)->isEnabled());
 }
 
 void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
   CEntry* internet = Find(u"Internet");
   QVERIFY(View()->SelectEntryById(internet->GetId()));
-  app_->Frame()->OnCommand(cmd::kFolder);
+  m_app->Frame()->OnCommand(cmd::kFolder);
   QCOMPARE(ChildNames(internet).last(), QStringLiteral("New Folder"));
   QCOMPARE(View()->TreeModel()->EntryAt(View()->Tree()->currentIndex())->GetParent(), internet);
   QVERIFY(View()->Tree()->viewport()->findChild<QLineEdit*>());  // label editing started
@@ -298,22 +298,22 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
     entry->SetName(u"Mail 2");
     return entry;
   });
-  app_->Frame()->OnCommand(cmd::kEmptyEntry);
+  m_app->Frame()->OnCommand(cmd::kEmptyEntry);
   QCOMPARE(ChildNames(internet),
            (QStringList{QStringLiteral("Hotmail"), QStringLiteral("Mail 2"), QStringLiteral("eBay"),
                         QStringLiteral("New Folder")}));
   QCOMPARE(Name(View()->SelectedEntry()), QStringLiteral("Mail 2"));
   // Cancel in the editor: nothing is added and the counter is restored.
-  const uint32_t counter = app_->Document()->GetEntryCounter();
+  const uint32_t counter = m_app->Document()->GetEntryCounter();
   View()->SetEntryEditor([](CMainDoc&, CEntry*, CEntry**, QWidget*) -> CEntry* { return nullptr; });
-  app_->Frame()->OnCommand(cmd::kEmptyEntry);
-  QCOMPARE(app_->Document()->GetEntryCounter(), counter);
+  m_app->Frame()->OnCommand(cmd::kEmptyEntry);
+  QCOMPARE(m_app->Document()->GetEntryCounter(), counter);
   QCOMPARE(internet->CountChildren(), 4);
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
-  CEntry* root = app_->Document()->GetRoot();
+  CEntry* root = m_app->Document()->GetRoot();
   QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank")->GetId()));
   View()->SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
     entry->SetName(u"Alpha");
@@ -329,7 +329,7 @@ void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
     dlg->RecursiveBox()->setChecked(true);
     dlg->accept();
   });
-  app_->Frame()->OnCommand(cmd::kSort);
+  m_app->Frame()->OnCommand(cmd::kSort);
   QCOMPARE(ChildNames(root),
            (QStringList{QStringLiteral("Alpha"), QStringLiteral("Internet"), QStringLiteral("Online Banking")}));
   QCOMPARE(ChildNames(Find(u"Internet")), (QStringList{QStringLiteral("eBay"), QStringLiteral("Hotmail")}));
@@ -340,11 +340,11 @@ void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
 
 void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   // The default templates are offered as commands 9000 + n.
-  QVERIFY(app_->Templates().size() >= 4);
-  QAction* first = app_->Frame()->Action(cmd::kTemplateFirst);
+  QVERIFY(m_app->Templates().size() >= 4);
+  QAction* first = m_app->Frame()->Action(cmd::kTemplateFirst);
   QVERIFY(first && first->isEnabled());
-  QCOMPARE(first->toolTip(), QStringLiteral("New ") + ToQString(app_->Templates()[0].GetDisplayName()));
-  QVERIFY(!app_->Frame()->Action(cmd::kTemplateFirst + int(app_->Templates().size())));
+  QCOMPARE(first->toolTip(), QStringLiteral("New ") + ToQString(m_app->Templates()[0].GetDisplayName()));
+  QVERIFY(!m_app->Frame()->Action(cmd::kTemplateFirst + int(m_app->Templates().size())));
   CEntry* banking = Find(u"Online Banking");
   CEntry* internet = Find(u"Internet");
   QVERIFY(View()->SelectEntryById(Find(u"Internet | Hotmail")->GetId()));
@@ -354,22 +354,22 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
     *folder = banking;
     return entry;
   });
-  app_->Frame()->OnCommand(cmd::kTemplateFirst);
+  m_app->Frame()->OnCommand(cmd::kTemplateFirst);
   CEntry* made = Find(u"Online Banking | From template");
   QVERIFY(made);
   QCOMPARE(banking->GetLastChild(), made);
   QVERIFY(!made->GetDataObjects().empty());
-  QCOMPARE(made->GetDataObjects().size(), app_->Templates()[0].m_kinds.size());
+  QCOMPARE(made->GetDataObjects().size(), m_app->Templates()[0].m_kinds.size());
   // Define Template makes a template of the selected entry, up to 64.
-  const size_t before = app_->Templates().size();
+  const size_t before = m_app->Templates().size();
   QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
-  app_->Frame()->OnCommand(cmd::kDefineTemplate);
-  QCOMPARE(app_->Templates().size(), before + 1);
-  QCOMPARE(app_->Frame()->Action(cmd::kTemplateFirst + int(before))->text(), QStringLiteral("eBay"));
-  while (app_->Templates().CanAdd()) app_->Frame()->OnCommand(cmd::kDefineTemplate);
-  app_->Frame()->OnCommand(cmd::kDefineTemplate);
-  QCOMPARE(app_->Templates().size(), size_t(64));
-  QCOMPARE(messages_->texts.last(),
+  m_app->Frame()->OnCommand(cmd::kDefineTemplate);
+  QCOMPARE(m_app->Templates().size(), before + 1);
+  QCOMPARE(m_app->Frame()->Action(cmd::kTemplateFirst + int(before))->text(), QStringLiteral("eBay"));
+  while (m_app->Templates().CanAdd()) m_app->Frame()->OnCommand(cmd::kDefineTemplate);
+  m_app->Frame()->OnCommand(cmd::kDefineTemplate);
+  QCOMPARE(m_app->Templates().size(), size_t(64));
+  QCOMPARE(m_messages->texts.last(),
            QStringLiteral("Cannot add template. The maximum of 64 templates has been reached."));
   // Editing an entry into another folder moves it to the end of that folder.
   View()->SetEntryEditor([internet](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
@@ -379,7 +379,7 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QVERIFY(View()->EditEntry(made));
   QCOMPARE(internet->GetLastChild(), made);
   QCOMPARE(View()->SelectedEntry(), made);
-  CheckModelMatchesDocument(Model(), Model()->index(0, 0), app_->Document()->GetRoot());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::CollapseAndExpandInTwoStages() {
@@ -391,17 +391,17 @@ void MainWindowTreeTest::CollapseAndExpandInTwoStages() {
   tree->expand(Model()->IndexOf(myBank));
   QVERIFY(myBank->IsExpanded());
   QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank | Access")->GetId()));
-  app_->Frame()->OnCommand(cmd::kCollapseTree);
+  m_app->Frame()->OnCommand(cmd::kCollapseTree);
   QVERIFY(tree->isExpanded(root));
   QVERIFY(!tree->isExpanded(Model()->IndexOf(banking)));
   QCOMPARE(View()->SelectedEntry(), banking);  // the selection left the closed folder
-  app_->Frame()->OnCommand(cmd::kCollapseTree);
+  m_app->Frame()->OnCommand(cmd::kCollapseTree);
   QVERIFY(!tree->isExpanded(root));
   QVERIFY(!myBank->IsExpanded());
-  app_->Frame()->OnCommand(cmd::kExpandTree);
+  m_app->Frame()->OnCommand(cmd::kExpandTree);
   QVERIFY(tree->isExpanded(root));
   QVERIFY(!tree->isExpanded(Model()->IndexOf(banking)));
-  app_->Frame()->OnCommand(cmd::kExpandTree);
+  m_app->Frame()->OnCommand(cmd::kExpandTree);
   QVERIFY(tree->isExpanded(Model()->IndexOf(banking)));
   QVERIFY(tree->isExpanded(Model()->IndexOf(myBank)));
   // The expanded state survives a rebuild.
@@ -443,7 +443,7 @@ void MainWindowTreeTest::SpecialNodesFollowExpiry() {
   QVERIFY(View()->SelectSpecial(kNodeExpiring));
   QCOMPARE(list->data(list->index(0, 1)).toString(), QStringLiteral("7 days"));
   // Activating a row selects that entry in the tree.
-  emit View()->FolderList()->RowActivated(0);
+  emit View()->FolderList()->rowActivated(0);
   QCOMPARE(View()->SelectedEntry(), hotmail);
 }
 
@@ -463,10 +463,10 @@ void MainWindowTreeTest::FolderListShowsChildrenWithObjectColumns() {
   QCOMPARE(list->data(list->index(0, 0), Qt::SizeHintRole).toSize().height(), 34);
   for (int w : list->ColumnWidths()) QVERIFY(w >= 30 && w <= 150);
   // Edit Entry acts on the row chosen in a folder's list.
-  QVERIFY(!app_->Frame()->Action(cmd::kEditEntry)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kEditEntry)->isEnabled());
   View()->FolderList()->setCurrentIndex(list->index(1, 0));
-  app_->Frame()->UpdateCommandStates();
-  QVERIFY(app_->Frame()->Action(cmd::kEditEntry)->isEnabled());
+  m_app->Frame()->UpdateCommandStates();
+  QVERIFY(m_app->Frame()->Action(cmd::kEditEntry)->isEnabled());
   // The root lists its two folders.
   QVERIFY(View()->SelectEntryById(0));
   QCOMPARE(list->rowCount(), 2);
@@ -475,43 +475,43 @@ void MainWindowTreeTest::FolderListShowsChildrenWithObjectColumns() {
 
 void MainWindowTreeTest::HistoryGoesBackAndForward() {
   CNavigationHistory& history = View()->History();
-  QVERIFY(!app_->Frame()->Action(cmd::kBack)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kBack)->isEnabled());
   CEntry* hotmail = Find(u"Internet | Hotmail");
   CEntry* ebay = Find(u"Internet | eBay");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
   QVERIFY(View()->SelectEntryById(ebay->GetId()));
   // Quick succession: one record for both.
   QCOMPARE(history.Count(), 2);
-  QVERIFY(app_->Frame()->Action(cmd::kBack)->isEnabled());
-  app_->Frame()->OnCommand(cmd::kBack);
-  QCOMPARE(View()->SelectedEntry(), app_->Document()->GetRoot());
-  QVERIFY(app_->Frame()->Action(cmd::kForward)->isEnabled());
-  app_->Frame()->OnCommand(cmd::kForward);
+  QVERIFY(m_app->Frame()->Action(cmd::kBack)->isEnabled());
+  m_app->Frame()->OnCommand(cmd::kBack);
+  QCOMPARE(View()->SelectedEntry(), m_app->Document()->GetRoot());
+  QVERIFY(m_app->Frame()->Action(cmd::kForward)->isEnabled());
+  m_app->Frame()->OnCommand(cmd::kForward);
   QCOMPARE(View()->SelectedEntry(), ebay);
   QCOMPARE(history.Count(), 2);
 }
 
 void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
-  const QList<int> unavailable = app_->Frame()->UnavailableCommands();
+  const QList<int> unavailable = m_app->Frame()->UnavailableCommands();
   QVERIFY(unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
-  for (int id : unavailable) QVERIFY2(!app_->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
-  QCOMPARE(app_->Frame()->Action(cmd::kFindPrevious)->text(), QStringLiteral("Find &Previous\tShift + F3"));
-  QCOMPARE(app_->Frame()->Action(cmd::kCollapseTree)->shortcuts().size(), 2);
-  QCOMPARE(app_->Frame()->windowTitle(), QStringLiteral("Untitled - Quillock"));
+  for (int id : unavailable) QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+  QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(), QStringLiteral("Find &Previous\tShift + F3"));
+  QCOMPARE(m_app->Frame()->Action(cmd::kCollapseTree)->shortcuts().size(), 2);
+  QCOMPARE(m_app->Frame()->windowTitle(), QStringLiteral("Untitled - Quillock"));
   // Always on top is stored in the options.
-  app_->Frame()->OnCommand(cmd::kAlwaysOnTop);
-  QVERIFY(app_->Frame()->Action(cmd::kAlwaysOnTop)->isChecked());
+  m_app->Frame()->OnCommand(cmd::kAlwaysOnTop);
+  QVERIFY(m_app->Frame()->Action(cmd::kAlwaysOnTop)->isChecked());
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("AlwaysOnTop"), 0), 1);
-  QVERIFY(app_->Frame()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(m_app->Frame()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
   QVERIFY(!Model()->HasSpecial(kNodeEmbeddedFiles));
-  QVERIFY(app_->Frame()->Action(cmd::kEmbedFile)->isEnabled());
-  QVERIFY(!app_->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
-  const QString first = config_->Path(QStringLiteral("notes.txt"));
-  const QString second = config_->Path(QStringLiteral("photo.bin"));
+  QVERIFY(m_app->Frame()->Action(cmd::kEmbedFile)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
+  const QString first = m_config->Path(QStringLiteral("notes.txt"));
+  const QString second = m_config->Path(QStringLiteral("photo.bin"));
   for (const QString& path : {first, second}) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -523,7 +523,7 @@ void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(second)});
   QVERIFY(SendDrop(&data, Model()->IndexOfSpecial(kNodeEmbeddedFiles), Qt::NoModifier));
-  QCOMPARE(app_->Document()->GetEmbeddedFiles().size(), size_t(2));
+  QCOMPARE(m_app->Document()->GetEmbeddedFiles().size(), size_t(2));
   // Not on other items.
   QVERIFY(!SendDrop(&data, Model()->IndexOf(Find(u"Internet")), Qt::NoModifier));
 
@@ -534,28 +534,28 @@ void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
   QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("notes.txt"));
   QCOMPARE(list->data(list->index(0, 1)).toString(), QStringLiteral("1234"));
   View()->FolderList()->setCurrentIndex(list->index(0, 0));
-  app_->Frame()->UpdateCommandStates();
-  QVERIFY(app_->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
-  QVERIFY(app_->Frame()->Action(cmd::kExtractFile)->isEnabled());
-  messages_->answer = QMessageBox::Yes;
-  app_->Frame()->OnCommand(cmd::kDeleteEmbedded);
-  QCOMPARE(app_->Document()->GetEmbeddedFiles().size(), size_t(1));
+  m_app->Frame()->UpdateCommandStates();
+  QVERIFY(m_app->Frame()->Action(cmd::kDeleteEmbedded)->isEnabled());
+  QVERIFY(m_app->Frame()->Action(cmd::kExtractFile)->isEnabled());
+  m_messages->answer = QMessageBox::Yes;
+  m_app->Frame()->OnCommand(cmd::kDeleteEmbedded);
+  QCOMPARE(m_app->Document()->GetEmbeddedFiles().size(), size_t(1));
   QCOMPARE(list->rowCount(), 1);
   View()->FolderList()->setCurrentIndex(list->index(0, 0));
-  app_->Frame()->OnCommand(cmd::kDeleteEmbedded);
+  m_app->Frame()->OnCommand(cmd::kDeleteEmbedded);
   // The last file gone, the node goes too.
   QVERIFY(!Model()->HasSpecial(kNodeEmbeddedFiles));
-  QCOMPARE(View()->SelectedEntry(), app_->Document()->GetRoot());
+  QCOMPARE(View()->SelectedEntry(), m_app->Document()->GetRoot());
 }
 
 void MainWindowTreeTest::CompactModeFollowsTheSelection() {
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
-  app_->Frame()->OnCommand(cmd::kCompactMode);
+  m_app->Frame()->OnCommand(cmd::kCompactMode);
   CCompactWnd* compact = View()->CompactWindow();
   QVERIFY(compact);
   QVERIFY(compact->isVisible());
-  QVERIFY(!app_->Frame()->isVisible());
+  QVERIFY(!m_app->Frame()->isVisible());
   QCOMPARE(compact->windowTitle(), QStringLiteral("Quillock"));
   QCOMPARE(compact->Entry(), hotmail);
   // A selection made elsewhere (history, AutoFill) shows there.
@@ -567,13 +567,13 @@ void MainWindowTreeTest::CompactModeFollowsTheSelection() {
   QApplication::setActiveWindow(compact);
   QTest::keyClick(compact, Qt::Key_F9);
   QVERIFY(!View()->CompactWindow());
-  QVERIFY(app_->Frame()->isVisible());
+  QVERIFY(m_app->Frame()->isVisible());
   // The window's place is kept in the position file.
   QVERIFY(AppPositions().ReadDialogPosition(PPositionFile::DialogKey(157)).has_value());
 }
 
 void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
-  CMainDoc* doc = app_->Document();
+  CMainDoc* doc = m_app->Document();
   auto folder = doc->CreateEntry(u"Find \"bay\"", true);
   auto search = std::make_unique<CFindData>(&doc->GetKeyObject());
   search->SetSearchText(u"bay");
@@ -585,7 +585,7 @@ void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
   QCOMPARE(list->rowCount(), 1);
   QCOMPARE(list->EntryAt(0), Find(u"Internet | eBay"));
   // No new folder inside a search folder, and nothing can be dropped on it.
-  QVERIFY(!app_->Frame()->Action(cmd::kFolder)->isEnabled());
+  QVERIFY(!m_app->Frame()->Action(cmd::kFolder)->isEnabled());
   QVERIFY(!View()->DropEntry(Find(u"Internet | Hotmail"), searchFolder, false));
   // The document's stored search makes the node "Find "...".
   auto stored = std::make_unique<CFindData>(&doc->GetKeyObject());
@@ -606,12 +606,12 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
     for (QPushButton* b : dlg->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("Find &Next")) b->click();
   });
-  app_->Frame()->OnCommand(cmd::kFindNext);
+  m_app->Frame()->OnCommand(cmd::kFindNext);
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
   // Nothing else matches: the selection stays and the user is told.
   QVERIFY(!View()->FindNext(false));
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
-  QCOMPARE(messages_->texts.last(), QStringLiteral("No data found. Check settings, then try again."));
+  QCOMPARE(m_messages->texts.last(), QStringLiteral("No data found. Check settings, then try again."));
 
   // Find All with "Data": the results show under the node Find "Donald".
   WhenModal<CFindDlg>([](CFindDlg* dlg) {
@@ -620,7 +620,7 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
     for (QPushButton* b : dlg->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("Find &All")) b->click();
   });
-  app_->Frame()->OnCommand(cmd::kFind);
+  m_app->Frame()->OnCommand(cmd::kFind);
   QVERIFY(Model()->HasSpecial(kNodeFind));
   QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(), QStringLiteral("Find \"Donald\""));
   QCOMPARE(View()->SelectedKind(), int(kNodeFind));
@@ -634,21 +634,21 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
     for (QPushButton* b : dlg->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("Store Search")) b->click();
   });
-  app_->Frame()->OnCommand(cmd::kFind);
-  CEntry* folder = app_->Document()->GetRoot()->GetLastChild();
+  m_app->Frame()->OnCommand(cmd::kFind);
+  CEntry* folder = m_app->Document()->GetRoot()->GetLastChild();
   QVERIFY(folder->IsSearchFolder());
   QCOMPARE(Name(folder), QStringLiteral("Find \"Donald\""));
   QCOMPARE(View()->SelectedEntry(), folder);
   QCOMPARE(list->rowCount(), 4);
   // "Edit search options..." changes the folder's search and its name.
-  QVERIFY(app_->Frame()->Action(cmd::kEditSearch)->isEnabled());
+  QVERIFY(m_app->Frame()->Action(cmd::kEditSearch)->isEnabled());
   WhenModal<CFindDlg>([](CFindDlg* dlg) {
     dlg->TextCombo()->setEditText(QStringLiteral("PIN"));
     dlg->OptionBox(CFindData::kData)->setChecked(false);
     for (QPushButton* b : dlg->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("Find &Next")) b->click();
   });
-  app_->Frame()->OnCommand(cmd::kEditSearch);
+  m_app->Frame()->OnCommand(cmd::kEditSearch);
   QCOMPARE(Name(folder), QStringLiteral("Find \"PIN\""));
   QCOMPARE(list->rowCount(), 1);
   // The options are kept in the settings.

@@ -26,15 +26,15 @@ CConversionDlg::CConversionDlg(const QString& path, QWidget* parent) : QDialog(p
   auto* name = new QLabel(path);
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(name);
-  toDefault_ = new QRadioButton(LoadQStringOr(20445, "Write backup file to"));
-  toDefault_->setChecked(true);
-  defaultPath_ = new QLineEdit(DefaultBackupPath(path));
-  toOther_ = new QRadioButton(LoadQStringOr(20446, "Write to another path"));
-  none_ = new QRadioButton(LoadQStringOr(20447, "Don't make a backup"));
-  layout->addWidget(toDefault_);
-  layout->addWidget(defaultPath_);
-  layout->addWidget(toOther_);
-  layout->addWidget(none_);
+  m_toDefault = new QRadioButton(LoadQStringOr(20445, "Write backup file to"));
+  m_toDefault->setChecked(true);
+  m_defaultPath = new QLineEdit(DefaultBackupPath(path));
+  m_toOther = new QRadioButton(LoadQStringOr(20446, "Write to another path"));
+  m_none = new QRadioButton(LoadQStringOr(20447, "Don't make a backup"));
+  layout->addWidget(m_toDefault);
+  layout->addWidget(m_defaultPath);
+  layout->addWidget(m_toOther);
+  layout->addWidget(m_none);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &CConversionDlg::accept);
@@ -42,17 +42,17 @@ CConversionDlg::CConversionDlg(const QString& path, QWidget* parent) : QDialog(p
 }
 
 QString CConversionDlg::BackupPath() const {
-  if (none_->isChecked()) return {};
-  if (toOther_->isChecked()) return other_;
-  return defaultPath_->text();
+  if (m_none->isChecked()) return {};
+  if (m_toOther->isChecked()) return m_other;
+  return m_defaultPath->text();
 }
 
 void CConversionDlg::accept() {
-  if (toOther_->isChecked()) {
-    other_ = QFileDialog::getSaveFileName(this, LoadQStringOr(20446, "Write to another path"), defaultPath_->text(),
+  if (m_toOther->isChecked()) {
+    m_other = QFileDialog::getSaveFileName(this, LoadQStringOr(20446, "Write to another path"), m_defaultPath->text(),
                                           QtFileFilter(LoadQString(20354)));
-    if (other_.isEmpty()) return;
-  } else if (none_->isChecked()) {
+    if (m_other.isEmpty()) return;
+  } else if (m_none->isChecked()) {
     if (MessageBox(this, LoadQStringOr(20448, "Are you sure to open the file without making backup?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                    QMessageBox::No) != QMessageBox::Yes)

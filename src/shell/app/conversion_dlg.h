@@ -22,11 +22,11 @@ class CConversionDlg : public QDialog {
   static QString DefaultBackupPath(const QString& path);
 
  private:
-  QRadioButton* toDefault_ = nullptr;
-  QRadioButton* toOther_ = nullptr;
-  QRadioButton* none_ = nullptr;
-  QLineEdit* defaultPath_ = nullptr;
-  QString other_;
+  QRadioButton* m_toDefault = nullptr;
+  QRadioButton* m_toOther = nullptr;
+  QRadioButton* m_none = nullptr;
+  QLineEdit* m_defaultPath = nullptr;
+  QString m_other;
 };
 
 }  // namespace quillock

@@ -12,34 +12,34 @@ QString Key(int n) { return QStringLiteral("File%1").arg(n); }
 }  // namespace
 
 void CQvelRecentFileList::Read() {
-  files_.clear();
+  m_files.clear();
   for (int i = 1; i <= kSize; ++i) {
     const QString path = settings::GetString(kSection, Key(i));
-    if (!path.isEmpty()) files_ << path;
+    if (!path.isEmpty()) m_files << path;
   }
 }
 
 void CQvelRecentFileList::Write() const {
   for (int i = 1; i <= kSize; ++i) {
-    if (i <= files_.size()) settings::SetString(kSection, Key(i), files_[i - 1]);
+    if (i <= m_files.size()) settings::SetString(kSection, Key(i), m_files[i - 1]);
     else settings::Remove(kSection, Key(i));
   }
 }
 
 void CQvelRecentFileList::Add(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
-  files_.removeAll(full);
-  files_.prepend(full);
-  while (files_.size() > kSize) files_.removeLast();
+  m_files.removeAll(full);
+  m_files.prepend(full);
+  while (m_files.size() > kSize) m_files.removeLast();
 }
 
 void CQvelRecentFileList::Remove(int index) {
-  if (index >= 0 && index < files_.size()) files_.removeAt(index);
+  if (index >= 0 && index < m_files.size()) m_files.removeAt(index);
 }
 
 QString CQvelRecentFileList::MenuName(int index, const QString& currentDir) const {
-  if (index < 0 || index >= files_.size()) return {};
-  return AbbreviatePath(files_[index], kMaxMenuName, currentDir);
+  if (index < 0 || index >= m_files.size()) return {};
+  return AbbreviatePath(m_files[index], kMaxMenuName, currentDir);
 }
 
 QString AbbreviatePath(const QString& path, int maxLength, const QString& currentDir) {

@@ -17,16 +17,16 @@ class CQvelRecentFileList {
   // Puts a file at the top (an existing entry for it moves up).
   void Add(const QString& path);
   void Remove(int index);
-  int Size() const { return static_cast<int>(files_.size()); }
-  const QString& operator[](int index) const { return files_[index]; }
-  const QStringList& Files() const { return files_; }
+  int Size() const { return static_cast<int>(m_files.size()); }
+  const QString& operator[](int index) const { return m_files[index]; }
+  const QStringList& Files() const { return m_files; }
 
   // The text of entry `index` for a menu: the path shortened to
   // kMaxMenuName characters relative to `currentDir`.
   QString MenuName(int index, const QString& currentDir) const;
 
  private:
-  QStringList files_;
+  QStringList m_files;
 };
 
 // Shortens a path for display: relative to `currentDir` when it lies below

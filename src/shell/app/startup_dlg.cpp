@@ -52,155 +52,155 @@ void RealWait(int seconds) {
 
 CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles, bool withStartBox,
                          int startupType, QWidget* parent)
-    : QDialog(parent), withStartBox_(withStartBox), startupType_(startupType) {
+    : QDialog(parent), m_withStartBox(withStartBox), m_startupType(startupType) {
   setWindowTitle(AppTitle());
   setObjectName(withStartBox ? QStringLiteral("Dlg133") : QStringLiteral("Dlg170"));
-  wait_ = RealWait;
+  m_wait = RealWait;
 
   auto* grid = new QGridLayout;
   auto* fileLabel = new QLabel(LoadQString(kIdFileLabel));
-  fileCombo_ = new QComboBox;
-  fileCombo_->setObjectName(QStringLiteral("filename"));
-  fileCombo_->setMinimumWidth(360);
+  m_fileCombo = new QComboBox;
+  m_fileCombo->setObjectName(QStringLiteral("filename"));
+  m_fileCombo->setMinimumWidth(360);
   // Long paths are shown with their middle left out.
-  fileCombo_->view()->setTextElideMode(Qt::ElideMiddle);
-  fileLabel->setBuddy(fileCombo_);
-  openFile_ = new QPushButton(LoadQString(kIdOpenFileButton));
-  newFile_ = new QPushButton(LoadQString(kIdNewFileButton));
-  openFile_->setAutoDefault(false);
-  newFile_->setAutoDefault(false);
+  m_fileCombo->view()->setTextElideMode(Qt::ElideMiddle);
+  fileLabel->setBuddy(m_fileCombo);
+  m_openFile = new QPushButton(LoadQString(kIdOpenFileButton));
+  m_newFile = new QPushButton(LoadQString(kIdNewFileButton));
+  m_openFile->setAutoDefault(false);
+  m_newFile->setAutoDefault(false);
   grid->addWidget(fileLabel, 0, 0);
-  grid->addWidget(fileCombo_, 0, 1);
-  grid->addWidget(openFile_, 0, 2);
+  grid->addWidget(m_fileCombo, 0, 1);
+  grid->addWidget(m_openFile, 0, 2);
 
   auto* pwLabel = new QLabel(LoadQString(kIdPasswordLabel));
-  password_ = new CProtectedEdit;
-  password_->Edit()->setObjectName(QStringLiteral("password"));
-  password_->Edit()->setMaxLength(kMaxPasswordLength);
-  SetControlId(password_->Edit(), 1006);
-  pwLabel->setBuddy(password_->Edit());
+  m_password = new CProtectedEdit;
+  m_password->Edit()->setObjectName(QStringLiteral("password"));
+  m_password->Edit()->setMaxLength(kMaxPasswordLength);
+  SetControlId(m_password->Edit(), 1006);
+  pwLabel->setBuddy(m_password->Edit());
   grid->addWidget(pwLabel, 1, 0);
-  grid->addWidget(password_, 1, 1);
-  grid->addWidget(newFile_, 1, 2);
+  grid->addWidget(m_password, 1, 1);
+  grid->addWidget(m_newFile, 1, 2);
 
-  startLabel_ = new QLabel(LoadQString(kIdStartLabel));
-  startCombo_ = new QComboBox;
-  for (uint32_t id : kIdStartChoices) startCombo_->addItem(LoadQString(id));
-  startCombo_->setCurrentIndex(qBound(0, startupType, 3));
-  startLabel_->setBuddy(startCombo_);
-  grid->addWidget(startLabel_, 2, 0);
-  grid->addWidget(startCombo_, 2, 1, Qt::AlignLeft);
+  m_startLabel = new QLabel(LoadQString(kIdStartLabel));
+  m_startCombo = new QComboBox;
+  for (uint32_t id : kIdStartChoices) m_startCombo->addItem(LoadQString(id));
+  m_startCombo->setCurrentIndex(qBound(0, startupType, 3));
+  m_startLabel->setBuddy(m_startCombo);
+  grid->addWidget(m_startLabel, 2, 0);
+  grid->addWidget(m_startCombo, 2, 1, Qt::AlignLeft);
 
-  readOnly_ = new QCheckBox(LoadQString(kIdReadOnlyCheck));
-  grid->addWidget(readOnly_, 3, 1);
-  keyProtection_ = new CKeyProtectionButton;
-  SetControlId(keyProtection_, 1300);
-  grid->addWidget(keyProtection_, 4, 1, Qt::AlignLeft);
+  m_readOnly = new QCheckBox(LoadQString(kIdReadOnlyCheck));
+  grid->addWidget(m_readOnly, 3, 1);
+  m_keyProtection = new CKeyProtectionButton;
+  SetControlId(m_keyProtection, 1300);
+  grid->addWidget(m_keyProtection, 4, 1, Qt::AlignLeft);
 
-  welcome_ = new QLabel(LoadQStringOr(20443, kWelcome));
-  welcome_->setWordWrap(true);
-  welcome_->setVisible(false);
+  m_welcome = new QLabel(LoadQStringOr(20443, kWelcome));
+  m_welcome->setWordWrap(true);
+  m_welcome->setVisible(false);
 
-  ok_ = new QPushButton(LoadQString(20060).isEmpty() ? tr("OK") : LoadQString(20060));
-  ok_->setDefault(true);
+  m_ok = new QPushButton(LoadQString(20060).isEmpty() ? tr("OK") : LoadQString(20060));
+  m_ok->setDefault(true);
   auto* cancel = new QPushButton(LoadQString(20061).isEmpty() ? tr("Cancel") : LoadQString(20061));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(ok_);
+  buttons->addWidget(m_ok);
   buttons->addWidget(cancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(welcome_);
+  layout->addWidget(m_welcome);
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  SetControlId(fileCombo_, 1008);
-  SetControlId(startCombo_, 1105);
-  SetControlId(readOnly_, 1179);
-  SetControlId(openFile_, 1010);
-  SetControlId(newFile_, 1009);
-  SetControlId(welcome_, 1058);
-  connect(ok_, &QPushButton::clicked, this, &CStartupDlg::accept);
+  SetControlId(m_fileCombo, 1008);
+  SetControlId(m_startCombo, 1105);
+  SetControlId(m_readOnly, 1179);
+  SetControlId(m_openFile, 1010);
+  SetControlId(m_newFile, 1009);
+  SetControlId(m_welcome, 1058);
+  connect(m_ok, &QPushButton::clicked, this, &CStartupDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CStartupDlg::reject);
-  connect(openFile_, &QPushButton::clicked, this, &CStartupDlg::OnOpenFile);
-  connect(newFile_, &QPushButton::clicked, this, &CStartupDlg::OnNewFile);
+  connect(m_openFile, &QPushButton::clicked, this, &CStartupDlg::OnOpenFile);
+  connect(m_newFile, &QPushButton::clicked, this, &CStartupDlg::OnNewFile);
 
   if (!withStartBox) {
-    startLabel_->setVisible(false);
-    startCombo_->setVisible(false);
+    m_startLabel->setVisible(false);
+    m_startCombo->setVisible(false);
   }
 
   if (!fileName.isEmpty()) {
     // A file was named: it is the only choice.
-    fileCombo_->addItem(AbbreviatePath(fileName, kComboNameLength, QDir::currentPath()),
+    m_fileCombo->addItem(AbbreviatePath(fileName, kComboNameLength, QDir::currentPath()),
                         QFileInfo(fileName).absoluteFilePath());
-    openFile_->setVisible(false);
-    newFile_->setVisible(false);
+    m_openFile->setVisible(false);
+    m_newFile->setVisible(false);
   } else {
     for (const QString& path : recentFiles) {
       if (QFileInfo(path).isFile()) AddFile(path);
     }
-    firstRun_ = fileCombo_->count() == 0;
+    m_firstRun = m_fileCombo->count() == 0;
   }
-  if (fileCombo_->count() > 0) fileCombo_->setCurrentIndex(0);
-  ShowFirstRun(firstRun_);
-  if (!firstRun_) password_->Edit()->setFocus();
-  else newFile_->setFocus();
+  if (m_fileCombo->count() > 0) m_fileCombo->setCurrentIndex(0);
+  ShowFirstRun(m_firstRun);
+  if (!m_firstRun) m_password->Edit()->setFocus();
+  else m_newFile->setFocus();
 }
 
-CStartupDlg::~CStartupDlg() { password_->Wipe(); }
+CStartupDlg::~CStartupDlg() { m_password->Wipe(); }
 
-QLineEdit* CStartupDlg::PasswordEdit() const { return password_->Edit(); }
+QLineEdit* CStartupDlg::PasswordEdit() const { return m_password->Edit(); }
 
-void CStartupDlg::SetReadOnly(bool readOnly) { readOnly_->setChecked(readOnly); }
+void CStartupDlg::SetReadOnly(bool readOnly) { m_readOnly->setChecked(readOnly); }
 
 void CStartupDlg::ShowFirstRun(bool firstRun) {
-  fileCombo_->setEnabled(!firstRun);
-  password_->setEnabled(!firstRun);
-  welcome_->setVisible(firstRun);
-  ok_->setEnabled(!firstRun);
-  readOnly_->setVisible(!firstRun);
-  const bool startBox = withStartBox_ && !firstRun;
-  startLabel_->setVisible(startBox);
-  startCombo_->setVisible(startBox);
+  m_fileCombo->setEnabled(!firstRun);
+  m_password->setEnabled(!firstRun);
+  m_welcome->setVisible(firstRun);
+  m_ok->setEnabled(!firstRun);
+  m_readOnly->setVisible(!firstRun);
+  const bool startBox = m_withStartBox && !firstRun;
+  m_startLabel->setVisible(startBox);
+  m_startCombo->setVisible(startBox);
   adjustSize();
 }
 
 void CStartupDlg::AddFile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
-  for (int i = 0; i < fileCombo_->count(); ++i) {
-    if (fileCombo_->itemData(i).toString().compare(full, Qt::CaseInsensitive) == 0) {
-      fileCombo_->setCurrentIndex(i);
+  for (int i = 0; i < m_fileCombo->count(); ++i) {
+    if (m_fileCombo->itemData(i).toString().compare(full, Qt::CaseInsensitive) == 0) {
+      m_fileCombo->setCurrentIndex(i);
       return;
     }
   }
-  fileCombo_->addItem(AbbreviatePath(full, kComboNameLength, QDir::currentPath()), full);
-  fileCombo_->setItemData(fileCombo_->count() - 1, full, Qt::ToolTipRole);
-  fileCombo_->setCurrentIndex(fileCombo_->count() - 1);
+  m_fileCombo->addItem(AbbreviatePath(full, kComboNameLength, QDir::currentPath()), full);
+  m_fileCombo->setItemData(m_fileCombo->count() - 1, full, Qt::ToolTipRole);
+  m_fileCombo->setCurrentIndex(m_fileCombo->count() - 1);
 }
 
 void CStartupDlg::OnOpenFile() {
-  if (!openPrompt_) return;
-  const QString path = openPrompt_(this);
+  if (!m_openPrompt) return;
+  const QString path = m_openPrompt(this);
   if (path.isEmpty()) return;
-  firstRun_ = false;
+  m_firstRun = false;
   ShowFirstRun(false);
   AddFile(path);
-  password_->Edit()->setFocus();
+  m_password->Edit()->setFocus();
 }
 
 void CStartupDlg::OnNewFile() {
-  startupType_ = kNormal;
-  chosen_ = QStringLiteral("?new");
-  key_.Clear();
-  conversionKey_.reset();
+  m_startupType = kNormal;
+  m_chosen = QStringLiteral("?new");
+  m_key.Clear();
+  m_conversionKey.reset();
   QDialog::accept();
 }
 
 void CStartupDlg::Fail(const QString& message) { MessageBox(this, message, QMessageBox::Ok, QMessageBox::Warning); }
 
 void CStartupDlg::accept() {
-  const QString path = fileCombo_->currentData().toString();
+  const QString path = m_fileCombo->currentData().toString();
   if (path.isEmpty()) {
     Fail(LoadQStringOr(20440, "No file name selected."));
     return;
@@ -210,13 +210,13 @@ void CStartupDlg::accept() {
     Fail(LoadQStringOr(20441, "File does not exist"));
     return;
   }
-  const bool readOnly = readOnly_->isChecked();
+  const bool readOnly = m_readOnly->isChecked();
 
   // The password leaves the field only in a self-wiping buffer.
-  SecureString password = password_->Secret();
+  SecureString password = m_password->Secret();
   if (password.size() > kMaxPasswordLength) password.resize(kMaxPasswordLength);
   PasswordCheck check;
-  if (checker_) check = checker_(path, readOnly, password.view());
+  if (m_checker) check = m_checker(path, readOnly, password.view());
   password.clear();
 
   switch (check.status) {
@@ -228,26 +228,26 @@ void CStartupDlg::accept() {
       return;
     case PasswordCheck::WrongPassword: {
       Fail(LoadQStringOr(20400, "Password is not correct."));
-      if (failures_ >= 3) {
-        ++failures_;
+      if (m_failures >= 3) {
+        ++m_failures;
         reject();
         return;
       }
-      const int seconds = failures_;
-      waits_ << seconds;
-      wait_(seconds);
-      ++failures_;
-      password_->Edit()->setFocus();
-      password_->Edit()->selectAll();
+      const int seconds = m_failures;
+      m_waits << seconds;
+      m_wait(seconds);
+      ++m_failures;
+      m_password->Edit()->setFocus();
+      m_password->Edit()->selectAll();
       return;
     }
     case PasswordCheck::Correct:
       break;
   }
 
-  if (check.needsConversion && !readOnly && conversion_) {
+  if (check.needsConversion && !readOnly && m_conversion) {
     QString backup;
-    if (!conversion_(this, path, &backup)) return;
+    if (!m_conversion(this, path, &backup)) return;
     if (!backup.isEmpty()) {
       QFile::remove(backup);
       if (!QFile::copy(path, backup)) {
@@ -256,14 +256,14 @@ void CStartupDlg::accept() {
       }
     }
   }
-  password_->Wipe();
-  key_ = check.key;
-  conversionKey_ = check.conversionKey;
-  chosen_ = path;
-  needsConversion_ = check.needsConversion;
-  cipherType_ = check.cipherType;
-  readOnlyResult_ = readOnly;
-  if (withStartBox_) startupType_ = startCombo_->currentIndex();
+  m_password->Wipe();
+  m_key = check.key;
+  m_conversionKey = check.conversionKey;
+  m_chosen = path;
+  m_needsConversion = check.needsConversion;
+  m_cipherType = check.cipherType;
+  m_readOnlyResult = readOnly;
+  if (m_withStartBox) m_startupType = m_startCombo->currentIndex();
   QDialog::accept();
 }
 

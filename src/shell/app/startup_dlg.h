@@ -62,40 +62,40 @@ class CStartupDlg : public QDialog {
               int startupType, QWidget* parent = nullptr);
   ~CStartupDlg() override;
 
-  void SetPasswordChecker(PasswordChecker checker) { checker_ = std::move(checker); }
-  void SetConversionPrompt(ConversionPrompt prompt) { conversion_ = std::move(prompt); }
-  void SetOpenFilePrompt(OpenFilePrompt prompt) { openPrompt_ = std::move(prompt); }
+  void SetPasswordChecker(PasswordChecker checker) { m_checker = std::move(checker); }
+  void SetConversionPrompt(ConversionPrompt prompt) { m_conversion = std::move(prompt); }
+  void SetOpenFilePrompt(OpenFilePrompt prompt) { m_openPrompt = std::move(prompt); }
   void SetReadOnly(bool readOnly);
 
   // After OK: the chosen file ("?new" for "&New File"), the key, the read-only
   // choice, the start type and whether the file needs conversion.
-  const QString& ChosenFile() const { return chosen_; }
-  const CMasterKey& Key() const { return key_; }
-  const std::optional<CMasterKey>& ConversionKey() const { return conversionKey_; }
-  bool ReadOnly() const { return readOnlyResult_; }
-  int StartupTypeResult() const { return startupType_; }
-  bool NeedsConversion() const { return needsConversion_; }
-  uint32_t CipherType() const { return cipherType_; }
+  const QString& ChosenFile() const { return m_chosen; }
+  const CMasterKey& Key() const { return m_key; }
+  const std::optional<CMasterKey>& ConversionKey() const { return m_conversionKey; }
+  bool ReadOnly() const { return m_readOnlyResult; }
+  int StartupTypeResult() const { return m_startupType; }
+  bool NeedsConversion() const { return m_needsConversion; }
+  uint32_t CipherType() const { return m_cipherType; }
   // Number of wrong passwords so far.
-  int FailedAttempts() const { return failures_; }
+  int FailedAttempts() const { return m_failures; }
   // Seconds waited after the wrong passwords, in order (for tests).
-  const QList<int>& Waits() const { return waits_; }
+  const QList<int>& Waits() const { return m_waits; }
   // Whether this is the first run (no file given, no recent file exists).
-  bool IsFirstRun() const { return firstRun_; }
+  bool IsFirstRun() const { return m_firstRun; }
 
   // Waiting after a wrong password; tests replace it to avoid real waits.
   using WaitFunction = std::function<void(int seconds)>;
-  void SetWaitFunction(WaitFunction wait) { wait_ = std::move(wait); }
+  void SetWaitFunction(WaitFunction wait) { m_wait = std::move(wait); }
 
   // Controls, for tests.
-  QComboBox* FileCombo() const { return fileCombo_; }
+  QComboBox* FileCombo() const { return m_fileCombo; }
   QLineEdit* PasswordEdit() const;
-  QComboBox* StartCombo() const { return startCombo_; }
-  QCheckBox* ReadOnlyBox() const { return readOnly_; }
-  QPushButton* OpenFileButton() const { return openFile_; }
-  QPushButton* NewFileButton() const { return newFile_; }
-  QPushButton* OkButton() const { return ok_; }
-  QLabel* WelcomeText() const { return welcome_; }
+  QComboBox* StartCombo() const { return m_startCombo; }
+  QCheckBox* ReadOnlyBox() const { return m_readOnly; }
+  QPushButton* OpenFileButton() const { return m_openFile; }
+  QPushButton* NewFileButton() const { return m_newFile; }
+  QPushButton* OkButton() const { return m_ok; }
+  QLabel* WelcomeText() const { return m_welcome; }
 
   void accept() override;
 
@@ -108,33 +108,33 @@ class CStartupDlg : public QDialog {
   void ShowFirstRun(bool firstRun);
   void Fail(const QString& message);
 
-  QComboBox* fileCombo_ = nullptr;
-  CProtectedEdit* password_ = nullptr;
-  QComboBox* startCombo_ = nullptr;
-  QCheckBox* readOnly_ = nullptr;
-  QPushButton* openFile_ = nullptr;
-  QPushButton* newFile_ = nullptr;
-  QPushButton* ok_ = nullptr;
-  QLabel* welcome_ = nullptr;
-  QLabel* startLabel_ = nullptr;
-  QPushButton* keyProtection_ = nullptr;
+  QComboBox* m_fileCombo = nullptr;
+  CProtectedEdit* m_password = nullptr;
+  QComboBox* m_startCombo = nullptr;
+  QCheckBox* m_readOnly = nullptr;
+  QPushButton* m_openFile = nullptr;
+  QPushButton* m_newFile = nullptr;
+  QPushButton* m_ok = nullptr;
+  QLabel* m_welcome = nullptr;
+  QLabel* m_startLabel = nullptr;
+  QPushButton* m_keyProtection = nullptr;
 
-  PasswordChecker checker_;
-  ConversionPrompt conversion_;
-  OpenFilePrompt openPrompt_;
-  WaitFunction wait_;
+  PasswordChecker m_checker;
+  ConversionPrompt m_conversion;
+  OpenFilePrompt m_openPrompt;
+  WaitFunction m_wait;
 
-  bool firstRun_ = false;
-  bool withStartBox_ = false;
-  QString chosen_;
-  CMasterKey key_;
-  std::optional<CMasterKey> conversionKey_;
-  bool readOnlyResult_ = false;
-  int startupType_ = 0;
-  bool needsConversion_ = false;
-  uint32_t cipherType_ = 0;
-  int failures_ = 0;
-  QList<int> waits_;
+  bool m_firstRun = false;
+  bool m_withStartBox = false;
+  QString m_chosen;
+  CMasterKey m_key;
+  std::optional<CMasterKey> m_conversionKey;
+  bool m_readOnlyResult = false;
+  int m_startupType = 0;
+  bool m_needsConversion = false;
+  uint32_t m_cipherType = 0;
+  int m_failures = 0;
+  QList<int> m_waits;
 };
 
 }  // namespace quillock

@@ -65,27 +65,27 @@ QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what
 
 CTheApp::CTheApp() {
   g_app = this;
-  idleTimer_.setInterval(kIdleIntervalMs);
-  connect(&idleTimer_, &QTimer::timeout, this, &CTheApp::OnIdle);
+  m_idleTimer.setInterval(kIdleIntervalMs);
+  connect(&m_idleTimer, &QTimer::timeout, this, &CTheApp::OnIdle);
 }
 
 CTheApp::~CTheApp() {
   if (qApp) qApp->removeEventFilter(this);
-  idleTimer_.stop();
-  if (frame_) delete frame_.data();
-  doc_.reset();
+  m_idleTimer.stop();
+  if (m_frame) delete m_frame.data();
+  m_doc.reset();
   if (g_app == this) g_app = nullptr;
 }
 
 CTheApp* CTheApp::Instance() { return g_app; }
 
-CMainFrame* CTheApp::Frame() const { return frame_; }
+CMainFrame* CTheApp::Frame() const { return m_frame; }
 
 bool CTheApp::InitInstance(const QStringList& args) {
   // 1. Random numbers for identifiers.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 2. The settings store (a portable copy keeps its own file).
-  portable_ = settings::Open();
+  m_portable = settings::Open();
   // 4. "/uninstall" as the only argument removes our settings and ends.
   if (IsUninstallCommand(args)) {
     settings::RemoveAllSettings();
@@ -98,65 +98,65 @@ bool CTheApp::InitInstance(const QStringList& args) {
     settings::SetString(QStringLiteral("Printer"), QStringLiteral("Margins"), QStringLiteral("10,10,10,10"));
   }
   // 8. Command line; 9. recent files; 10. options.
-  cmdInfo_ = ParseCommandLine(args);
-  recent_.Read();
-  options_.Load();
+  m_cmdInfo = ParseCommandLine(args);
+  m_recent.Read();
+  m_options.Load();
   // Key logger protection of the password fields follows the option.
-  CKeyProtection::Instance().SetOn(options_.keyProtection != 0);
+  CKeyProtection::Instance().SetOn(m_options.keyProtection != 0);
   connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this, [this](bool on) {
-    options_.keyProtection = on ? 1 : 0;
-    settings::SetInt(kSettings, QStringLiteral("KeyProtection"), options_.keyProtection);
+    m_options.keyProtection = on ? 1 : 0;
+    settings::SetInt(kSettings, QStringLiteral("KeyProtection"), m_options.keyProtection);
   });
   // 11. Language for this run.
-  SelectLanguage(cmdInfo_.language != -1 ? cmdInfo_.language : options_.language);
+  SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
-  LoadTemplates(templates_, AppSettings());
+  LoadTemplates(m_templates, AppSettings());
   // SHIFT-drag of the data view into other programs' text fields.
-  shiftDrop_ = CShiftDropTarget::ForPlatform();
+  m_shiftDrop = CShiftDropTarget::ForPlatform();
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
   ActOnStartupType();
-  idleTimer_.start();
+  m_idleTimer.start();
   qApp->installEventFilter(this);
-  return frame_ != nullptr;
+  return m_frame != nullptr;
 }
 
 void CTheApp::SelectLanguage(int requested) {
   const LanguageChoice choice =
       quillock::SelectLanguage(requested, ToQString(FromFsPath(ProgramDir())));
   if (choice.versionMismatch) settings::SetInt(kSettings, QStringLiteral("Language"), 9);
-  languageInUse_ = choice.languageInUse;
-  options_.language = languageInUse_;
-  helpFile_ = choice.helpFile;
+  m_languageInUse = choice.languageInUse;
+  m_options.language = m_languageInUse;
+  m_helpFile = choice.helpFile;
   // Qt's own texts (standard buttons, file dialogs) follow the language file.
-  if (qtTranslator_) {
-    QCoreApplication::removeTranslator(qtTranslator_.get());
-    qtTranslator_.reset();
+  if (m_qtTranslator) {
+    QCoreApplication::removeTranslator(m_qtTranslator.get());
+    m_qtTranslator.reset();
   }
   if (!choice.languageFile.isEmpty()) {
-    qtTranslator_ = LoadQtTranslation(languageInUse_);
-    if (qtTranslator_) QCoreApplication::installTranslator(qtTranslator_.get());
+    m_qtTranslator = LoadQtTranslation(m_languageInUse);
+    if (m_qtTranslator) QCoreApplication::installTranslator(m_qtTranslator.get());
   }
 }
 
 bool CTheApp::ProcessShellCommand() {
-  if (startupType_ == 0) startupType_ = settings::GetInt(kSettings, QStringLiteral("StartupType"), 0);
-  switch (cmdInfo_.shellCommand) {
+  if (m_startupType == 0) m_startupType = settings::GetInt(kSettings, QStringLiteral("StartupType"), 0);
+  switch (m_cmdInfo.shellCommand) {
     case CQvelCommandLineInfo::FileOpen: {
-      pendingReadOnly_ = cmdInfo_.readOnly != 0;
+      m_pendingReadOnly = m_cmdInfo.readOnly != 0;
       QString chosen;
-      if (!ChooseAndUnlock(cmdInfo_.fileName, true, &chosen)) return false;
-      settings::SetInt(kSettings, QStringLiteral("StartupType"), startupType_);
-      return OpenDocumentFile(cmdInfo_.fileName);
+      if (!ChooseAndUnlock(m_cmdInfo.fileName, true, &chosen)) return false;
+      settings::SetInt(kSettings, QStringLiteral("StartupType"), m_startupType);
+      return OpenDocumentFile(m_cmdInfo.fileName);
     }
     case CQvelCommandLineInfo::FileNew: {
       QString chosen;
       if (!ChooseAndUnlock(QString(), true, &chosen) || chosen.isEmpty()) return false;
-      settings::SetInt(kSettings, QStringLiteral("StartupType"), startupType_);
+      settings::SetInt(kSettings, QStringLiteral("StartupType"), m_startupType);
       if (chosen == kNewFileName) {
         OnFileNew();
-        return frame_ != nullptr;
+        return m_frame != nullptr;
       }
       return OpenDocumentFile(chosen);
     }
@@ -166,21 +166,21 @@ bool CTheApp::ProcessShellCommand() {
 }
 
 void CTheApp::ActOnStartupType() {
-  if (!frame_) return;
-  switch (startupType_) {
+  if (!m_frame) return;
+  switch (m_startupType) {
     case CStartupDlg::kCompact:
-      frame_->show();
-      QTimer::singleShot(0, frame_, [f = frame_] { if (f) f->OnCommand(cmd::kCompactMode); });
+      m_frame->show();
+      QTimer::singleShot(0, m_frame, [f = m_frame] { if (f) f->OnCommand(cmd::kCompactMode); });
       break;
     case CStartupDlg::kMinimized:
     case CStartupDlg::kLocked:
       // Until the program can lock itself, "Locked" at least keeps the data
       // off the screen: the window starts minimised.
-      frame_->show();
-      QTimer::singleShot(0, frame_, [f = frame_] { if (f) f->OnCommand(cmd::kMinimize); });
+      m_frame->show();
+      QTimer::singleShot(0, m_frame, [f = m_frame] { if (f) f->OnCommand(cmd::kMinimize); });
       break;
     default:
-      frame_->show();
+      m_frame->show();
       break;
   }
 }
@@ -192,8 +192,8 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     try {
       auto probe = CMainDoc::ReadHeaderOnly(FsPath(fileName));
       if (probe && probe->NeedsNoPassword()) {
-        pendingKey_ = CMasterKey::Make(5, u"");
-        conversionKey_.reset();
+        m_pendingKey = CMasterKey::Make(5, u"");
+        m_conversionKey.reset();
         if (chosen) *chosen = fileName;
         return true;
       }
@@ -201,9 +201,9 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
       // The dialog reports the problem when OK is pressed.
     }
   }
-  QWidget* parent = frame_ ? static_cast<QWidget*>(frame_) : nullptr;
-  CStartupDlg dlg(fileName, recent_.Files(), withStartBox, startupType_, parent);
-  dlg.SetReadOnly(pendingReadOnly_);
+  QWidget* parent = m_frame ? static_cast<QWidget*>(m_frame) : nullptr;
+  CStartupDlg dlg(fileName, m_recent.Files(), withStartBox, m_startupType, parent);
+  dlg.SetReadOnly(m_pendingReadOnly);
   dlg.SetPasswordChecker([](const QString& path, bool readOnly, std::u16string_view password) {
     PasswordCheck result;
     {
@@ -250,26 +250,26 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
   dlg.SetOpenFilePrompt([this](QWidget* parent) {
     return PromptFileName(parent, tr("Open"), true);
   });
-  if (startupHook_) startupHook_(dlg);
+  if (m_startupHook) m_startupHook(dlg);
   const int result = dlg.exec();
-  lastFailures_ = dlg.FailedAttempts();
+  m_lastFailures = dlg.FailedAttempts();
   if (result != QDialog::Accepted) return false;
   if (chosen) *chosen = dlg.ChosenFile();
   if (dlg.ChosenFile() == kNewFileName) {
-    pendingKey_.reset();
-    conversionKey_.reset();
-    startupType_ = 0;
+    m_pendingKey.reset();
+    m_conversionKey.reset();
+    m_startupType = 0;
     return true;
   }
-  pendingKey_ = dlg.Key();
-  conversionKey_ = dlg.ConversionKey();
-  pendingReadOnly_ = dlg.ReadOnly();
-  if (withStartBox) startupType_ = dlg.StartupTypeResult();
+  m_pendingKey = dlg.Key();
+  m_conversionKey = dlg.ConversionKey();
+  m_pendingReadOnly = dlg.ReadOnly();
+  if (withStartBox) m_startupType = dlg.StartupTypeResult();
   return true;
 }
 
 QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open, const QString& current) {
-  if (filePromptHook_) return filePromptHook_(title, open);
+  if (m_filePromptHook) return m_filePromptHook(title, open);
   const QString section = QStringLiteral("Directory");
   QString folder = settings::GetString(section, QStringLiteral("Document"));
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -287,59 +287,59 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
 }
 
 void CTheApp::CreateFrame() {
-  if (frame_) return;
-  frame_ = new CMainFrame(this);
+  if (m_frame) return;
+  m_frame = new CMainFrame(this);
 }
 
 void CTheApp::AfterDocumentReplaced() {
   CreateFrame();
-  doc_->SetCommonSaveMode(options_.saveFile);
-  doc_->SetModifiedListener([this](bool) {
-    if (frame_) frame_->UpdateTitle();
+  m_doc->SetCommonSaveMode(m_options.saveFile);
+  m_doc->SetModifiedListener([this](bool) {
+    if (m_frame) m_frame->UpdateTitle();
   });
-  frame_->SetDocument(doc_.get());
-  frame_->RebuildRecentFilesMenu();
-  emit DocumentChanged();
+  m_frame->SetDocument(m_doc.get());
+  m_frame->RebuildRecentFilesMenu();
+  emit documentChanged();
 }
 
 bool CTheApp::OpenDocumentFile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
-  if (doc_ && !doc_->GetPath().empty() && ToQString(FromFsPath(doc_->GetPath())) == full) {
+  if (m_doc && !m_doc->GetPath().empty() && ToQString(FromFsPath(m_doc->GetPath())) == full) {
     // Already open.
-    pendingKey_.reset();
-    conversionKey_.reset();
-    if (frame_) frame_->activateWindow();
+    m_pendingKey.reset();
+    m_conversionKey.reset();
+    if (m_frame) m_frame->activateWindow();
     return true;
   }
-  if (!pendingKey_) {
+  if (!m_pendingKey) {
     QString chosen;
     if (!ChooseAndUnlock(full, false, &chosen)) return false;
   }
   if (!SaveModified()) {
-    pendingKey_.reset();
-    conversionKey_.reset();
+    m_pendingKey.reset();
+    m_conversionKey.reset();
     return false;
   }
   auto doc = std::make_unique<CMainDoc>();
-  const CMasterKey key = *pendingKey_;
-  const std::optional<CMasterKey> conversion = conversionKey_;
-  const bool readOnly = pendingReadOnly_;
-  pendingKey_.reset();
-  conversionKey_.reset();
-  pendingReadOnly_ = false;
+  const CMasterKey key = *m_pendingKey;
+  const std::optional<CMasterKey> conversion = m_conversionKey;
+  const bool readOnly = m_pendingReadOnly;
+  m_pendingKey.reset();
+  m_conversionKey.reset();
+  m_pendingReadOnly = false;
   try {
     doc->Open(FsPath(full), key, readOnly, conversion);
   } catch (const std::exception& e) {
     // The document that was open stays open.
-    MessageBox(frame_, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  doc_ = std::move(doc);
-  recent_.Add(full);
-  recent_.Write();
+  m_doc = std::move(doc);
+  m_recent.Add(full);
+  m_recent.Write();
   AfterDocumentReplaced();
-  if (!doc_->GetPendingMessage().empty())
-    MessageBox(frame_, doc_->GetPendingMessage(), QMessageBox::Ok, QMessageBox::Warning);
+  if (!m_doc->GetPendingMessage().empty())
+    MessageBox(m_frame, m_doc->GetPendingMessage(), QMessageBox::Ok, QMessageBox::Warning);
   return true;
 }
 
@@ -349,10 +349,10 @@ bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
   try {
     doc->OnNewDocument(key, samples);
   } catch (const std::exception& e) {
-    MessageBox(frame_, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  doc_ = std::move(doc);
+  m_doc = std::move(doc);
   AfterDocumentReplaced();
   return true;
 }
@@ -360,7 +360,7 @@ bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
 void CTheApp::OnFileNew() {
   bool samples = settings::GetInt(kSettings, QStringLiteral("NewCreateSamples"), 1) != 0;
   CMasterKey key;
-  if (RunNewFileDialog(frame_, &samples, &key)) {
+  if (RunNewFileDialog(m_frame, &samples, &key)) {
     settings::SetInt(kSettings, QStringLiteral("NewCreateSamples"), samples ? 1 : 0);
     NewDocument(key, samples);
   }
@@ -368,67 +368,67 @@ void CTheApp::OnFileNew() {
 }
 
 void CTheApp::OnFileOpen() {
-  const QString path = PromptFileName(frame_, tr("Open"), true);
+  const QString path = PromptFileName(m_frame, tr("Open"), true);
   if (path.isEmpty()) return;
-  pendingKey_.reset();
-  pendingReadOnly_ = false;
+  m_pendingKey.reset();
+  m_pendingReadOnly = false;
   OpenDocumentFile(path);
 }
 
 void CTheApp::OnOpenRecentFile(int index) {
-  if (index < 0 || index >= recent_.Size()) return;
-  const QString path = recent_[index];
-  pendingKey_.reset();
-  pendingReadOnly_ = false;
+  if (index < 0 || index >= m_recent.Size()) return;
+  const QString path = m_recent[index];
+  m_pendingKey.reset();
+  m_pendingReadOnly = false;
   if (!OpenDocumentFile(path) && !QFileInfo::exists(path)) {
-    recent_.Remove(index);
-    recent_.Write();
-    if (frame_) frame_->RebuildRecentFilesMenu();
+    m_recent.Remove(index);
+    m_recent.Write();
+    if (m_frame) m_frame->RebuildRecentFilesMenu();
   }
 }
 
 bool CTheApp::OnFileSave() {
-  if (!doc_) return false;
-  if (!doc_->CanSave()) return false;
-  if (doc_->GetPath().empty()) return OnFileSaveAs();
+  if (!m_doc) return false;
+  if (!m_doc->CanSave()) return false;
+  if (m_doc->GetPath().empty()) return OnFileSaveAs();
   try {
-    doc_->Save();
+    m_doc->Save();
   } catch (const std::exception& e) {
-    MessageBox(frame_, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  if (frame_) frame_->UpdateTitle();
+  if (m_frame) m_frame->UpdateTitle();
   return true;
 }
 
 bool CTheApp::OnFileSaveAs() {
-  if (!doc_ || doc_->IsPlaceholder()) return false;
-  const QString current = doc_->GetPath().empty() ? QString() : ToQString(FromFsPath(doc_->GetPath()));
-  const QString path = PromptFileName(frame_, tr("Save As"), false, current);
+  if (!m_doc || m_doc->IsPlaceholder()) return false;
+  const QString current = m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
+  const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
   try {
-    if (!doc_->SaveAs(FsPath(path))) return false;
+    if (!m_doc->SaveAs(FsPath(path))) return false;
   } catch (const std::exception& e) {
-    MessageBox(frame_, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  recent_.Add(path);
-  recent_.Write();
-  if (frame_) {
-    frame_->RebuildRecentFilesMenu();
-    frame_->UpdateTitle();
+  m_recent.Add(path);
+  m_recent.Write();
+  if (m_frame) {
+    m_frame->RebuildRecentFilesMenu();
+    m_frame->UpdateTitle();
   }
   return true;
 }
 
 bool CTheApp::SaveModified() {
-  if (!doc_ || !doc_->IsModified() || !doc_->CanSave()) return true;
-  const int mode = doc_->EffectiveSaveMode();
+  if (!m_doc || !m_doc->IsModified() || !m_doc->CanSave()) return true;
+  const int mode = m_doc->EffectiveSaveMode();
   if ((mode == CAppOptions::kSaveOnClose || mode == CAppOptions::kSaveAfterEachChange) &&
-      !doc_->GetPath().empty())
+      !m_doc->GetPath().empty())
     return OnFileSave();
-  const QString name = frame_ ? frame_->DocumentTitle() : QString();
-  const auto answer = MessageBox(frame_, LoadQStringOr(20451, "Save changes to %1?").arg(name),
+  const QString name = m_frame ? m_frame->DocumentTitle() : QString();
+  const auto answer = MessageBox(m_frame, LoadQStringOr(20451, "Save changes to %1?").arg(name),
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                  QMessageBox::Question, QMessageBox::Yes);
   if (answer == QMessageBox::Cancel) return false;
@@ -437,19 +437,19 @@ bool CTheApp::SaveModified() {
 }
 
 bool CTheApp::OnAppExit() {
-  if (exiting_) return true;
+  if (m_exiting) return true;
   // 1. The clipboard is emptied when it holds what we put there.
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard && clipboard->ownsClipboard()) clipboard->clear();
   // 2. The main window's placement.
-  if (frame_) settings::SaveWindowPlacement(frame_, QStringLiteral("MainFrame"));
+  if (m_frame) settings::SaveWindowPlacement(m_frame, QStringLiteral("MainFrame"));
   // 3. The document is saved or the user asked.
   if (!SaveModified()) return false;
-  exiting_ = true;
-  idleTimer_.stop();
-  if (frame_) {
-    frame_->PrepareToClose();
-    frame_->close();
+  m_exiting = true;
+  m_idleTimer.stop();
+  if (m_frame) {
+    m_frame->PrepareToClose();
+    m_frame->close();
   }
   settings::Flush();
   QCoreApplication::quit();
@@ -457,12 +457,12 @@ bool CTheApp::OnAppExit() {
 }
 
 void CTheApp::OnIdle() {
-  if (!doc_ || !frame_) return;
-  const FileTime due = doc_->GetAutoSaveDue();
-  if (due != 0 && due != handledAutoSaveDue_ && doc_->IsAutoSaveDue()) {
+  if (!m_doc || !m_frame) return;
+  const FileTime due = m_doc->GetAutoSaveDue();
+  if (due != 0 && due != m_handledAutoSaveDue && m_doc->IsAutoSaveDue()) {
     // A failed save is reported once, not at every idle step.
-    handledAutoSaveDue_ = due;
-    frame_->OnCommand(cmd::kSave);
+    m_handledAutoSaveDue = due;
+    m_frame->OnCommand(cmd::kSave);
   }
 }
 
@@ -471,7 +471,7 @@ bool CTheApp::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-      if (doc_ && doc_->GetAutoSaveDue() != 0) doc_->ReportUserActivity();
+      if (m_doc && m_doc->GetAutoSaveDue() != 0) m_doc->ReportUserActivity();
       break;
     default:
       break;
@@ -497,18 +497,18 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
     case cmd::kExit:
       return true;
     case cmd::kSave:
-      return doc_ && doc_->CanSave();
+      return m_doc && m_doc->CanSave();
     case cmd::kSaveAs:
-      return doc_ && !doc_->IsPlaceholder();
+      return m_doc && !m_doc->IsPlaceholder();
     case cmd::kContents:
     case cmd::kWhatsNew:
-      return QFileInfo::exists(helpFile_);
+      return QFileInfo::exists(m_helpFile);
     case cmd::kCheckUpdate:
       // The portable copy answers with a message; the check itself is not in this version.
-      if (portable_) return true;
+      if (m_portable) return true;
       return std::nullopt;
     default:
-      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) return id - cmd::kRecentFirst < recent_.Size();
+      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) return id - cmd::kRecentFirst < m_recent.Size();
       return std::nullopt;
   }
 }
@@ -522,11 +522,11 @@ bool CTheApp::OnCommand(int id) {
     case cmd::kExit: OnAppExit(); return true;
     case cmd::kContents:
     case cmd::kWhatsNew:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+      QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
       return true;
     case cmd::kCheckUpdate:
-      if (!portable_) return false;
-      MessageBox(frame_, 20328, QMessageBox::Ok, QMessageBox::Information);
+      if (!m_portable) return false;
+      MessageBox(m_frame, 20328, QMessageBox::Ok, QMessageBox::Information);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {

@@ -73,18 +73,18 @@ class CTheApp : public QObject {
   // The idle step: the delayed automatic save when due.
   void OnIdle();
 
-  CMainDoc* Document() const { return doc_.get(); }
+  CMainDoc* Document() const { return m_doc.get(); }
   CMainFrame* Frame() const;
-  CAppOptions& Options() { return options_; }
-  const CAppOptions& Options() const { return options_; }
-  CQvelRecentFileList& RecentFiles() { return recent_; }
+  CAppOptions& Options() { return m_options; }
+  const CAppOptions& Options() const { return m_options; }
+  CQvelRecentFileList& RecentFiles() { return m_recent; }
   // The entry templates (loaded at start from "Templates").
-  CTemplateArray& Templates() { return templates_; }
-  const CQvelCommandLineInfo& CommandLine() const { return cmdInfo_; }
-  int StartupType() const { return startupType_; }
-  bool IsPortable() const { return portable_; }
-  int LanguageInUse() const { return languageInUse_; }
-  const QString& HelpFile() const { return helpFile_; }
+  CTemplateArray& Templates() { return m_templates; }
+  const CQvelCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+  int StartupType() const { return m_startupType; }
+  bool IsPortable() const { return m_portable; }
+  int LanguageInUse() const { return m_languageInUse; }
+  const QString& HelpFile() const { return m_helpFile; }
 
   // The document manager's file prompt: a file dialog with the password-file
   // filter, the start folder from "Directory"/"Document". `open` selects an
@@ -94,16 +94,16 @@ class CTheApp : public QObject {
   // --- hooks for tests and scripted runs --------------------------------------
   // Replaces the file dialog of PromptFileName.
   using FilePromptHook = std::function<QString(const QString& title, bool open)>;
-  void SetFilePromptHook(FilePromptHook hook) { filePromptHook_ = std::move(hook); }
+  void SetFilePromptHook(FilePromptHook hook) { m_filePromptHook = std::move(hook); }
   // Called with every start-up dialog before it runs (tests set a wait
   // function or drive it).
   using StartupDlgHook = std::function<void(CStartupDlg&)>;
-  void SetStartupDlgHook(StartupDlgHook hook) { startupHook_ = std::move(hook); }
+  void SetStartupDlgHook(StartupDlgHook hook) { m_startupHook = std::move(hook); }
   // The last start-up dialog's counters (for tests): failures and waits.
-  int LastStartupFailures() const { return lastFailures_; }
+  int LastStartupFailures() const { return m_lastFailures; }
 
  signals:
-  void DocumentChanged();
+  void documentChanged();
 
  protected:
   // Key and mouse input anywhere in the program counts as user activity: a
@@ -120,32 +120,32 @@ class CTheApp : public QObject {
   void AfterDocumentReplaced();
   void CleanUpTemporaryFiles();
 
-  CAppOptions options_;
-  CQvelRecentFileList recent_;
-  CTemplateArray templates_;
-  CQvelCommandLineInfo cmdInfo_;
-  int startupType_ = 0;
-  bool portable_ = false;
-  int languageInUse_ = 9;
-  QString helpFile_;
-  std::unique_ptr<QTranslator> qtTranslator_;  // Qt's own texts in the language in use
+  CAppOptions m_options;
+  CQvelRecentFileList m_recent;
+  CTemplateArray m_templates;
+  CQvelCommandLineInfo m_cmdInfo;
+  int m_startupType = 0;
+  bool m_portable = false;
+  int m_languageInUse = 9;
+  QString m_helpFile;
+  std::unique_ptr<QTranslator> m_qtTranslator;  // Qt's own texts in the language in use
 
   // The unlock result waiting for the document that opens next.
-  std::optional<CMasterKey> pendingKey_;
-  std::optional<CMasterKey> conversionKey_;
-  bool pendingReadOnly_ = false;
+  std::optional<CMasterKey> m_pendingKey;
+  std::optional<CMasterKey> m_conversionKey;
+  bool m_pendingReadOnly = false;
 
-  std::unique_ptr<CMainDoc> doc_;
-  QPointer<CMainFrame> frame_;
+  std::unique_ptr<CMainDoc> m_doc;
+  QPointer<CMainFrame> m_frame;
   // Where SHIFT-drags of the data view drop (none without X11).
-  std::unique_ptr<CShiftDropTarget> shiftDrop_;
-  QTimer idleTimer_;
+  std::unique_ptr<CShiftDropTarget> m_shiftDrop;
+  QTimer m_idleTimer;
 
-  FilePromptHook filePromptHook_;
-  StartupDlgHook startupHook_;
-  int lastFailures_ = 0;
-  bool exiting_ = false;
-  uint64_t handledAutoSaveDue_ = 0;
+  FilePromptHook m_filePromptHook;
+  StartupDlgHook m_startupHook;
+  int m_lastFailures = 0;
+  bool m_exiting = false;
+  uint64_t m_handledAutoSaveDue = 0;
 };
 
 }  // namespace quillock

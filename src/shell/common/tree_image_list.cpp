@@ -7,14 +7,14 @@ namespace quillock {
 int32_t CTreeImageList::AddIcon(const SecureBytes& iconResource) {
   QIcon icon = IconFromResource(std::span<const uint8_t>(iconResource.data(), iconResource.size()));
   if (icon.isNull()) return -1;
-  custom_ << icon;
-  return image::kBuiltInCount + static_cast<int32_t>(custom_.size()) - 1;
+  m_custom << icon;
+  return image::kBuiltInCount + static_cast<int32_t>(m_custom.size()) - 1;
 }
 
 QIcon CTreeImageList::Icon(int index) const {
   if (index >= image::kBuiltInCount) {
     const int c = index - image::kBuiltInCount;
-    return c < custom_.size() ? custom_[c] : BuiltInImage(image::kFirstSymbol);
+    return c < m_custom.size() ? m_custom[c] : BuiltInImage(image::kFirstSymbol);
   }
   return BuiltInImage(index);
 }
@@ -29,7 +29,7 @@ QIcon CTreeImageList::EntryIcon(CEntry& entry, bool expanded) {
   if (entry.IsFolder() && !entry.IsRoot() && !entry.IsSearchFolder() && expanded &&
       entry.GetSymbol() != kSymbolCustom)
     index = image::kOpenFolder;
-  if (index >= image::kBuiltInCount && index - image::kBuiltInCount >= custom_.size())
+  if (index >= image::kBuiltInCount && index - image::kBuiltInCount >= m_custom.size())
     index = image::kFirstSymbol;
   return Icon(index);
 }

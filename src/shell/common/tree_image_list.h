@@ -11,7 +11,7 @@ namespace quillock {
 class CTreeImageList : public IImageList {
  public:
   // Drops the custom icons (a rebuild appends them again).
-  void ResetCustom() { custom_.clear(); }
+  void ResetCustom() { m_custom.clear(); }
   int32_t AddIcon(const SecureBytes& iconResource) override;
   QIcon Icon(int index) const;
 
@@ -20,7 +20,7 @@ class CTreeImageList : public IImageList {
   QIcon EntryIcon(CEntry& entry, bool expanded);
 
  private:
-  QVector<QIcon> custom_;
+  QVector<QIcon> m_custom;
 };
 
 }  // namespace quillock

@@ -22,15 +22,15 @@ CCompactWnd::CCompactWnd(const QList<QAction*>& toolbarActions, const QList<QAct
   toolbar->setIconSize(QSize(16, 16));
   for (QAction* a : toolbarActions) toolbar->addAction(a);
   for (QAction* a : keyActions) addAction(a);
-  contents_ = new CCompactWindow(this);
-  contents_->setWindowFlags(Qt::Widget);
-  connect(contents_, &CCompactWindow::selectEntryRequested, this, &CCompactWnd::SelectEntryRequested);
-  connect(contents_, &CCompactWindow::dataChanged, this, &CCompactWnd::DataChanged);
+  m_contents = new CCompactWindow(this);
+  m_contents->setWindowFlags(Qt::Widget);
+  connect(m_contents, &CCompactWindow::selectEntryRequested, this, &CCompactWnd::selectEntryRequested);
+  connect(m_contents, &CCompactWindow::dataChanged, this, &CCompactWnd::dataChanged);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolbar);
-  layout->addWidget(contents_, 1);
+  layout->addWidget(m_contents, 1);
   // Where the window was last time (position file, "Dlg157").
   const auto stored = AppPositions().ReadDialogPosition(PPositionFile::DialogKey(157));
   if (stored && !stored->relative && stored->width >= 150 && stored->height >= 100)
@@ -50,8 +50,8 @@ void CCompactWnd::SavePosition() {
 }
 
 void CCompactWnd::ShowEntry(CMainDoc* doc, CEntry* entry) {
-  entry_ = entry;
-  contents_->ShowEntry(doc, entry);
+  m_entry = entry;
+  m_contents->ShowEntry(doc, entry);
 }
 
 void CCompactWnd::SetAlwaysOnTop(bool onTop) {
@@ -62,17 +62,17 @@ void CCompactWnd::SetAlwaysOnTop(bool onTop) {
 
 void CCompactWnd::CloseWindow() {
   SavePosition();
-  closingForReal_ = true;
+  m_closingForReal = true;
   close();
 }
 
 void CCompactWnd::closeEvent(QCloseEvent* event) {
-  if (closingForReal_) {
+  if (m_closingForReal) {
     event->accept();
     return;
   }
   event->ignore();
-  emit CloseRequested();
+  emit closeRequested();
 }
 
 }  // namespace quillock

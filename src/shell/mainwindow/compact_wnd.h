@@ -22,26 +22,26 @@ class CCompactWnd : public QWidget {
   CCompactWnd(const QList<QAction*>& toolbarActions, const QList<QAction*>& keyActions,
               QWidget* parent = nullptr);
   void ShowEntry(CMainDoc* doc, CEntry* entry);
-  CEntry* Entry() const { return entry_; }
-  CCompactWindow* Contents() const { return contents_; }
+  CEntry* Entry() const { return m_entry; }
+  CCompactWindow* Contents() const { return m_contents; }
   void SetAlwaysOnTop(bool onTop);
   // Stores the window's place in the position file.
   void SavePosition();
 
  signals:
   // The user closed the window (the owner decides: minimise or exit).
-  void CloseRequested();
+  void closeRequested();
   // A cross-reference asks for another entry; the data changed.
-  void SelectEntryRequested(int32_t entryId);
-  void DataChanged();
+  void selectEntryRequested(int32_t entryId);
+  void dataChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  CCompactWindow* contents_ = nullptr;
-  CEntry* entry_ = nullptr;
-  bool closingForReal_ = false;
+  CCompactWindow* m_contents = nullptr;
+  CEntry* m_entry = nullptr;
+  bool m_closingForReal = false;
 
  public:
   // Closes without asking the owner (leaving compact mode).

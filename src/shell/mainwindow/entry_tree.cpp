@@ -31,23 +31,23 @@ CEntryTree::CEntryTree(QWidget* parent) : QTreeView(parent) {
   setAutoExpandDelay(kAutoExpandMs);
   setAutoScroll(true);
   setAutoScrollMargin(kScrollMargin);
-  typeAhead_.setInterval(kTypeAheadTickMs);
-  connect(&typeAhead_, &QTimer::timeout, this, &CEntryTree::OnTypeAheadTick);
+  m_typeAhead.setInterval(kTypeAheadTickMs);
+  connect(&m_typeAhead, &QTimer::timeout, this, &CEntryTree::OnTypeAheadTick);
 }
 
 void CEntryTree::SetTreeModel(CEntryTreeModel* model) {
-  model_ = model;
+  m_model = model;
   setModel(model);
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-    if (CEntry* e = model_->EntryAt(index)) {
+    if (CEntry* e = m_model->EntryAt(index)) {
       e->SetExpanded(true);
-      model_->EntryChanged(e);
+      m_model->EntryChanged(e);
     }
   });
   connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-    if (CEntry* e = model_->EntryAt(index)) {
+    if (CEntry* e = m_model->EntryAt(index)) {
       e->SetExpanded(false);
-      model_->EntryChanged(e);
+      m_model->EntryChanged(e);
     }
   });
 }
@@ -59,32 +59,32 @@ void CEntryTree::keyPressEvent(QKeyEvent* event) {
   const bool letter = !text.isEmpty() && text[0].isPrint() && !text[0].isSpace() &&
                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   if (letter && state() != QAbstractItemView::EditingState) {
-    buffer_ += text;
-    lastKey_.start();
-    pending_ = true;
-    if (!typeAhead_.isActive()) typeAhead_.start();
+    m_buffer += text;
+    m_lastKey.start();
+    m_pending = true;
+    if (!m_typeAhead.isActive()) m_typeAhead.start();
     return;
   }
-  buffer_.clear();
-  pending_ = false;
+  m_buffer.clear();
+  m_pending = false;
   QTreeView::keyPressEvent(event);
 }
 
 void CEntryTree::OnTypeAheadTick() {
-  if (!lastKey_.isValid()) {
-    typeAhead_.stop();
+  if (!m_lastKey.isValid()) {
+    m_typeAhead.stop();
     return;
   }
-  const qint64 elapsed = lastKey_.elapsed();
+  const qint64 elapsed = m_lastKey.elapsed();
   if (elapsed > kTypeAheadClearMs) {
-    buffer_.clear();
-    pending_ = false;
-    typeAhead_.stop();
+    m_buffer.clear();
+    m_pending = false;
+    m_typeAhead.stop();
     return;
   }
-  if (pending_ && elapsed > kTypeAheadSearchMs) {
-    pending_ = false;
-    if (search_) search_(buffer_);
+  if (m_pending && elapsed > kTypeAheadSearchMs) {
+    m_pending = false;
+    if (m_search) m_search(m_buffer);
   }
 }
 
@@ -100,9 +100,9 @@ bool CEntryTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 
 void CEntryTree::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
-  CEntry* entry = model_ ? model_->EntryAt(index) : nullptr;
-  if (entry && !entry->IsFolder() && entry != model_->Root()) {
-    emit EntryDoubleClicked(entry);
+  CEntry* entry = m_model ? m_model->EntryAt(index) : nullptr;
+  if (entry && !entry->IsFolder() && entry != m_model->Root()) {
+    emit entryDoubleClicked(entry);
     return;
   }
   QTreeView::mouseDoubleClickEvent(event);
@@ -112,58 +112,58 @@ void CEntryTree::contextMenuEvent(QContextMenuEvent* event) {
   const QModelIndex index = indexAt(event->pos());
   if (!index.isValid()) return;
   setCurrentIndex(index);
-  emit ContextMenuRequested(index, event->globalPos());
+  emit contextMenuRequested(index, event->globalPos());
 }
 
 // --- drag and drop -----------------------------------------------------------------
 
 void CEntryTree::startDrag(Qt::DropActions) {
   const QModelIndex index = currentIndex();
-  CEntry* entry = model_ ? model_->EntryAt(index) : nullptr;
-  if (!entry || entry == model_->Root()) return;
+  CEntry* entry = m_model ? m_model->EntryAt(index) : nullptr;
+  if (!entry || entry == m_model->Root()) return;
   auto* data = new QMimeData;
   data->setData(EntryMimeType(), EncodeEntryRef(entry->GetId()));
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
-  drag->setPixmap(model_->data(index, Qt::DecorationRole).value<QIcon>().pixmap(16, 16));
-  dragged_ = entry;
+  drag->setPixmap(m_model->data(index, Qt::DecorationRole).value<QIcon>().pixmap(16, 16));
+  m_dragged = entry;
   drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-  dragged_ = nullptr;
+  m_dragged = nullptr;
 }
 
 CEntry* CEntryTree::DraggedEntry(int32_t id) const {
-  if (dragged_ && dragged_->GetId() == id) return dragged_;
+  if (m_dragged && m_dragged->GetId() == id) return m_dragged;
   // A drag that did not start with startDrag (scripted): look the item up.
-  for (CEntry* e = model_ ? model_->Root() : nullptr; e; e = e->GetNextInTree()) {
+  for (CEntry* e = m_model ? m_model->Root() : nullptr; e; e = e->GetNextInTree()) {
     if (e->GetId() == id) return e;
   }
   return nullptr;
 }
 
 bool CEntryTree::IsValidEntryDrop(const CEntry* dragged, const QModelIndex& target) const {
-  CEntry* t = model_ ? model_->EntryAt(target) : nullptr;
+  CEntry* t = m_model ? m_model->EntryAt(target) : nullptr;
   if (!dragged || !t) return false;
   if (t->IsSearchFolder()) return false;
   if (t == dragged || dragged->IsAncestorOf(t)) return false;
-  return t->IsFolder() || t == model_->Root();
+  return t->IsFolder() || t == m_model->Root();
 }
 
 Qt::DropAction CEntryTree::DropActionFor(const QMimeData* data, const QModelIndex& target,
                                          Qt::KeyboardModifiers modifiers) const {
-  if (!model_ || !target.isValid()) return Qt::IgnoreAction;
+  if (!m_model || !target.isValid()) return Qt::IgnoreAction;
   const bool copy = modifiers & Qt::ControlModifier;
   if (auto id = DecodeEntryRef(data)) {
     // Entries travel only inside this tree: the item dragged is known.
     CEntry* dragged = DraggedEntry(*id);
-    if (model_->IsReadOnly() || !IsValidEntryDrop(dragged, target)) return Qt::IgnoreAction;
+    if (m_model->IsReadOnly() || !IsValidEntryDrop(dragged, target)) return Qt::IgnoreAction;
     return copy ? Qt::CopyAction : Qt::MoveAction;
   }
   if (DecodeDataObjectRef(data)) {
-    CEntry* t = model_->EntryAt(target);
-    if (model_->IsReadOnly() || !t || t->IsFolder() || t == model_->Root()) return Qt::IgnoreAction;
+    CEntry* t = m_model->EntryAt(target);
+    if (m_model->IsReadOnly() || !t || t->IsFolder() || t == m_model->Root()) return Qt::IgnoreAction;
     return copy ? Qt::CopyAction : Qt::MoveAction;
   }
-  if (data->hasUrls() && model_->KindAt(target) == kNodeEmbeddedFiles && !model_->IsReadOnly())
+  if (data->hasUrls() && m_model->KindAt(target) == kNodeEmbeddedFiles && !m_model->IsReadOnly())
     return Qt::CopyAction;
   return Qt::IgnoreAction;
 }
@@ -205,16 +205,16 @@ void CEntryTree::dropEvent(QDropEvent* event) {
   event->accept();
   const QMimeData* data = event->mimeData();
   const bool copy = action == Qt::CopyAction;
-  CEntry* t = model_->EntryAt(target);
+  CEntry* t = m_model->EntryAt(target);
   if (auto id = DecodeEntryRef(data)) {
     CEntry* dragged = DraggedEntry(*id);
     // Acted on after the drag has ended (the tree is rebuilt).
-    QMetaObject::invokeMethod(this, [this, dragged, t, copy] { emit EntryDropped(dragged, t, copy); },
+    QMetaObject::invokeMethod(this, [this, dragged, t, copy] { emit entryDropped(dragged, t, copy); },
                               Qt::QueuedConnection);
   } else if (auto ref = DecodeDataObjectRef(data)) {
     const auto [entryId, objectId] = *ref;
     QMetaObject::invokeMethod(
-        this, [this, entryId, objectId, t, copy] { emit DataObjectDropped(entryId, objectId, t, copy); },
+        this, [this, entryId, objectId, t, copy] { emit dataObjectDropped(entryId, objectId, t, copy); },
         Qt::QueuedConnection);
   } else if (data->hasUrls()) {
     QStringList paths;
@@ -222,7 +222,7 @@ void CEntryTree::dropEvent(QDropEvent* event) {
       if (url.isLocalFile()) paths << url.toLocalFile();
     }
     if (!paths.isEmpty())
-      QMetaObject::invokeMethod(this, [this, paths] { emit FilesDropped(paths); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this, paths] { emit filesDropped(paths); }, Qt::QueuedConnection);
   }
 }
 

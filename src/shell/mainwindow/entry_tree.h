@@ -24,12 +24,12 @@ class CEntryTree : public QTreeView {
 
   explicit CEntryTree(QWidget* parent = nullptr);
   void SetTreeModel(CEntryTreeModel* model);
-  CEntryTreeModel* TreeModel() const { return model_; }
+  CEntryTreeModel* TreeModel() const { return m_model; }
 
   // The search run by type-ahead (the main view sets it): receives the
   // buffer, returns whether something was found.
-  void SetTypeAheadSearch(std::function<bool(const QString&)> search) { search_ = std::move(search); }
-  const QString& TypeAheadBuffer() const { return buffer_; }
+  void SetTypeAheadSearch(std::function<bool(const QString&)> search) { m_search = std::move(search); }
+  const QString& TypeAheadBuffer() const { return m_buffer; }
 
   // Starts editing the label of an item (the Rename command).
   void StartEditing(const QModelIndex& index) { edit(index, AllEditTriggers, nullptr); }
@@ -40,13 +40,13 @@ class CEntryTree : public QTreeView {
 
  signals:
   // A tree item was dropped on a folder (copy: with the copy modifier).
-  void EntryDropped(CEntry* dragged, CEntry* target, bool copy);
+  void entryDropped(CEntry* dragged, CEntry* target, bool copy);
   // A data object was dropped on an entry.
-  void DataObjectDropped(int32_t sourceEntryId, int32_t dataObjectId, CEntry* target, bool copy);
+  void dataObjectDropped(int32_t sourceEntryId, int32_t dataObjectId, CEntry* target, bool copy);
   // Files were dropped on "Embedded Files".
-  void FilesDropped(const QStringList& paths);
-  void EntryDoubleClicked(CEntry* entry);
-  void ContextMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+  void filesDropped(const QStringList& paths);
+  void entryDoubleClicked(CEntry* entry);
+  void contextMenuRequested(const QModelIndex& index, const QPoint& globalPos);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -65,13 +65,13 @@ class CEntryTree : public QTreeView {
   Qt::DropAction DropActionFor(const QMimeData* data, const QModelIndex& target,
                                Qt::KeyboardModifiers modifiers) const;
 
-  CEntryTreeModel* model_ = nullptr;
-  CEntry* dragged_ = nullptr;  // the item of a drag started here, while it runs
-  std::function<bool(const QString&)> search_;
-  QString buffer_;
-  QElapsedTimer lastKey_;
-  bool pending_ = false;
-  QTimer typeAhead_;
+  CEntryTreeModel* m_model = nullptr;
+  CEntry* m_dragged = nullptr;  // the item of a drag started here, while it runs
+  std::function<bool(const QString&)> m_search;
+  QString m_buffer;
+  QElapsedTimer m_lastKey;
+  bool m_pending = false;
+  QTimer m_typeAhead;
 };
 
 }  // namespace quillock

@@ -26,42 +26,42 @@ CEntryTreeModel::CEntryTreeModel(QObject* parent) : QAbstractItemModel(parent) {
 CEntryTreeModel::~CEntryTreeModel() = default;
 
 CEntryTreeModel::Node* CEntryTreeModel::NewNode(CEntry* entry, Node* parent, int row) const {
-  pool_.push_back(std::make_unique<Node>());
-  Node* node = pool_.back().get();
+  m_pool.push_back(std::make_unique<Node>());
+  Node* node = m_pool.back().get();
   node->entry = entry;
   node->parent = parent;
   node->row = row;
-  if (entry) byEntry_[entry] = node;
+  if (entry) m_byEntry[entry] = node;
   return node;
 }
 
 void CEntryTreeModel::Reset(CEntry* root, const std::vector<Special>& specials, bool readOnly) {
   beginResetModel();
-  top_.clear();
-  byEntry_.clear();
-  pool_.clear();
-  removing_ = nullptr;
-  root_ = root;
-  readOnly_ = readOnly;
-  if (root_) top_.push_back(NewNode(root_, nullptr, 0));
+  m_top.clear();
+  m_byEntry.clear();
+  m_pool.clear();
+  m_removing = nullptr;
+  m_root = root;
+  m_readOnly = readOnly;
+  if (m_root) m_top.push_back(NewNode(m_root, nullptr, 0));
   for (const Special& s : specials) {
-    Node* node = NewNode(nullptr, nullptr, static_cast<int>(top_.size()));
+    Node* node = NewNode(nullptr, nullptr, static_cast<int>(m_top.size()));
     node->kind = s.kind;
     node->label = s.label;
     node->populated = true;
-    top_.push_back(node);
+    m_top.push_back(node);
   }
   endResetModel();
 }
 
 void CEntryTreeModel::SetSpecials(const std::vector<Special>& specials) {
-  const int first = root_ ? 1 : 0;
+  const int first = m_root ? 1 : 0;
   // Update in place where the kinds agree; otherwise replace the rows.
-  bool same = static_cast<int>(top_.size()) - first == static_cast<int>(specials.size());
-  for (size_t i = 0; same && i < specials.size(); ++i) same = top_[first + i]->kind == specials[i].kind;
+  bool same = static_cast<int>(m_top.size()) - first == static_cast<int>(specials.size());
+  for (size_t i = 0; same && i < specials.size(); ++i) same = m_top[first + i]->kind == specials[i].kind;
   if (same) {
     for (size_t i = 0; i < specials.size(); ++i) {
-      Node* node = top_[first + i];
+      Node* node = m_top[first + i];
       if (node->label != specials[i].label) {
         node->label = specials[i].label;
         const QModelIndex idx = createIndex(node->row, 0, node);
@@ -70,19 +70,19 @@ void CEntryTreeModel::SetSpecials(const std::vector<Special>& specials) {
     }
     return;
   }
-  if (static_cast<int>(top_.size()) > first) {
-    beginRemoveRows({}, first, static_cast<int>(top_.size()) - 1);
-    top_.resize(static_cast<size_t>(first));
+  if (static_cast<int>(m_top.size()) > first) {
+    beginRemoveRows({}, first, static_cast<int>(m_top.size()) - 1);
+    m_top.resize(static_cast<size_t>(first));
     endRemoveRows();
   }
   if (!specials.empty()) {
     beginInsertRows({}, first, first + static_cast<int>(specials.size()) - 1);
     for (const Special& s : specials) {
-      Node* node = NewNode(nullptr, nullptr, static_cast<int>(top_.size()));
+      Node* node = NewNode(nullptr, nullptr, static_cast<int>(m_top.size()));
       node->kind = s.kind;
       node->label = s.label;
       node->populated = true;
-      top_.push_back(node);
+      m_top.push_back(node);
     }
     endInsertRows();
   }
@@ -112,7 +112,7 @@ void CEntryTreeModel::Populate(Node* node) const {
 }
 
 void CEntryTreeModel::Renumber(Node* parent, size_t from) const {
-  std::vector<Node*>& list = parent ? parent->children : const_cast<std::vector<Node*>&>(top_);
+  std::vector<Node*>& list = parent ? parent->children : const_cast<std::vector<Node*>&>(m_top);
   for (size_t i = from; i < list.size(); ++i) list[i]->row = static_cast<int>(i);
 }
 
@@ -122,28 +122,28 @@ QModelIndex CEntryTreeModel::IndexOfNode(const Node* node) const {
 }
 
 CEntryTreeModel::Node* CEntryTreeModel::NodeOf(const CEntry* entry) {
-  if (!entry || !root_) return nullptr;
-  auto it = byEntry_.find(entry);
-  if (it != byEntry_.end()) return it->second;
+  if (!entry || !m_root) return nullptr;
+  auto it = m_byEntry.find(entry);
+  if (it != m_byEntry.end()) return it->second;
   // Make the items on the way from the root.
   std::vector<const CEntry*> chain;
   for (const CEntry* e = entry; e; e = e->GetParent()) chain.push_back(e);
-  if (chain.back() != root_) return nullptr;
+  if (chain.back() != m_root) return nullptr;
   // Populate every ancestor, from the root down; the entry's own children
   // are left alone.
   for (auto i = chain.rbegin(); i + 1 != chain.rend(); ++i) {
-    auto found = byEntry_.find(*i);
-    if (found == byEntry_.end()) return nullptr;
+    auto found = m_byEntry.find(*i);
+    if (found == m_byEntry.end()) return nullptr;
     Populate(found->second);
   }
-  it = byEntry_.find(entry);
-  return it == byEntry_.end() ? nullptr : it->second;
+  it = m_byEntry.find(entry);
+  return it == m_byEntry.end() ? nullptr : it->second;
 }
 
 QModelIndex CEntryTreeModel::IndexOf(const CEntry* entry) { return IndexOfNode(NodeOf(entry)); }
 
 QModelIndex CEntryTreeModel::IndexOfSpecial(int kind) const {
-  for (Node* node : top_) {
+  for (Node* node : m_top) {
     if (!node->entry && node->kind == kind) return IndexOfNode(node);
   }
   return {};
@@ -153,7 +153,7 @@ bool CEntryTreeModel::HasSpecial(int kind) const { return IndexOfSpecial(kind).i
 
 void CEntryTreeModel::EntryInserted(CEntry* entry) {
   // Items made after the document changed show the entry already.
-  if (byEntry_.count(entry)) return;
+  if (m_byEntry.count(entry)) return;
   CEntry* parentEntry = entry->GetParent();
   Node* parent = NodeOf(parentEntry);
   if (!parent) return;
@@ -176,14 +176,14 @@ bool CEntryTreeModel::BeginRemoveEntry(CEntry* entry) {
   Node* node = NodeOf(entry);
   if (!node || !node->parent) return false;
   beginRemoveRows(IndexOfNode(node->parent), node->row, node->row);
-  removing_ = node;
+  m_removing = node;
   return true;
 }
 
 void CEntryTreeModel::EndRemoveEntry() {
-  Node* node = removing_;
+  Node* node = m_removing;
   if (!node) return;
-  removing_ = nullptr;
+  m_removing = nullptr;
   Node* parent = node->parent;
   parent->children.erase(parent->children.begin() + node->row);
   Renumber(parent, static_cast<size_t>(node->row));
@@ -192,7 +192,7 @@ void CEntryTreeModel::EndRemoveEntry() {
   while (!pending.empty()) {
     Node* n = pending.back();
     pending.pop_back();
-    if (n->entry) byEntry_.erase(n->entry);
+    if (n->entry) m_byEntry.erase(n->entry);
     n->entry = nullptr;
     for (Node* c : n->children) pending.push_back(c);
     n->children.clear();
@@ -201,19 +201,19 @@ void CEntryTreeModel::EndRemoveEntry() {
 }
 
 void CEntryTreeModel::EntryReplaced(const CEntry* old, CEntry* now) {
-  auto it = byEntry_.find(old);
-  if (it == byEntry_.end()) return;
+  auto it = m_byEntry.find(old);
+  if (it == m_byEntry.end()) return;
   Node* node = it->second;
-  byEntry_.erase(it);
+  m_byEntry.erase(it);
   node->entry = now;
-  byEntry_[now] = node;
+  m_byEntry[now] = node;
   const QModelIndex idx = IndexOfNode(node);
   emit dataChanged(idx, idx);
 }
 
 void CEntryTreeModel::EntryChanged(const CEntry* entry) {
-  auto it = byEntry_.find(entry);
-  if (it == byEntry_.end()) return;
+  auto it = m_byEntry.find(entry);
+  if (it == m_byEntry.end()) return;
   const QModelIndex idx = IndexOfNode(it->second);
   emit dataChanged(idx, idx);
 }
@@ -221,8 +221,8 @@ void CEntryTreeModel::EntryChanged(const CEntry* entry) {
 QModelIndex CEntryTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return {};
   if (!parent.isValid()) {
-    if (row >= static_cast<int>(top_.size())) return {};
-    return createIndex(row, 0, top_[static_cast<size_t>(row)]);
+    if (row >= static_cast<int>(m_top.size())) return {};
+    return createIndex(row, 0, m_top[static_cast<size_t>(row)]);
   }
   Node* p = NodeAt(parent);
   Populate(p);
@@ -237,7 +237,7 @@ QModelIndex CEntryTreeModel::parent(const QModelIndex& child) const {
 }
 
 int CEntryTreeModel::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return static_cast<int>(top_.size());
+  if (!parent.isValid()) return static_cast<int>(m_top.size());
   if (parent.column() != 0) return 0;
   Node* p = NodeAt(parent);
   Populate(p);
@@ -247,15 +247,15 @@ int CEntryTreeModel::rowCount(const QModelIndex& parent) const {
 int CEntryTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool CEntryTreeModel::hasChildren(const QModelIndex& parent) const {
-  if (!parent.isValid()) return !top_.empty();
+  if (!parent.isValid()) return !m_top.empty();
   Node* p = NodeAt(parent);
   if (p->populated) return !p->children.empty();
   return p->entry && p->entry->GetFirstChild() != nullptr;
 }
 
 QIcon CEntryTreeModel::IconFor(const Node* node) const {
-  if (!node->entry) return images_ ? images_->Icon(SpecialImage(node->kind)) : BuiltInImage(SpecialImage(node->kind));
-  if (images_) return images_->EntryIcon(*node->entry, node->entry->IsExpanded());
+  if (!node->entry) return m_images ? m_images->Icon(SpecialImage(node->kind)) : BuiltInImage(SpecialImage(node->kind));
+  if (m_images) return m_images->EntryIcon(*node->entry, node->entry->IsExpanded());
   return BuiltInImage(node->entry->GetImageIndex(true));
 }
 
@@ -277,7 +277,7 @@ QVariant CEntryTreeModel::data(const QModelIndex& index, int role) const {
 bool CEntryTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   Node* node = NodeAt(index);
   if (role != Qt::EditRole || !node || !node->entry) return false;
-  emit RenameRequested(node->entry, value.toString());
+  emit renameRequested(node->entry, value.toString());
   return true;
 }
 
@@ -286,8 +286,8 @@ Qt::ItemFlags CEntryTreeModel::flags(const QModelIndex& index) const {
   if (!node) return Qt::ItemIsDropEnabled;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (node->entry) {
-    const bool isRoot = node->entry == root_;
-    if (!isRoot && !readOnly_) f |= Qt::ItemIsEditable;
+    const bool isRoot = node->entry == m_root;
+    if (!isRoot && !m_readOnly) f |= Qt::ItemIsEditable;
     if (!isRoot) f |= Qt::ItemIsDragEnabled;
     if (node->entry->IsFolder() && !node->entry->IsSearchFolder()) f |= Qt::ItemIsDropEnabled;
     else if (!node->entry->IsFolder()) f |= Qt::ItemIsDropEnabled;  // data objects

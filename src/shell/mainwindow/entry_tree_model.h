@@ -42,11 +42,11 @@ class CEntryTreeModel : public QAbstractItemModel {
   void Reset(CEntry* root, const std::vector<Special>& specials, bool readOnly);
   // Replaces the special nodes only (kinds 2 to 6 in order, kind 7 last).
   void SetSpecials(const std::vector<Special>& specials);
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-  bool IsReadOnly() const { return readOnly_; }
-  void SetImageList(CTreeImageList* images) { images_ = images; }
+  void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+  bool IsReadOnly() const { return m_readOnly; }
+  void SetImageList(CTreeImageList* images) { m_images = images; }
 
-  CEntry* Root() const { return root_; }
+  CEntry* Root() const { return m_root; }
   CEntry* EntryAt(const QModelIndex& index) const;
   int KindAt(const QModelIndex& index) const;
   // The index of an entry of the tree (items on the way are made as needed).
@@ -78,7 +78,7 @@ class CEntryTreeModel : public QAbstractItemModel {
 
  signals:
   // The user finished renaming an entry in place (see setData).
-  void RenameRequested(CEntry* entry, const QString& text);
+  void renameRequested(CEntry* entry, const QString& text);
 
  private:
   struct Node {
@@ -99,13 +99,13 @@ class CEntryTreeModel : public QAbstractItemModel {
   void Renumber(Node* parent, size_t from) const;
   QIcon IconFor(const Node* node) const;
 
-  CEntry* root_ = nullptr;
-  bool readOnly_ = false;
-  CTreeImageList* images_ = nullptr;
-  std::vector<Node*> top_;  // root node, then the special nodes
-  mutable std::vector<std::unique_ptr<Node>> pool_;
-  mutable std::unordered_map<const CEntry*, Node*> byEntry_;
-  Node* removing_ = nullptr;
+  CEntry* m_root = nullptr;
+  bool m_readOnly = false;
+  CTreeImageList* m_images = nullptr;
+  std::vector<Node*> m_top;  // root node, then the special nodes
+  mutable std::vector<std::unique_ptr<Node>> m_pool;
+  mutable std::unordered_map<const CEntry*, Node*> m_byEntry;
+  Node* m_removing = nullptr;
 };
 
 }  // namespace quillock

@@ -18,45 +18,45 @@ namespace quillock {
 constexpr int kMaxRecentTexts = 20;
 
 CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList, QWidget* parent)
-    : QDialog(parent), search_(search), recent_(recent) {
+    : QDialog(parent), m_search(search), m_recent(recent) {
   setWindowTitle(tr("Find"));
-  text_ = new QComboBox;
-  text_->setEditable(true);
-  text_->setInsertPolicy(QComboBox::NoInsert);
-  text_->addItems(recent_);
-  text_->setEditText(ToQString(search.GetSearchText().view()));
-  text_->setMinimumWidth(260);
+  m_text = new QComboBox;
+  m_text->setEditable(true);
+  m_text->setInsertPolicy(QComboBox::NoInsert);
+  m_text->addItems(m_recent);
+  m_text->setEditText(ToQString(search.GetSearchText().view()));
+  m_text->setMinimumWidth(260);
   auto* label = new QLabel(tr("&Find what:"));
-  label->setBuddy(text_);
+  label->setBuddy(m_text);
 
-  up_ = new QRadioButton(tr("&Up"));
-  down_ = new QRadioButton(tr("&Down"));
-  whole_ = new QRadioButton(tr("W&hole File"));
-  (search.m_direction == CFindData::kUp ? up_ : search.m_direction == CFindData::kWholeFile ? whole_ : down_)
+  m_up = new QRadioButton(tr("&Up"));
+  m_down = new QRadioButton(tr("&Down"));
+  m_whole = new QRadioButton(tr("W&hole File"));
+  (search.m_direction == CFindData::kUp ? m_up : search.m_direction == CFindData::kWholeFile ? m_whole : m_down)
       ->setChecked(true);
   auto* direction = new QGroupBox(tr("Direction"));
   auto* dirLayout = new QVBoxLayout(direction);
-  dirLayout->addWidget(up_);
-  dirLayout->addWidget(down_);
-  dirLayout->addWidget(whole_);
+  dirLayout->addWidget(m_up);
+  dirLayout->addWidget(m_down);
+  dirLayout->addWidget(m_whole);
 
-  wholeWord_ = new QCheckBox(tr("Match &whole word only"));
-  matchCase_ = new QCheckBox(tr("Match &case"));
-  entries_ = new QCheckBox(tr("&Entries"));
-  data_ = new QCheckBox(tr("Da&ta"));
-  passwords_ = new QCheckBox(tr("&Passwords"));
+  m_wholeWord = new QCheckBox(tr("Match &whole word only"));
+  m_matchCase = new QCheckBox(tr("Match &case"));
+  m_entries = new QCheckBox(tr("&Entries"));
+  m_data = new QCheckBox(tr("Da&ta"));
+  m_passwords = new QCheckBox(tr("&Passwords"));
   const uint32_t o = search.m_options;
-  wholeWord_->setChecked(o & CFindData::kWholeWord);
-  matchCase_->setChecked(o & CFindData::kMatchCase);
-  entries_->setChecked(o & CFindData::kEntries);
-  data_->setChecked(o & CFindData::kData);
-  passwords_->setChecked(o & CFindData::kPasswords);
+  m_wholeWord->setChecked(o & CFindData::kWholeWord);
+  m_matchCase->setChecked(o & CFindData::kMatchCase);
+  m_entries->setChecked(o & CFindData::kEntries);
+  m_data->setChecked(o & CFindData::kData);
+  m_passwords->setChecked(o & CFindData::kPasswords);
   auto* options = new QGroupBox(tr("Options"));
   auto* optLayout = new QVBoxLayout(options);
-  for (QCheckBox* box : {wholeWord_, matchCase_, entries_, data_, passwords_}) optLayout->addWidget(box);
+  for (QCheckBox* box : {m_wholeWord, m_matchCase, m_entries, m_data, m_passwords}) optLayout->addWidget(box);
 
-  storeList_ = new QCheckBox(tr("&Store list of search strings"));
-  storeList_->setChecked(storeList);
+  m_storeList = new QCheckBox(tr("&Store list of search strings"));
+  m_storeList->setChecked(storeList);
 
   auto* findNext = new QPushButton(tr("Find &Next"));
   findNext->setDefault(true);
@@ -69,10 +69,10 @@ CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList,
 
   auto* grid = new QGridLayout;
   grid->addWidget(label, 0, 0);
-  grid->addWidget(text_, 0, 1, 1, 2);
+  grid->addWidget(m_text, 0, 1, 1, 2);
   grid->addWidget(direction, 1, 1);
   grid->addWidget(options, 1, 2);
-  grid->addWidget(storeList_, 2, 1, 1, 2);
+  grid->addWidget(m_storeList, 2, 1, 1, 2);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);
@@ -85,37 +85,37 @@ CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList,
 
 QCheckBox* CFindDlg::OptionBox(uint32_t option) const {
   switch (option) {
-    case CFindData::kWholeWord: return wholeWord_;
-    case CFindData::kMatchCase: return matchCase_;
-    case CFindData::kEntries: return entries_;
-    case CFindData::kData: return data_;
-    case CFindData::kPasswords: return passwords_;
+    case CFindData::kWholeWord: return m_wholeWord;
+    case CFindData::kMatchCase: return m_matchCase;
+    case CFindData::kEntries: return m_entries;
+    case CFindData::kData: return m_data;
+    case CFindData::kPasswords: return m_passwords;
     default: return nullptr;
   }
 }
 
 QRadioButton* CFindDlg::DirectionButton(uint32_t direction) const {
-  return direction == CFindData::kUp ? up_ : direction == CFindData::kWholeFile ? whole_ : down_;
+  return direction == CFindData::kUp ? m_up : direction == CFindData::kWholeFile ? m_whole : m_down;
 }
 
-bool CFindDlg::StoreList() const { return storeList_->isChecked(); }
+bool CFindDlg::StoreList() const { return m_storeList->isChecked(); }
 
 void CFindDlg::Finish(Outcome outcome) {
-  const QString text = text_->currentText();
-  search_.SetSearchText(FromQString(text));
-  search_.m_direction = up_->isChecked() ? CFindData::kUp : whole_->isChecked() ? CFindData::kWholeFile : CFindData::kDown;
+  const QString text = m_text->currentText();
+  m_search.SetSearchText(FromQString(text));
+  m_search.m_direction = m_up->isChecked() ? CFindData::kUp : m_whole->isChecked() ? CFindData::kWholeFile : CFindData::kDown;
   uint32_t o = 0;
-  if (wholeWord_->isChecked()) o |= CFindData::kWholeWord;
-  if (matchCase_->isChecked()) o |= CFindData::kMatchCase;
-  if (entries_->isChecked()) o |= CFindData::kEntries;
-  if (data_->isChecked()) o |= CFindData::kData;
-  if (passwords_->isChecked()) o |= CFindData::kPasswords;
-  search_.m_options = o;
-  search_.ResetLastMatch();
+  if (m_wholeWord->isChecked()) o |= CFindData::kWholeWord;
+  if (m_matchCase->isChecked()) o |= CFindData::kMatchCase;
+  if (m_entries->isChecked()) o |= CFindData::kEntries;
+  if (m_data->isChecked()) o |= CFindData::kData;
+  if (m_passwords->isChecked()) o |= CFindData::kPasswords;
+  m_search.m_options = o;
+  m_search.ResetLastMatch();
   if (!text.isEmpty()) {
-    recent_.removeAll(text);
-    recent_.prepend(text);
-    while (recent_.size() > kMaxRecentTexts) recent_.removeLast();
+    m_recent.removeAll(text);
+    m_recent.prepend(text);
+    while (m_recent.size() > kMaxRecentTexts) m_recent.removeLast();
   }
   done(outcome);
 }

@@ -24,28 +24,28 @@ class CFindDlg : public QDialog {
   CFindDlg(CFindData& search, const QStringList& recent, bool storeList, QWidget* parent = nullptr);
 
   // The recent texts with the one searched now in front.
-  QStringList RecentTexts() const { return recent_; }
+  QStringList RecentTexts() const { return m_recent; }
   bool StoreList() const;
 
-  QComboBox* TextCombo() const { return text_; }
+  QComboBox* TextCombo() const { return m_text; }
   QCheckBox* OptionBox(uint32_t option) const;
   QRadioButton* DirectionButton(uint32_t direction) const;
 
  private:
   void Finish(Outcome outcome);
 
-  CFindData& search_;
-  QStringList recent_;
-  QComboBox* text_;
-  QRadioButton* up_;
-  QRadioButton* down_;
-  QRadioButton* whole_;
-  QCheckBox* wholeWord_;
-  QCheckBox* matchCase_;
-  QCheckBox* entries_;
-  QCheckBox* data_;
-  QCheckBox* passwords_;
-  QCheckBox* storeList_;
+  CFindData& m_search;
+  QStringList m_recent;
+  QComboBox* m_text;
+  QRadioButton* m_up;
+  QRadioButton* m_down;
+  QRadioButton* m_whole;
+  QCheckBox* m_wholeWord;
+  QCheckBox* m_matchCase;
+  QCheckBox* m_entries;
+  QCheckBox* m_data;
+  QCheckBox* m_passwords;
+  QCheckBox* m_storeList;
 };
 
 }  // namespace quillock

@@ -29,7 +29,7 @@ class CFolderListModel : public QAbstractTableModel {
   };
 
   explicit CFolderListModel(QObject* parent = nullptr);
-  void SetImageList(CTreeImageList* images) { images_ = images; }
+  void SetImageList(CTreeImageList* images) { m_images = images; }
 
   // The children of `folder` (entries show their data objects as columns).
   void ShowFolder(CEntry* folder, const std::vector<CEntry*>& children);
@@ -37,13 +37,13 @@ class CFolderListModel : public QAbstractTableModel {
   void ShowRows(const QStringList& headers, std::vector<Row> rows, int specialKind);
   void Clear();
 
-  int SpecialKind() const { return specialKind_; }
-  CEntry* Folder() const { return folder_; }
+  int SpecialKind() const { return m_specialKind; }
+  CEntry* Folder() const { return m_folder; }
   CEntry* EntryAt(int row) const;
   const Row* RowAt(int row) const;
   int RowOf(const CEntry* entry) const;
   // The widths computed when the list was filled.
-  const std::vector<int>& ColumnWidths() const { return widths_; }
+  const std::vector<int>& ColumnWidths() const { return m_widths; }
   // The data-object position shown in a column (-1 for the name column).
   static int ObjectPosition(int column) { return column - 1; }
 
@@ -58,14 +58,14 @@ class CFolderListModel : public QAbstractTableModel {
  private:
   void ComputeHeadersAndWidths();
 
-  CEntry* folder_ = nullptr;
-  int specialKind_ = 0;
-  std::vector<Row> rows_;
-  QStringList headers_;
-  std::vector<int> widths_;
-  bool objectColumns_ = false;
-  int folderRowHeight_ = 0;
-  CTreeImageList* images_ = nullptr;
+  CEntry* m_folder = nullptr;
+  int m_specialKind = 0;
+  std::vector<Row> m_rows;
+  QStringList m_headers;
+  std::vector<int> m_widths;
+  bool m_objectColumns = false;
+  int m_folderRowHeight = 0;
+  CTreeImageList* m_images = nullptr;
 };
 
 // The view: the name is a link (hand cursor, hot row), a click on it, a
@@ -74,14 +74,14 @@ class CFolderList : public QTreeView {
   Q_OBJECT
  public:
   explicit CFolderList(QWidget* parent = nullptr);
-  CFolderListModel* Model() const { return model_; }
+  CFolderListModel* Model() const { return m_model; }
   // Applies the widths the model computed.
   void ApplyColumnWidths();
-  int HotRow() const { return hotRow_; }
+  int HotRow() const { return m_hotRow; }
 
  signals:
-  void RowActivated(int row);
-  void ContextMenuRequested(int row, int column, const QPoint& globalPos);
+  void rowActivated(int row);
+  void contextMenuRequested(int row, int column, const QPoint& globalPos);
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -97,9 +97,9 @@ class CFolderList : public QTreeView {
   int NameHit(const QPoint& pos) const;
   void SetHot(int row);
 
-  CFolderListModel* model_ = nullptr;
-  int hotRow_ = -1;
-  int pressedRow_ = -1;
+  CFolderListModel* m_model = nullptr;
+  int m_hotRow = -1;
+  int m_pressedRow = -1;
 };
 
 }  // namespace quillock

@@ -38,28 +38,28 @@ QString PlainText(const QString& text) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), app_(app) {
+CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_app(app) {
   setObjectName(QStringLiteral("MainFrame"));
   setMinimumSize(kMinWidth, kMinHeight);
-  view_ = new CMainView(app, this);
-  setCentralWidget(view_);
+  m_view = new CMainView(app, this);
+  setCentralWidget(m_view);
   CreateActions();
   CreateMenus();
   CreateToolBar();
   RebuildTemplateCommands();
   statusBar()->showMessage(tr("Ready"));
-  connect(view_, &CMainView::StateChanged, this, [this] {
+  connect(m_view, &CMainView::stateChanged, this, [this] {
     UpdateTitle();
     UpdateCommandStates();
   });
-  connect(view_, &CMainView::CommandRequested, this, &CMainFrame::OnCommand);
+  connect(m_view, &CMainView::commandRequested, this, &CMainFrame::OnCommand);
   if (!settings::RestoreWindowPlacement(this, QStringLiteral("MainFrame"))) resize(800, 600);
   ApplyAlwaysOnTop();
   UpdateTitle();
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() { view_->ShutDown(); }
+CMainFrame::~CMainFrame() { m_view->ShutDown(); }
 
 void CMainFrame::CreateActions() {
   for (const cmd::Command& c : cmd::AllCommands()) {
@@ -76,26 +76,26 @@ void CMainFrame::CreateActions() {
     const QString plain = PlainText(action->text());
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1) : plain);
-    if (!CMainView::IsAvailable(c.id) && !app_->CanExecute(c.id).has_value())
+    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    actions_.insert(c.id, action);
+    m_actions.insert(c.id, action);
     addAction(action);  // keys work while the window has the focus
   }
   // Rename (F2) belongs to the tree.
-  QAction* rename = actions_.value(cmd::kRename);
+  QAction* rename = m_actions.value(cmd::kRename);
   rename->setShortcut(QKeySequence(Qt::Key_F2));
   rename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   removeAction(rename);
   // Minimise has no menu item.
   auto* minimize = new QAction(this);
   connect(minimize, &QAction::triggered, this, [this] { OnCommand(cmd::kMinimize); });
-  actions_.insert(cmd::kMinimize, minimize);
-  view_->Tree()->addAction(rename);
+  m_actions.insert(cmd::kMinimize, minimize);
+  m_view->Tree()->addAction(rename);
 
   const QStyle* s = style();
-  auto icon = [&](int id, QStyle::StandardPixmap pm) { actions_.value(id)->setIcon(s->standardIcon(pm)); };
+  auto icon = [&](int id, QStyle::StandardPixmap pm) { m_actions.value(id)->setIcon(s->standardIcon(pm)); };
   icon(cmd::kNew, QStyle::SP_FileIcon);
   icon(cmd::kOpen, QStyle::SP_DialogOpenButton);
   icon(cmd::kSave, QStyle::SP_DialogSaveButton);
@@ -106,29 +106,29 @@ void CMainFrame::CreateActions() {
   icon(cmd::kFolder, QStyle::SP_DirIcon);
   icon(cmd::kEditEntry, QStyle::SP_FileDialogDetailedView);
   icon(cmd::kCompactMode, QStyle::SP_TitleBarNormalButton);
-  actions_.value(cmd::kLock)->setIcon(LockImage());
+  m_actions.value(cmd::kLock)->setIcon(LockImage());
   icon(cmd::kDelete, QStyle::SP_TrashIcon);
   icon(cmd::kAbout, QStyle::SP_MessageBoxInformation);
   icon(cmd::kContents, QStyle::SP_DialogHelpButton);
 }
 
 void CMainFrame::CreateMenus() {
-  auto add = [this](QMenu* menu, int id) { menu->addAction(actions_.value(id)); };
-  fileMenu_ = menuBar()->addMenu(tr("&File"));
-  for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kSaveAs, cmd::kMobileCopy}) add(fileMenu_, id);
-  fileMenu_->addSeparator();
-  add(fileMenu_, cmd::kSynchronize);
-  fileMenu_->addSeparator();
-  for (int id : {cmd::kImport, cmd::kExport, cmd::kMerge}) add(fileMenu_, id);
-  fileMenu_->addSeparator();
-  for (int id : {cmd::kPageSetup, cmd::kPrintSetup, cmd::kPrint}) add(fileMenu_, id);
-  fileMenu_->addSeparator();
-  for (int id : {cmd::kProperties, cmd::kMasterPassword}) add(fileMenu_, id);
-  recentSeparator_ = fileMenu_->addSeparator();
-  recentPlaceholder_ = fileMenu_->addAction(tr("Recent File"));
-  recentPlaceholder_->setEnabled(false);
-  fileMenu_->addSeparator();
-  add(fileMenu_, cmd::kExit);
+  auto add = [this](QMenu* menu, int id) { menu->addAction(m_actions.value(id)); };
+  m_fileMenu = menuBar()->addMenu(tr("&File"));
+  for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kSaveAs, cmd::kMobileCopy}) add(m_fileMenu, id);
+  m_fileMenu->addSeparator();
+  add(m_fileMenu, cmd::kSynchronize);
+  m_fileMenu->addSeparator();
+  for (int id : {cmd::kImport, cmd::kExport, cmd::kMerge}) add(m_fileMenu, id);
+  m_fileMenu->addSeparator();
+  for (int id : {cmd::kPageSetup, cmd::kPrintSetup, cmd::kPrint}) add(m_fileMenu, id);
+  m_fileMenu->addSeparator();
+  for (int id : {cmd::kProperties, cmd::kMasterPassword}) add(m_fileMenu, id);
+  m_recentSeparator = m_fileMenu->addSeparator();
+  m_recentPlaceholder = m_fileMenu->addAction(tr("Recent File"));
+  m_recentPlaceholder->setEnabled(false);
+  m_fileMenu->addSeparator();
+  add(m_fileMenu, cmd::kExit);
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   QMenu* newMenu = edit->addMenu(LoadQString(20165));
@@ -152,29 +152,29 @@ void CMainFrame::CreateMenus() {
   view->addSeparator();
   for (int id : {cmd::kCompactMode, cmd::kAlwaysOnTop, cmd::kTipOfTheDay}) add(view, id);
 
-  quickAccessMenu_ = menuBar()->addMenu(LoadQString(20164).isEmpty() ? tr("&Quick Access") : tr("&Quick Access"));
-  quickAccessMenu_->addSeparator();
-  add(quickAccessMenu_, cmd::kOrganize);
-  connect(quickAccessMenu_, &QMenu::aboutToShow, this, [this] {
+  m_quickAccessMenu = menuBar()->addMenu(LoadQString(20164).isEmpty() ? tr("&Quick Access") : tr("&Quick Access"));
+  m_quickAccessMenu->addSeparator();
+  add(m_quickAccessMenu, cmd::kOrganize);
+  connect(m_quickAccessMenu, &QMenu::aboutToShow, this, [this] {
     // Every item but the separator and "&Organize..." is rebuilt.
-    const QList<QAction*> items = quickAccessMenu_->actions();
+    const QList<QAction*> items = m_quickAccessMenu->actions();
     for (qsizetype i = 0; i + 2 < items.size(); ++i) {
-      quickAccessMenu_->removeAction(items[i]);
+      m_quickAccessMenu->removeAction(items[i]);
       items[i]->deleteLater();
     }
-    auto* none = new QAction(LoadQString(20105), quickAccessMenu_);
+    auto* none = new QAction(LoadQString(20105), m_quickAccessMenu);
     none->setEnabled(false);
-    quickAccessMenu_->insertAction(quickAccessMenu_->actions().first(), none);
+    m_quickAccessMenu->insertAction(m_quickAccessMenu->actions().first(), none);
   });
 
-  extrasMenu_ = menuBar()->addMenu(tr("E&xtras"));
-  add(extrasMenu_, cmd::kLock);
-  extrasMenu_->addSeparator();
-  for (int id : {cmd::kPasswordGenerator, cmd::kLearnPasswords}) add(extrasMenu_, id);
-  extrasMenu_->addSeparator();
-  for (int id : {cmd::kEnableAutoFill, cmd::kResetAutoFill, cmd::kEnableAutoNew}) add(extrasMenu_, id);
-  extrasMenu_->addSeparator();
-  add(extrasMenu_, cmd::kOptions);
+  m_extrasMenu = menuBar()->addMenu(tr("E&xtras"));
+  add(m_extrasMenu, cmd::kLock);
+  m_extrasMenu->addSeparator();
+  for (int id : {cmd::kPasswordGenerator, cmd::kLearnPasswords}) add(m_extrasMenu, id);
+  m_extrasMenu->addSeparator();
+  for (int id : {cmd::kEnableAutoFill, cmd::kResetAutoFill, cmd::kEnableAutoNew}) add(m_extrasMenu, id);
+  m_extrasMenu->addSeparator();
+  add(m_extrasMenu, cmd::kOptions);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   for (int id : {cmd::kContents, cmd::kWhatsNew}) add(help, id);
@@ -187,18 +187,18 @@ void CMainFrame::CreateMenus() {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
   }
   // "Enable Auto &New" leaves the menu whenever the menu bar is opened.
-  connect(extrasMenu_, &QMenu::aboutToShow, this,
-          [this] { extrasMenu_->removeAction(actions_.value(cmd::kEnableAutoNew)); });
+  connect(m_extrasMenu, &QMenu::aboutToShow, this,
+          [this] { m_extrasMenu->removeAction(m_actions.value(cmd::kEnableAutoNew)); });
 }
 
 void CMainFrame::RebuildTemplateCommands() {
-  for (QAction* a : templateActions_) {
-    toolbar_->removeAction(a);
-    actions_.remove(a->data().toInt());
+  for (QAction* a : m_templateActions) {
+    m_toolbar->removeAction(a);
+    m_actions.remove(a->data().toInt());
     a->deleteLater();
   }
-  templateActions_.clear();
-  const CTemplateArray& templates = app_->Templates();
+  m_templateActions.clear();
+  const CTemplateArray& templates = m_app->Templates();
   for (size_t n = 0; n < templates.size() && n <= size_t(cmd::kTemplateLast - cmd::kTemplateFirst); ++n) {
     const CTemplate& t = templates[n];
     const std::u16string name = t.GetDisplayName();
@@ -214,128 +214,128 @@ void CMainFrame::RebuildTemplateCommands() {
     action->setToolTip(ToQString(FormPrintf(20197, name)));
     action->setStatusTip(ToQString(FormText(20353, "%s", name)));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    actions_.insert(id, action);
-    templateActions_ << action;
+    m_actions.insert(id, action);
+    m_templateActions << action;
   }
   // The links of the data view's empty-folder message.
   std::vector<CDataView::TemplateLink> links;
-  for (QAction* a : templateActions_) links.push_back({a->icon(), ToQString(templates[links.size()].GetDisplayName())});
-  view_->DataView()->SetTemplates(std::move(links));
+  for (QAction* a : m_templateActions) links.push_back({a->icon(), ToQString(templates[links.size()].GetDisplayName())});
+  m_view->DataView()->SetTemplates(std::move(links));
   // One toolbar button for each of the first 8 templates, where the
   // placeholders stand.
-  for (int n = 0; n < templateActions_.size() && n < cmd::kTemplateButtons; ++n)
-    toolbar_->insertAction(templateButtonsEnd_, templateActions_[n]);
+  for (int n = 0; n < m_templateActions.size() && n < cmd::kTemplateButtons; ++n)
+    m_toolbar->insertAction(m_templateButtonsEnd, m_templateActions[n]);
   UpdateCommandStates();
 }
 
 void CMainFrame::FillNewMenu(QMenu* menu) {
   menu->clear();
-  for (QAction* a : templateActions_) menu->addAction(a);
-  menu->addAction(actions_.value(cmd::kEmptyEntry));
-  menu->addAction(actions_.value(cmd::kFolder));
+  for (QAction* a : m_templateActions) menu->addAction(a);
+  menu->addAction(m_actions.value(cmd::kEmptyEntry));
+  menu->addAction(m_actions.value(cmd::kFolder));
 }
 
 void CMainFrame::CreateToolBar() {
-  toolbar_ = addToolBar(tr("Standard"));
-  toolbar_->setObjectName(QStringLiteral("toolbar128"));
-  toolbar_->setIconSize(QSize(16, 16));
+  m_toolbar = addToolBar(tr("Standard"));
+  m_toolbar->setObjectName(QStringLiteral("toolbar128"));
+  m_toolbar->setIconSize(QSize(16, 16));
   for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kFind, cmd::kBack, cmd::kForward})
-    toolbar_->addAction(actions_.value(id));
+    m_toolbar->addAction(m_actions.value(id));
   // The template buttons (9000...) go before this separator, one per
   // template (up to 8).
-  templateButtonsEnd_ = toolbar_->addSeparator();
-  for (int id : {cmd::kEmptyEntry, cmd::kFolder}) toolbar_->addAction(actions_.value(id));
-  toolbar_->addSeparator();
-  toolbar_->addAction(actions_.value(cmd::kEditEntry));
-  toolbar_->addSeparator();
-  toolbar_->addAction(actions_.value(cmd::kCompactMode));
-  toolbar_->addSeparator();
-  toolbar_->addAction(actions_.value(cmd::kLock));
+  m_templateButtonsEnd = m_toolbar->addSeparator();
+  for (int id : {cmd::kEmptyEntry, cmd::kFolder}) m_toolbar->addAction(m_actions.value(id));
+  m_toolbar->addSeparator();
+  m_toolbar->addAction(m_actions.value(cmd::kEditEntry));
+  m_toolbar->addSeparator();
+  m_toolbar->addAction(m_actions.value(cmd::kCompactMode));
+  m_toolbar->addSeparator();
+  m_toolbar->addAction(m_actions.value(cmd::kLock));
 }
 
 QList<QAction*> CMainFrame::CompactToolbarActions() const {
-  return {actions_.value(cmd::kBack), actions_.value(cmd::kForward), actions_.value(cmd::kEditEntry),
-          actions_.value(cmd::kCompactMode), actions_.value(cmd::kLock)};
+  return {m_actions.value(cmd::kBack), m_actions.value(cmd::kForward), m_actions.value(cmd::kEditEntry),
+          m_actions.value(cmd::kCompactMode), m_actions.value(cmd::kLock)};
 }
 
 QList<QAction*> CMainFrame::CompactKeyActions() const {
-  return {actions_.value(cmd::kSave), actions_.value(cmd::kAlwaysOnTop), actions_.value(cmd::kLock),
-          actions_.value(cmd::kCompactMode), actions_.value(cmd::kBack), actions_.value(cmd::kForward)};
+  return {m_actions.value(cmd::kSave), m_actions.value(cmd::kAlwaysOnTop), m_actions.value(cmd::kLock),
+          m_actions.value(cmd::kCompactMode), m_actions.value(cmd::kBack), m_actions.value(cmd::kForward)};
 }
 
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!CMainView::IsAvailable(c.id) && !app_->CanExecute(c.id).has_value()) ids << c.id;
+    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
   }
   return ids;
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
-  doc_ = doc;
-  view_->SetDocument(doc);
+  m_doc = doc;
+  m_view->SetDocument(doc);
   UpdateTitle();
   UpdateCommandStates();
 }
 
 void CMainFrame::OnCommand(int id) {
-  if (app_->OnCommand(id)) {
+  if (m_app->OnCommand(id)) {
     UpdateCommandStates();
     return;
   }
-  view_->Execute(id);
+  m_view->Execute(id);
   UpdateCommandStates();
 }
 
 void CMainFrame::UpdateCommandStates() {
-  for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+  for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
     const int id = it.key();
     QAction* action = it.value();
-    const std::optional<bool> appState = app_->CanExecute(id);
-    action->setEnabled(appState.has_value() ? *appState : view_->CanExecute(id));
-    if (action->isCheckable()) action->setChecked(view_->IsChecked(id));
+    const std::optional<bool> appState = m_app->CanExecute(id);
+    action->setEnabled(appState.has_value() ? *appState : m_view->CanExecute(id));
+    if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }
 }
 
 QString CMainFrame::DocumentTitle() const {
-  if (!doc_ || doc_->GetPath().empty()) return LoadQStringOr(20452, "Untitled");
-  return QFileInfo(ToQString(FromFsPath(doc_->GetPath()))).completeBaseName();
+  if (!m_doc || m_doc->GetPath().empty()) return LoadQStringOr(20452, "Untitled");
+  return QFileInfo(ToQString(FromFsPath(m_doc->GetPath()))).completeBaseName();
 }
 
 void CMainFrame::UpdateTitle() {
   QString title = DocumentTitle();
-  if (doc_ && doc_->IsReadOnly()) title += LoadQString(20216);
-  else if (doc_ && doc_->IsModified()) title += QLatin1Char('*');
+  if (m_doc && m_doc->IsReadOnly()) title += LoadQString(20216);
+  else if (m_doc && m_doc->IsModified()) title += QLatin1Char('*');
   title += QStringLiteral(" - ") + AppTitle();
-  if (app_->IsPortable()) title += QStringLiteral(" (%1)").arg(tr("Mobile"));
+  if (m_app->IsPortable()) title += QStringLiteral(" (%1)").arg(tr("Mobile"));
   if (windowTitle() != title) setWindowTitle(title);
   // The right pane is drawn again after every title update.
-  view_->update();
+  m_view->update();
 }
 
 void CMainFrame::RebuildRecentFilesMenu() {
-  for (QAction* a : recentActions_) {
-    fileMenu_->removeAction(a);
+  for (QAction* a : m_recentActions) {
+    m_fileMenu->removeAction(a);
     a->deleteLater();
   }
-  recentActions_.clear();
-  const auto& recent = app_->RecentFiles();
-  recentPlaceholder_->setVisible(recent.Size() == 0);
-  QAction* before = recentPlaceholder_;
+  m_recentActions.clear();
+  const auto& recent = m_app->RecentFiles();
+  m_recentPlaceholder->setVisible(recent.Size() == 0);
+  QAction* before = m_recentPlaceholder;
   for (int i = 0; i < recent.Size(); ++i) {
     QString name = recent.MenuName(i, QDir::currentPath());
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), fileMenu_);
+    auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), m_fileMenu);
     a->setStatusTip(recent[i]);
     const int id = cmd::kRecentFirst + i;
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    fileMenu_->insertAction(before, a);
-    recentActions_ << a;
+    m_fileMenu->insertAction(before, a);
+    m_recentActions << a;
   }
 }
 
 void CMainFrame::ApplyAlwaysOnTop() {
-  const bool onTop = app_->Options().alwaysOnTop != 0;
+  const bool onTop = m_app->Options().alwaysOnTop != 0;
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
   const bool visible = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -343,22 +343,22 @@ void CMainFrame::ApplyAlwaysOnTop() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    view_->SavePositions();
-    if (view_->CompactWindow()) view_->CompactWindow()->CloseWindow();
+  if (m_closing) {
+    m_view->SavePositions();
+    if (m_view->CompactWindow()) m_view->CompactWindow()->CloseWindow();
     event->accept();
     return;
   }
-  if (app_->Options().closeType == CAppOptions::kCloseMinimize) {
+  if (m_app->Options().closeType == CAppOptions::kCloseMinimize) {
     event->ignore();
     showMinimized();
     return;
   }
-  if (!app_->OnAppExit()) {
+  if (!m_app->OnAppExit()) {
     event->ignore();
     return;
   }
-  view_->SavePositions();
+  m_view->SavePositions();
   event->accept();
 }
 

@@ -24,11 +24,11 @@ class CMainFrame : public QMainWindow {
   explicit CMainFrame(CTheApp* app, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  CMainView* View() const { return view_; }
+  CMainView* View() const { return m_view; }
   void SetDocument(CMainDoc* doc);
 
   // The action of a command (every command of the table has one).
-  QAction* Action(int id) const { return actions_.value(id); }
+  QAction* Action(int id) const { return m_actions.value(id); }
   // Runs a command (menus, keys, toolbar, posted commands).
   void OnCommand(int id);
   // Re-evaluates enabled and checked states of every command.
@@ -50,7 +50,7 @@ class CMainFrame : public QMainWindow {
   QList<QAction*> CompactKeyActions() const;
 
   // Exit has decided: the next close is not asked about again.
-  void PrepareToClose() { closing_ = true; }
+  void PrepareToClose() { m_closing = true; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -61,20 +61,20 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
 
-  CTheApp* app_;
-  CMainView* view_ = nullptr;
-  CMainDoc* doc_ = nullptr;
-  QHash<int, QAction*> actions_;
-  QList<QAction*> recentActions_;
-  QList<QAction*> templateActions_;
-  QAction* templateButtonsEnd_ = nullptr;
-  QMenu* fileMenu_ = nullptr;
-  QAction* recentSeparator_ = nullptr;
-  QAction* recentPlaceholder_ = nullptr;
-  QMenu* quickAccessMenu_ = nullptr;
-  QMenu* extrasMenu_ = nullptr;
-  QToolBar* toolbar_ = nullptr;
-  bool closing_ = false;
+  CTheApp* m_app;
+  CMainView* m_view = nullptr;
+  CMainDoc* m_doc = nullptr;
+  QHash<int, QAction*> m_actions;
+  QList<QAction*> m_recentActions;
+  QList<QAction*> m_templateActions;
+  QAction* m_templateButtonsEnd = nullptr;
+  QMenu* m_fileMenu = nullptr;
+  QAction* m_recentSeparator = nullptr;
+  QAction* m_recentPlaceholder = nullptr;
+  QMenu* m_quickAccessMenu = nullptr;
+  QMenu* m_extrasMenu = nullptr;
+  QToolBar* m_toolbar = nullptr;
+  bool m_closing = false;
 };
 
 }  // namespace quillock

@@ -89,113 +89,113 @@ bool MatchesSearch(const CFindData& search, const CEntry& entry) {
 
 }  // namespace
 
-CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), app_(app) {
-  clock_.start();
-  search_ = std::make_unique<CFindData>();
+CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app) {
+  m_clock.start();
+  m_search = std::make_unique<CFindData>();
   const CFindSettings findSettings = LoadFindSettings(AppSettings());
-  search_->m_options = findSettings.flags;
-  for (const std::u16string& text : findSettings.recentTexts) recentSearches_ << ToQString(text);
-  editor_ = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
+  m_search->m_options = findSettings.flags;
+  for (const std::u16string& text : findSettings.recentTexts) m_recentSearches << ToQString(text);
+  m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
     return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry : nullptr;
   };
 
-  model_ = new CEntryTreeModel(this);
-  model_->SetImageList(&images_);
-  tree_ = new CEntryTree;
-  tree_->SetTreeModel(model_);
-  tree_->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
+  m_model = new CEntryTreeModel(this);
+  m_model->SetImageList(&m_images);
+  m_tree = new CEntryTree;
+  m_tree->SetTreeModel(m_model);
+  m_tree->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
 
-  titleLine_ = new CDataViewTitle;
-  dataView_ = new CDataView;
-  folderList_ = new CFolderList;
-  folderList_->Model()->SetImageList(&images_);
-  stack_ = new QStackedWidget;
-  stack_->addWidget(dataView_);
-  stack_->addWidget(folderList_);
+  m_titleLine = new CDataViewTitle;
+  m_dataView = new CDataView;
+  m_folderList = new CFolderList;
+  m_folderList->Model()->SetImageList(&m_images);
+  m_stack = new QStackedWidget;
+  m_stack->addWidget(m_dataView);
+  m_stack->addWidget(m_folderList);
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->setSpacing(0);
-  rightLayout->addWidget(titleLine_);
-  rightLayout->addWidget(stack_, 1);
+  rightLayout->addWidget(m_titleLine);
+  rightLayout->addWidget(m_stack, 1);
 
-  splitter_ = new QSplitter(Qt::Horizontal);
-  splitter_->addWidget(tree_);
-  splitter_->addWidget(right);
-  splitter_->setStretchFactor(0, 0);
-  splitter_->setStretchFactor(1, 1);
+  m_splitter = new QSplitter(Qt::Horizontal);
+  m_splitter->addWidget(m_tree);
+  m_splitter->addWidget(right);
+  m_splitter->setStretchFactor(0, 0);
+  m_splitter->setStretchFactor(1, 1);
   const QList<int> sizes = settings::ReadNumberList(QStringLiteral("MainSplitter"));
-  splitter_->setSizes(sizes.size() == 2 ? sizes : QList<int>{220, 480});
+  m_splitter->setSizes(sizes.size() == 2 ? sizes : QList<int>{220, 480});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(splitter_);
+  layout->addWidget(m_splitter);
 
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CMainView::OnCurrentChanged);
-  connect(folderList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { emit StateChanged(); });
-  connect(model_, &CEntryTreeModel::RenameRequested, this,
+  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &CMainView::OnCurrentChanged);
+  connect(m_folderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { emit stateChanged(); });
+  connect(m_model, &CEntryTreeModel::renameRequested, this,
           [this](CEntry* entry, const QString& text) { ApplyRename(entry, text); });
-  connect(tree_, &CEntryTree::EntryDropped, this,
+  connect(m_tree, &CEntryTree::entryDropped, this,
           [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
-  connect(tree_, &CEntryTree::DataObjectDropped, this, &CMainView::DropDataObject);
-  connect(tree_, &CEntryTree::FilesDropped, this, [this](const QStringList& paths) { EmbedFiles(paths); });
-  connect(tree_, &CEntryTree::EntryDoubleClicked, this, [this](CEntry* entry) { EditEntry(entry); });
-  connect(tree_, &CEntryTree::ContextMenuRequested, this, &CMainView::OnTreeContextMenu);
-  connect(folderList_, &CFolderList::RowActivated, this, &CMainView::OnFolderRowActivated);
-  connect(folderList_, &CFolderList::ContextMenuRequested, this, &CMainView::OnFolderContextMenu);
-  connect(titleLine_, &CDataViewTitle::lastItemDoubleClicked, this, [this] {
+  connect(m_tree, &CEntryTree::dataObjectDropped, this, &CMainView::DropDataObject);
+  connect(m_tree, &CEntryTree::filesDropped, this, [this](const QStringList& paths) { EmbedFiles(paths); });
+  connect(m_tree, &CEntryTree::entryDoubleClicked, this, [this](CEntry* entry) { EditEntry(entry); });
+  connect(m_tree, &CEntryTree::contextMenuRequested, this, &CMainView::OnTreeContextMenu);
+  connect(m_folderList, &CFolderList::rowActivated, this, &CMainView::OnFolderRowActivated);
+  connect(m_folderList, &CFolderList::contextMenuRequested, this, &CMainView::OnFolderContextMenu);
+  connect(m_titleLine, &CDataViewTitle::lastItemDoubleClicked, this, [this] {
     CEntry* e = SelectedEntry();
     if (e && !e->IsFolder()) EditEntry(e);
   });
-  connect(titleLine_, &CDataViewTitle::linkClicked, this, [this](int32_t id) { SelectEntryById(id); });
-  connect(titleLine_, &CDataViewTitle::clicked, this, [this] { dataView_->setFocus(); });
-  connect(dataView_, &CDataView::dataChanged, this, [this] {
-    if (CEntry* e = SelectedEntry()) model_->EntryChanged(e);
+  connect(m_titleLine, &CDataViewTitle::linkClicked, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_titleLine, &CDataViewTitle::clicked, this, [this] { m_dataView->setFocus(); });
+  connect(m_dataView, &CDataView::dataChanged, this, [this] {
+    if (CEntry* e = SelectedEntry()) m_model->EntryChanged(e);
     UpdateSpecialNodes();
-    emit StateChanged();
+    emit stateChanged();
   });
-  connect(dataView_, &CDataView::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
-  connect(dataView_, &CDataView::editEntryRequested, this, [this](int32_t id) {
-    if (CEntry* e = doc_ ? doc_->FindEntryById(id) : nullptr) EditEntry(e);
+  connect(m_dataView, &CDataView::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_dataView, &CDataView::editEntryRequested, this, [this](int32_t id) {
+    if (CEntry* e = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(e);
   });
-  connect(dataView_, &CDataView::commandRequested, this, &CMainView::CommandRequested);
+  connect(m_dataView, &CDataView::commandRequested, this, &CMainView::commandRequested);
 }
 
 CMainView::~CMainView() {
-  if (compact_) delete compact_.data();
+  if (m_compact) delete m_compact.data();
 }
 
 void CMainView::ShutDown() {
-  disconnect(model_, nullptr, this, nullptr);
-  disconnect(tree_, nullptr, this, nullptr);
-  disconnect(tree_->selectionModel(), nullptr, this, nullptr);
-  doc_ = nullptr;
+  disconnect(m_model, nullptr, this, nullptr);
+  disconnect(m_tree, nullptr, this, nullptr);
+  disconnect(m_tree->selectionModel(), nullptr, this, nullptr);
+  m_doc = nullptr;
 }
 
-void CMainView::SavePositions() { settings::SaveNumberList(QStringLiteral("MainSplitter"), splitter_->sizes()); }
+void CMainView::SavePositions() { settings::SaveNumberList(QStringLiteral("MainSplitter"), m_splitter->sizes()); }
 
 void CMainView::SetDocument(CMainDoc* doc) {
-  doc_ = doc;
-  history_.Clear();
-  selectedId_ = 0;
+  m_doc = doc;
+  m_history.Clear();
+  m_selectedId = 0;
   RebuildTree(0);
-  tree_->setFocus();
+  m_tree->setFocus();
 }
 
-bool CMainView::ReadOnly() const { return !doc_ || doc_->IsReadOnly() || doc_->IsPlaceholder(); }
+bool CMainView::ReadOnly() const { return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder(); }
 
 // --- tree -----------------------------------------------------------------------
 
 std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
   std::vector<CEntryTreeModel::Special> specials;
-  if (!doc_ || !doc_->GetRoot()) return specials;
+  if (!m_doc || !m_doc->GetRoot()) return specials;
   bool expired = false, expiring = false, conflicts = false;
   const FileTime now = NowFileTime();
-  for (const CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+  for (const CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
     if (e->IsFolder()) continue;
     if (e->GetExpiryDate() != 0) {
       const int32_t days = e->DaysUntilExpiry(now);
@@ -206,131 +206,131 @@ std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
   }
   if (expired) specials.push_back({kNodeExpired, LoadQString(3002)});
   if (expiring) specials.push_back({kNodeExpiring, LoadQString(3003)});
-  if (!doc_->GetEmbeddedFiles().empty()) specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
+  if (!m_doc->GetEmbeddedFiles().empty()) specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
   if (conflicts) specials.push_back({kNodeSyncConflicts, LoadQString(20258)});
-  if (!doc_->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
-  if (const CFindData* search = StoredSearch(doc_)) {
+  if (!m_doc->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
+  if (const CFindData* search = StoredSearch(m_doc)) {
     specials.push_back({kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
   }
   return specials;
 }
 
 void CMainView::UpdateSpecialNodes() {
-  ++rebuilding_;
-  model_->SetSpecials(ComputeSpecials());
-  --rebuilding_;
+  ++m_rebuilding;
+  m_model->SetSpecials(ComputeSpecials());
+  --m_rebuilding;
 }
 
 void CMainView::RestoreExpansion() {
-  CEntry* root = model_->Root();
+  CEntry* root = m_model->Root();
   if (!root) return;
-  tree_->expand(model_->IndexOf(root));
+  m_tree->expand(m_model->IndexOf(root));
   for (CEntry* e = root->GetFirstChild(); e; e = e->GetNextInTree()) {
     if (e->IsFolder() && e->IsExpanded() && e->GetFirstChild()) {
       // Only folders whose parents are open are visible; the others keep their state.
-      tree_->expand(model_->IndexOf(e));
+      m_tree->expand(m_model->IndexOf(e));
     }
   }
 }
 
 void CMainView::RebuildTree(int32_t selectId) {
-  ++rebuilding_;
-  model_->Reset(doc_ ? doc_->GetRoot() : nullptr, ComputeSpecials(), ReadOnly());
+  ++m_rebuilding;
+  m_model->Reset(m_doc ? m_doc->GetRoot() : nullptr, ComputeSpecials(), ReadOnly());
   RestoreExpansion();
-  --rebuilding_;
+  --m_rebuilding;
   CEntry* select = nullptr;
-  if (doc_ && doc_->GetRoot()) {
-    select = selectId == 0 ? doc_->GetRoot() : doc_->FindEntryById(selectId);
-    if (!select) select = doc_->GetRoot();
+  if (m_doc && m_doc->GetRoot()) {
+    select = selectId == 0 ? m_doc->GetRoot() : m_doc->FindEntryById(selectId);
+    if (!select) select = m_doc->GetRoot();
   }
   if (select) {
-    history_.Add(CNavigationHistory::kEntry, select->GetId(), true, NowMs());
-    const QModelIndex index = model_->IndexOf(select);
-    ++rebuilding_;
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
-    --rebuilding_;
+    m_history.Add(CNavigationHistory::kEntry, select->GetId(), true, NowMs());
+    const QModelIndex index = m_model->IndexOf(select);
+    ++m_rebuilding;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
+    --m_rebuilding;
   }
   ShowSelection(false);
 }
 
 bool CMainView::SelectEntryById(int32_t id) {
-  if (!doc_) return false;
-  CEntry* entry = id == 0 ? doc_->GetRoot() : doc_->FindEntryById(id);
+  if (!m_doc) return false;
+  CEntry* entry = id == 0 ? m_doc->GetRoot() : m_doc->FindEntryById(id);
   if (!entry) return false;
-  const QModelIndex index = model_->IndexOf(entry);
+  const QModelIndex index = m_model->IndexOf(entry);
   if (!index.isValid()) return false;
-  tree_->setCurrentIndex(index);
-  tree_->scrollTo(index);
-  if (tree_->currentIndex() == index && selectedId_ != entry->GetId()) ShowSelection(true);
+  m_tree->setCurrentIndex(index);
+  m_tree->scrollTo(index);
+  if (m_tree->currentIndex() == index && m_selectedId != entry->GetId()) ShowSelection(true);
   return true;
 }
 
 bool CMainView::SelectSpecial(int kind) {
-  const QModelIndex index = model_->IndexOfSpecial(kind);
+  const QModelIndex index = m_model->IndexOfSpecial(kind);
   if (!index.isValid()) return false;
-  tree_->setCurrentIndex(index);
+  m_tree->setCurrentIndex(index);
   return true;
 }
 
-CEntry* CMainView::SelectedEntry() const { return model_->EntryAt(tree_->currentIndex()); }
+CEntry* CMainView::SelectedEntry() const { return m_model->EntryAt(m_tree->currentIndex()); }
 
-int CMainView::SelectedKind() const { return model_->KindAt(tree_->currentIndex()); }
+int CMainView::SelectedKind() const { return m_model->KindAt(m_tree->currentIndex()); }
 
 void CMainView::OnCurrentChanged() {
-  if (rebuilding_) return;
+  if (m_rebuilding) return;
   ShowSelection(true);
 }
 
 void CMainView::ShowSelection(bool addHistory) {
   CEntry* entry = SelectedEntry();
   const int kind = SelectedKind();
-  selectedId_ = entry ? entry->GetId() : 0;
+  m_selectedId = entry ? entry->GetId() : 0;
   if (entry) {
-    titleLine_->SetPath(entry);
+    m_titleLine->SetPath(entry);
     if (!entry->IsFolder() || (!entry->IsSearchFolder() && !entry->GetFirstChild())) {
       // An entry, or an empty folder with its message and links.
-      dataView_->ShowEntry(doc_, entry, false);
-      stack_->setCurrentWidget(dataView_);
-      folderList_->Model()->Clear();
-      if (addHistory && !entry->IsFolder()) history_.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
+      m_dataView->ShowEntry(m_doc, entry, false);
+      m_stack->setCurrentWidget(m_dataView);
+      m_folderList->Model()->Clear();
+      if (addHistory && !entry->IsFolder()) m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
       std::vector<CEntry*> matches;
-      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+      for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
         if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) matches.push_back(e);
       }
-      folderList_->Model()->ShowFolder(entry, matches);
-      folderList_->ApplyColumnWidths();
-      stack_->setCurrentWidget(folderList_);
+      m_folderList->Model()->ShowFolder(entry, matches);
+      m_folderList->ApplyColumnWidths();
+      m_stack->setCurrentWidget(m_folderList);
     } else {
       ShowFolderList(entry);
     }
-    if (compact_) compact_->ShowEntry(doc_, entry);
+    if (m_compact) m_compact->ShowEntry(m_doc, entry);
   } else if (kind > 0) {
     ShowSpecialList(kind);
-    if (addHistory) history_.Add(CNavigationHistory::kSpecialNode, kind, true, NowMs());
+    if (addHistory) m_history.Add(CNavigationHistory::kSpecialNode, kind, true, NowMs());
   } else {
-    titleLine_->Clear();
-    dataView_->ShowEntry(doc_, nullptr, false);
-    stack_->setCurrentWidget(dataView_);
-    folderList_->Model()->Clear();
+    m_titleLine->Clear();
+    m_dataView->ShowEntry(m_doc, nullptr, false);
+    m_stack->setCurrentWidget(m_dataView);
+    m_folderList->Model()->Clear();
   }
-  emit StateChanged();
+  emit stateChanged();
 }
 
 void CMainView::RefreshRightPane() {
-  ++rebuilding_;
+  ++m_rebuilding;
   ShowSelection(false);
-  --rebuilding_;
+  --m_rebuilding;
 }
 
 void CMainView::ShowFolderList(CEntry* folder) {
   std::vector<CEntry*> children;
   for (CEntry* c = folder->GetFirstChild(); c; c = c->GetNextSibling()) children.push_back(c);
-  folderList_->Model()->ShowFolder(folder, children);
-  folderList_->ApplyColumnWidths();
-  stack_->setCurrentWidget(folderList_);
+  m_folderList->Model()->ShowFolder(folder, children);
+  m_folderList->ApplyColumnWidths();
+  m_stack->setCurrentWidget(m_folderList);
 }
 
 void CMainView::ShowSpecialList(int kind) {
@@ -343,7 +343,7 @@ void CMainView::ShowSpecialList(int kind) {
     case kNodeExpiring:
       headers = Headers(kind == kNodeExpired ? 20112 : 20113);
       label = LoadQString(kind == kNodeExpired ? 20108 : 20109);
-      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+      for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
         if (e->IsFolder() || e->GetExpiryDate() == 0) continue;
         const int32_t days = e->DaysUntilExpiry(now);
         if (kind == kNodeExpired && days <= 0)
@@ -355,7 +355,7 @@ void CMainView::ShowSpecialList(int kind) {
     case kNodeEmbeddedFiles:
       headers = Headers(20184);
       label = LoadQString(20183);
-      for (const auto& file : doc_->GetEmbeddedFiles()) {
+      for (const auto& file : m_doc->GetEmbeddedFiles()) {
         rows.push_back({nullptr, file->GetId(),
                         {ToQString(file->GetFile().GetFileName().view()),
                          ToQString(FormText(u"%1", "%u", file->GetFile().GetSize()))}});
@@ -364,15 +364,15 @@ void CMainView::ShowSpecialList(int kind) {
     case kNodeSyncConflicts:
       headers = Headers(20295);
       label = LoadQString(20258);
-      for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+      for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
         if (!e->IsFolder() && HasSyncMessage(*e)) rows.push_back({e, 0, {Path(*e)}});
       }
       break;
     case kNodeAutoFill:
       headers = Headers(20296);
       label = LoadQString(20260);
-      for (const auto& record : doc_->GetAutoFillLog()) {
-        CEntry* e = doc_->FindEntryById(record->m_entryId);
+      for (const auto& record : m_doc->GetAutoFillLog()) {
+        CEntry* e = m_doc->FindEntryById(record->m_entryId);
         const QDateTime time = QDateTime::fromSecsSinceEpoch(FileTimeToUnixSeconds(record->m_time));
         rows.push_back({e, 0,
                         {e ? Path(*e) : QString(), ToQString(record->GetSettingName().view()),
@@ -381,9 +381,9 @@ void CMainView::ShowSpecialList(int kind) {
       break;
     case kNodeFind:
       headers = Headers(20295);
-      if (const CFindData* search = StoredSearch(doc_)) {
+      if (const CFindData* search = StoredSearch(m_doc)) {
         label = ToQString(FormText(20300, "%s", search->GetSearchText().view()));
-        for (CEntry* e = doc_->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
+        for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
           if (!e->IsFolder() && MatchesSearch(*search, *e)) rows.push_back({e, 0, {Path(*e)}});
         }
       }
@@ -391,25 +391,25 @@ void CMainView::ShowSpecialList(int kind) {
     default:
       break;
   }
-  titleLine_->SetSpecial(model_->data(model_->IndexOfSpecial(kind), Qt::DecorationRole).value<QIcon>(), label);
-  folderList_->Model()->ShowRows(headers, std::move(rows), kind);
-  folderList_->ApplyColumnWidths();
-  stack_->setCurrentWidget(folderList_);
+  m_titleLine->SetSpecial(m_model->data(m_model->IndexOfSpecial(kind), Qt::DecorationRole).value<QIcon>(), label);
+  m_folderList->Model()->ShowRows(headers, std::move(rows), kind);
+  m_folderList->ApplyColumnWidths();
+  m_stack->setCurrentWidget(m_folderList);
 }
 
-bool CMainView::IsFolderListShown() const { return stack_->currentWidget() == folderList_; }
+bool CMainView::IsFolderListShown() const { return m_stack->currentWidget() == m_folderList; }
 
 void CMainView::OnFolderRowActivated(int row) {
-  CFolderListModel* list = folderList_->Model();
+  CFolderListModel* list = m_folderList->Model();
   if (list->SpecialKind() == kNodeEmbeddedFiles) {
-    emit CommandRequested(cmd::kOpenEmbedded);
+    emit commandRequested(cmd::kOpenEmbedded);
     return;
   }
   if (CEntry* e = list->EntryAt(row)) SelectEntryById(e->GetId());
 }
 
 void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
-  CFolderListModel* list = folderList_->Model();
+  CFolderListModel* list = m_folderList->Model();
   auto* frame = qobject_cast<CMainFrame*>(window());
   QMenu menu(this);
   if (list->SpecialKind() == kNodeEmbeddedFiles) {
@@ -417,7 +417,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       menu.addAction(frame->Action(cmd::kEmbedFile));
       QAction* open = menu.addAction(frame->Action(cmd::kOpenEmbedded)->text());
       open->setEnabled(frame->Action(cmd::kOpenEmbedded)->isEnabled());
-      connect(open, &QAction::triggered, this, [this] { emit CommandRequested(cmd::kOpenEmbedded); });
+      connect(open, &QAction::triggered, this, [this] { emit commandRequested(cmd::kOpenEmbedded); });
       menu.setDefaultAction(open);
       menu.addAction(frame->Action(cmd::kExtractFile));
       menu.addAction(frame->Action(cmd::kDeleteEmbedded));
@@ -440,7 +440,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
   connect(go, &QAction::triggered, this, [this, id] { SelectEntryById(id); });
   QAction* edit = menu.addAction(LoadQString(20115));
   connect(edit, &QAction::triggered, this, [this, id] {
-    if (CEntry* entry = doc_ ? doc_->FindEntryById(id) : nullptr) EditEntry(entry);
+    if (CEntry* entry = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(entry);
   });
   menu.addSeparator();
   // One item per data object with a default command, the clicked column's
@@ -468,7 +468,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
     const int32_t objectId = objects[i]->GetId();
     QAction* a = menu.addAction(itemText);
     connect(a, &QAction::triggered, this, [this, id, objectId] {
-      CEntry* entry = doc_ ? doc_->FindEntryById(id) : nullptr;
+      CEntry* entry = m_doc ? m_doc->FindEntryById(id) : nullptr;
       CDataObject* object = entry ? entry->FindDataObject(objectId) : nullptr;
       if (!object) return;
       CActionHost host(this);
@@ -476,7 +476,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       const int32_t result = object->DoDefaultAction(host);
       if (result & 1) {
         entry->Touch();
-        doc_->SetModifiedFlag();
+        m_doc->SetModifiedFlag();
         RefreshRightPane();
       }
     });
@@ -485,7 +485,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
 }
 
 void CMainView::OnTreeContextMenu(const QModelIndex& index, const QPoint& pos) {
-  CEntry* e = model_->EntryAt(index);
+  CEntry* e = m_model->EntryAt(index);
   auto* frame = qobject_cast<CMainFrame*>(window());
   if (!e || !frame) return;  // special nodes have no menu
   frame->UpdateCommandStates();
@@ -556,15 +556,15 @@ CEntry* CMainView::EditTarget() const {
   if (e && !e->IsFolder()) return e;
   // In a folder, Edit Entry acts on the entry selected in the folder list.
   if (IsFolderListShown()) {
-    const QModelIndex current = folderList_->currentIndex();
-    CEntry* row = current.isValid() ? folderList_->Model()->EntryAt(current.row()) : nullptr;
-    if (row && !row->IsFolder() && folderList_->selectionModel()->isRowSelected(current.row(), {})) return row;
+    const QModelIndex current = m_folderList->currentIndex();
+    CEntry* row = current.isValid() ? m_folderList->Model()->EntryAt(current.row()) : nullptr;
+    if (row && !row->IsFolder() && m_folderList->selectionModel()->isRowSelected(current.row(), {})) return row;
   }
   return nullptr;
 }
 
 bool CMainView::CanExecute(int id) const {
-  if (!IsAvailable(id) || !doc_) return false;
+  if (!IsAvailable(id) || !m_doc) return false;
   CEntry* e = SelectedEntry();
   const bool ro = ReadOnly();
   switch (id) {
@@ -573,7 +573,7 @@ bool CMainView::CanExecute(int id) const {
     case cmd::kSamplePinCard:
     case cmd::kSampleBanking:
     case cmd::kSampleLicense:
-      return !ro && doc_->GetRoot();
+      return !ro && m_doc->GetRoot();
     case cmd::kFolder:
       return !ro && (!e || (e->IsFolder() && !e->IsSearchFolder())) && SelectedKind() <= kNodeEntry;
     case cmd::kEditEntry:
@@ -600,23 +600,23 @@ bool CMainView::CanExecute(int id) const {
     case cmd::kSort:
       return !ro && e && e->IsFolder() && !e->IsSearchFolder() && e->GetFirstChild();
     case cmd::kBack:
-      return history_.CanGoBack();
+      return m_history.CanGoBack();
     case cmd::kForward:
-      return history_.CanGoForward();
+      return m_history.CanGoForward();
     default:
       if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast)
-        return !ro && doc_->GetRoot() && static_cast<size_t>(id - cmd::kTemplateFirst) < app_->Templates().size();
+        return !ro && m_doc->GetRoot() && static_cast<size_t>(id - cmd::kTemplateFirst) < m_app->Templates().size();
       return true;
   }
 }
 
 bool CMainView::IsChecked(int id) const {
-  const CAppOptions& o = app_->Options();
+  const CAppOptions& o = m_app->Options();
   switch (id) {
     case cmd::kAlwaysOnTop: return o.alwaysOnTop != 0;
     case cmd::kEnableAutoFill: return o.autoFill != 0;
     case cmd::kEnableAutoNew: return o.autoNew != 0;
-    case cmd::kCompactMode: return compact_ != nullptr;
+    case cmd::kCompactMode: return m_compact != nullptr;
     default: return false;
   }
 }
@@ -646,7 +646,7 @@ bool CMainView::Execute(int id) {
     case cmd::kSort: SortSelected(); break;
     case cmd::kDefineTemplate: DefineTemplate(); break;
     case cmd::kMasterPassword:
-      if (RunChangeMasterPassword(window(), *doc_)) RebuildTree(selectedId_);
+      if (RunChangeMasterPassword(window(), *m_doc)) RebuildTree(m_selectedId);
       break;
     case cmd::kEmbedFile: EmbedFiles({}); break;
     case cmd::kOpenEmbedded:
@@ -668,35 +668,35 @@ bool CMainView::Execute(int id) {
     case cmd::kCollapseTree: CollapseTree(); break;
     case cmd::kExpandTree: ExpandTree(); break;
     case cmd::kEnableAutoFill:
-      app_->Options().autoFill = app_->Options().autoFill ? 0 : 1;
-      settings::SetInt(kSettings, QStringLiteral("AutoFill"), app_->Options().autoFill);
+      m_app->Options().autoFill = m_app->Options().autoFill ? 0 : 1;
+      settings::SetInt(kSettings, QStringLiteral("AutoFill"), m_app->Options().autoFill);
       break;
     case cmd::kEnableAutoNew:
-      app_->Options().autoNew = app_->Options().autoNew ? 0 : 1;
-      settings::SetInt(kSettings, QStringLiteral("AutoNew"), app_->Options().autoNew);
+      m_app->Options().autoNew = m_app->Options().autoNew ? 0 : 1;
+      settings::SetInt(kSettings, QStringLiteral("AutoNew"), m_app->Options().autoNew);
       break;
     case cmd::kMinimize:
-      if (compact_) compact_->showMinimized();
+      if (m_compact) m_compact->showMinimized();
       else window()->showMinimized();
       break;
     default:
       if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast) {
-        InsertNewEntry(&app_->Templates()[static_cast<size_t>(id - cmd::kTemplateFirst)]);
+        InsertNewEntry(&m_app->Templates()[static_cast<size_t>(id - cmd::kTemplateFirst)]);
         break;
       }
       return false;
   }
-  emit StateChanged();
+  emit stateChanged();
   return true;
 }
 
 // --- insert, delete, rename, move -------------------------------------------------------
 
 CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
-  if (ReadOnly() || !doc_->GetRoot()) return nullptr;
+  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   // The target folder: the selected folder, else the selected item's parent, else the root.
-  CEntry* target = doc_->GetRoot();
+  CEntry* target = m_doc->GetRoot();
   bool afterSelected = false;
   if (selected) {
     if (selected->IsFolder() && !selected->IsSearchFolder()) {
@@ -706,17 +706,17 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
       afterSelected = !selected->IsFolder();
     }
   }
-  const uint32_t counter = doc_->GetEntryCounter();
-  std::unique_ptr<CEntry> entry = doc_->CreateEntry(false);
+  const uint32_t counter = m_doc->GetEntryCounter();
+  std::unique_ptr<CEntry> entry = m_doc->CreateEntry(false);
   if (shape) {
     shape->ApplyTo(*entry);
     entry->UpdateExpiryDate();
   }
   CEntry* folder = target;
-  CEntry* stored = editor_(*doc_, entry.get(), &folder, this);
+  CEntry* stored = m_editor(*m_doc, entry.get(), &folder, this);
   if (!stored) {
     entry.reset();
-    doc_->SetEntryCounter(counter);
+    m_doc->SetEntryCounter(counter);
     return nullptr;
   }
   // After the selected entry, unless the editor chose another folder.
@@ -725,22 +725,22 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
     afterSelected = false;
     target->SetExpanded(true);
   }
-  CEntry* inserted = afterSelected ? doc_->InsertEntry(selected, std::move(entry), false)
-                                   : doc_->InsertEntry(target, std::move(entry), true);
-  model_->EntryInserted(inserted);
+  CEntry* inserted = afterSelected ? m_doc->InsertEntry(selected, std::move(entry), false)
+                                   : m_doc->InsertEntry(target, std::move(entry), true);
+  m_model->EntryInserted(inserted);
   UpdateSpecialNodes();
   SelectEntryById(inserted->GetId());
   return inserted;
 }
 
 CEntry* CMainView::NewFolder(bool startEditing) {
-  if (ReadOnly() || !doc_->GetRoot()) return nullptr;
+  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
-  CEntry* target = selected ? selected : doc_->GetRoot();
-  CEntry* folder = doc_->InsertEntry(target, doc_->CreateEntry(20027u, true), true);
-  model_->EntryInserted(folder);
-  tree_->expand(model_->IndexOf(target));
+  CEntry* target = selected ? selected : m_doc->GetRoot();
+  CEntry* folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
+  m_model->EntryInserted(folder);
+  m_tree->expand(m_model->IndexOf(target));
   SelectEntryById(folder->GetId());
   if (startEditing) StartRename();
   return folder;
@@ -759,12 +759,12 @@ bool CMainView::DeleteSelected(bool ask) {
   // The selection moves to a neighbour before the item goes.
   CEntry* next = e->GetNextSibling() ? e->GetNextSibling() : e->GetPrevSibling();
   if (!next) next = e->GetParent();
-  tree_->setCurrentIndex(model_->IndexOf(next));
-  ++rebuilding_;
-  const bool removing = model_->BeginRemoveEntry(e);
-  doc_->DeleteEntry(e);
-  if (removing) model_->EndRemoveEntry();
-  --rebuilding_;
+  m_tree->setCurrentIndex(m_model->IndexOf(next));
+  ++m_rebuilding;
+  const bool removing = m_model->BeginRemoveEntry(e);
+  m_doc->DeleteEntry(e);
+  if (removing) m_model->EndRemoveEntry();
+  --m_rebuilding;
   UpdateSpecialNodes();
   RefreshRightPane();
   return true;
@@ -773,7 +773,7 @@ bool CMainView::DeleteSelected(bool ask) {
 bool CMainView::MoveSelected(bool up) {
   CEntry* e = SelectedEntry();
   if (ReadOnly() || !e || e->IsRoot()) return false;
-  if (!(up ? doc_->MoveUp(e) : doc_->MoveDown(e))) return false;
+  if (!(up ? m_doc->MoveUp(e) : m_doc->MoveDown(e))) return false;
   RebuildTree(e->GetId());
   return true;
 }
@@ -781,11 +781,11 @@ bool CMainView::MoveSelected(bool up) {
 void CMainView::StartRename() {
   CEntry* e = SelectedEntry();
   if (ReadOnly() || !e || e->IsRoot()) return;
-  tree_->StartEditing(tree_->currentIndex());
+  m_tree->StartEditing(m_tree->currentIndex());
 }
 
 bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
-  if (!doc_ || !entry || entry->IsRoot() || ReadOnly()) return false;
+  if (!m_doc || !entry || entry->IsRoot() || ReadOnly()) return false;
   const QString name = text.trimmed();
   if (name.isEmpty()) {
     MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);
@@ -794,34 +794,34 @@ bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
   if (ToQString(entry->GetName().view()) == name) return false;
   entry->SetName(FromQString(name));
   entry->Touch();
-  doc_->SetModifiedFlag();
-  model_->EntryChanged(entry);
-  if (entry->GetId() == selectedId_) RefreshRightPane();
+  m_doc->SetModifiedFlag();
+  m_model->EntryChanged(entry);
+  if (entry->GetId() == m_selectedId) RefreshRightPane();
   return true;
 }
 
 // --- editor ---------------------------------------------------------------------------
 
 bool CMainView::EditEntry(CEntry* entry) {
-  if (!doc_ || !entry || entry->IsFolder()) return false;
+  if (!m_doc || !entry || entry->IsFolder()) return false;
   const int32_t id = entry->GetId();
   CEntry* parentBefore = entry->GetParent();
   CEntry* folder = parentBefore;
-  CEntry* stored = editor_(*doc_, entry, &folder, this);
+  CEntry* stored = m_editor(*m_doc, entry, &folder, this);
   if (!stored) return false;
-  if (stored != entry) model_->EntryReplaced(entry, stored);
+  if (stored != entry) m_model->EntryReplaced(entry, stored);
   if (folder && folder != parentBefore && folder->IsFolder() && !ReadOnly()) {
     // The entry moves to the end of the folder chosen in the editor.
-    if (std::unique_ptr<CEntry> node = doc_->UnlinkEntry(stored)) {
+    if (std::unique_ptr<CEntry> node = m_doc->UnlinkEntry(stored)) {
       folder->SetExpanded(true);
-      doc_->InsertEntry(folder, std::move(node), true);
+      m_doc->InsertEntry(folder, std::move(node), true);
     }
     RebuildTree(id);
   } else if (stored->GetParent() != parentBefore) {
     RebuildTree(id);
   } else {
     stored->SetImageIndex(-1);
-    model_->EntryChanged(stored);
+    m_model->EntryChanged(stored);
     UpdateSpecialNodes();
     RefreshRightPane();
   }
@@ -831,74 +831,74 @@ bool CMainView::EditEntry(CEntry* entry) {
 // --- collapse, expand -------------------------------------------------------------------
 
 void CMainView::CollapseTree() {
-  CEntry* root = model_->Root();
+  CEntry* root = m_model->Root();
   if (!root) return;
   CEntry* before = SelectedEntry();
   bool anyChildOpen = false;
   for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
-    if (c->GetFirstChild() && tree_->isExpanded(model_->IndexOf(c))) anyChildOpen = true;
+    if (c->GetFirstChild() && m_tree->isExpanded(m_model->IndexOf(c))) anyChildOpen = true;
   }
   if (anyChildOpen) {
     for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
-      if (c->GetFirstChild()) tree_->collapse(model_->IndexOf(c));
+      if (c->GetFirstChild()) m_tree->collapse(m_model->IndexOf(c));
     }
   } else {
     for (CEntry* e = root; e; e = e->GetNextInTree()) {
       if (e->IsFolder()) e->SetExpanded(false);
     }
-    tree_->collapseAll();
+    m_tree->collapseAll();
   }
   // A selection inside a closed folder moves to the nearest visible folder.
   if (before) {
     CEntry* visible = before;
     for (CEntry* p = before->GetParent(); p; p = p->GetParent()) {
-      if (!tree_->isExpanded(model_->IndexOf(p))) visible = p;
+      if (!m_tree->isExpanded(m_model->IndexOf(p))) visible = p;
     }
     if (visible != before) SelectEntryById(visible->GetId());
   }
 }
 
 void CMainView::ExpandTree() {
-  CEntry* root = model_->Root();
+  CEntry* root = m_model->Root();
   if (!root) return;
-  const QModelIndex rootIndex = model_->IndexOf(root);
-  if (!tree_->isExpanded(rootIndex)) {
-    tree_->expand(rootIndex);
+  const QModelIndex rootIndex = m_model->IndexOf(root);
+  if (!m_tree->isExpanded(rootIndex)) {
+    m_tree->expand(rootIndex);
     return;
   }
   for (CEntry* e = root; e; e = e->GetNextInTree()) {
     if (e->IsFolder() && e->GetFirstChild()) e->SetExpanded(true);
   }
-  tree_->expandAll();
+  m_tree->expandAll();
 }
 
 // --- drag and drop ------------------------------------------------------------------------
 
 bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
-  if (!doc_ || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
+  if (!m_doc || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
   if (target->IsSearchFolder() || !target->IsFolder() || target == dragged || dragged->IsAncestorOf(target))
     return false;
   std::unique_ptr<CEntry> node;
   if (copy) {
-    node = doc_->DuplicateSubtree(dragged);
+    node = m_doc->DuplicateSubtree(dragged);
     for (CEntry* e = node.get(); e; e = e->GetNextInTree(node.get())) {
       e->SetCreated(0);
       e->SetModified(0);
     }
   } else {
-    node = doc_->UnlinkEntry(dragged);
+    node = m_doc->UnlinkEntry(dragged);
   }
   if (!node) return false;
   target->SetExpanded(true);
-  CEntry* placed = doc_->InsertEntry(target, std::move(node), true);
-  doc_->SetModifiedFlag();
+  CEntry* placed = m_doc->InsertEntry(target, std::move(node), true);
+  m_doc->SetModifiedFlag();
   RebuildTree(placed->GetId());
   return true;
 }
 
 bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy) {
-  if (!doc_ || ReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
-  CEntry* source = doc_->FindEntryById(sourceEntryId);
+  if (!m_doc || ReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
+  CEntry* source = m_doc->FindEntryById(sourceEntryId);
   CDataObject* object = source ? source->FindDataObject(objectId) : nullptr;
   if (!object || source == target) return false;
   if (copy ? !object->CanCopyToEntry() : !object->CanMoveToEntry()) return false;
@@ -910,7 +910,7 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
     return false;
   std::unique_ptr<CDataObject> duplicate = object->Clone();
   duplicate->SetId(0);
-  duplicate->SetKeyObject(&doc_->GetKeyObject());
+  duplicate->SetKeyObject(&m_doc->GetKeyObject());
   target->AddDataObject(std::move(duplicate));
   target->Touch();
   if (!copy) {
@@ -920,7 +920,7 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
     if (position >= 0) objects.erase(objects.begin() + position);
     source->Touch();
   }
-  doc_->SetModifiedFlag();
+  m_doc->SetModifiedFlag();
   UpdateSpecialNodes();
   RefreshRightPane();
   return true;
@@ -929,25 +929,25 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
 // --- navigation ----------------------------------------------------------------------------
 
 void CMainView::ShowRecord(const CNavigationHistory::Record& record) {
-  history_.SetNavigating(true);
+  m_history.SetNavigating(true);
   if (record.kind == CNavigationHistory::kEntry) SelectEntryById(record.value);
   else SelectSpecial(record.value);
-  history_.SetNavigating(false);
+  m_history.SetNavigating(false);
 }
 
 bool CMainView::GoBack() {
-  auto record = history_.Back();
+  auto record = m_history.Back();
   if (!record) return false;
   ShowRecord(*record);
-  emit StateChanged();
+  emit stateChanged();
   return true;
 }
 
 bool CMainView::GoForward() {
-  auto record = history_.Forward();
+  auto record = m_history.Forward();
   if (!record) return false;
   ShowRecord(*record);
-  emit StateChanged();
+  emit stateChanged();
   return true;
 }
 
@@ -961,20 +961,20 @@ void CMainView::SortSelected() {
   const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
   CSortDlg dlg(name, folder->HasFolderChildren(), placement, recursive, this);
   if (dlg.exec() != QDialog::Accepted) return;
-  doc_->SortFolder(folder, dlg.Placement(), dlg.Recursive());
+  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
   settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
-  doc_->SetModifiedFlag();
+  m_doc->SetModifiedFlag();
   RebuildTree(folder->GetId());
 }
 
 std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
   std::vector<CEmbeddedFile*> files;
-  if (!doc_ || SelectedKind() != kNodeEmbeddedFiles || !IsFolderListShown()) return files;
-  for (const QModelIndex& index : folderList_->selectionModel()->selectedRows()) {
-    const CFolderListModel::Row* row = folderList_->Model()->RowAt(index.row());
+  if (!m_doc || SelectedKind() != kNodeEmbeddedFiles || !IsFolderListShown()) return files;
+  for (const QModelIndex& index : m_folderList->selectionModel()->selectedRows()) {
+    const CFolderListModel::Row* row = m_folderList->Model()->RowAt(index.row());
     if (!row) continue;
-    for (const auto& file : doc_->GetEmbeddedFiles()) {
+    for (const auto& file : m_doc->GetEmbeddedFiles()) {
       if (file->GetId() == row->otherId) files.push_back(file.get());
     }
   }
@@ -982,7 +982,7 @@ std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
 }
 
 bool CMainView::EmbedFiles(const QStringList& given) {
-  if (!doc_ || ReadOnly()) return false;
+  if (!m_doc || ReadOnly()) return false;
   QStringList paths = given;
   if (paths.isEmpty()) {
     const QString path = QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
@@ -992,7 +992,7 @@ bool CMainView::EmbedFiles(const QStringList& given) {
   }
   bool any = false;
   for (const QString& path : paths) {
-    if (EmbedFile(*doc_, ToFsPath(FromQString(path)))) {
+    if (EmbedFile(*m_doc, ToFsPath(FromQString(path)))) {
       any = true;
     } else {
       MessageBox(this, 20084, QMessageBox::Ok, QMessageBox::Warning);
@@ -1012,8 +1012,8 @@ bool CMainView::DeleteChosenEmbeddedFiles() {
     return false;
   std::vector<int32_t> ids;
   for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
-  for (int32_t id : ids) DeleteEmbeddedFile(*doc_, id);
-  const bool nodeGoes = doc_->GetEmbeddedFiles().empty();
+  for (int32_t id : ids) DeleteEmbeddedFile(*m_doc, id);
+  const bool nodeGoes = m_doc->GetEmbeddedFiles().empty();
   if (nodeGoes) SelectEntryById(0);
   UpdateSpecialNodes();
   RefreshRightPane();
@@ -1023,7 +1023,7 @@ bool CMainView::DeleteChosenEmbeddedFiles() {
 bool CMainView::DefineTemplate() {
   CEntry* entry = SelectedEntry();
   if (!entry || entry->IsFolder()) return false;
-  CTemplateArray& templates = app_->Templates();
+  CTemplateArray& templates = m_app->Templates();
   if (!templates.CanAdd()) {
     MessageBox(this, TooManyTemplatesMessage(), QMessageBox::Ok, QMessageBox::Warning);
     return false;
@@ -1040,29 +1040,29 @@ bool CMainView::DefineTemplate() {
 // --- type-ahead ------------------------------------------------------------------------------
 
 bool CMainView::TypeAheadSearch(const QString& text) {
-  if (!doc_ || !doc_->GetRoot() || text.isEmpty()) return false;
+  if (!m_doc || !m_doc->GetRoot() || text.isEmpty()) return false;
   // The find operation with "&Entries" only, forward from the selection.
   CFindData search;
   search.SetSearchText(FromQString(text));
   search.m_options = CFindData::kEntries;
   search.m_direction = CFindData::kDown;
-  CEntry* found = FindNextEntry(search, doc_->GetRoot(), SelectedEntry());
+  CEntry* found = FindNextEntry(search, m_doc->GetRoot(), SelectedEntry());
   if (!found) return false;
   SelectEntryById(found->GetId());
   return true;
 }
 
 void CMainView::OpenFindDialog() {
-  if (!doc_) return;
+  if (!m_doc) return;
   const bool storeList = settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0;
-  CFindDlg dlg(*search_, recentSearches_, storeList, window());
+  CFindDlg dlg(*m_search, m_recentSearches, storeList, window());
   const int outcome = dlg.exec();
   if (outcome == CFindDlg::kCancelled) return;
-  recentSearches_ = dlg.RecentTexts();
+  m_recentSearches = dlg.RecentTexts();
   settings::SetInt(kSettings, QStringLiteral("StoreSearchList"), dlg.StoreList() ? 1 : 0);
   CFindSettings findSettings;
-  findSettings.flags = search_->m_options;
-  for (const QString& t : recentSearches_) findSettings.recentTexts.push_back(FromQString(t));
+  findSettings.flags = m_search->m_options;
+  for (const QString& t : m_recentSearches) findSettings.recentTexts.push_back(FromQString(t));
   SaveFindSettings(AppSettings(), findSettings, dlg.StoreList());
   RunFindOutcome(outcome);
 }
@@ -1072,11 +1072,11 @@ bool CMainView::RunFindOutcome(int outcome) {
     case CFindDlg::kFindNext: {
       // A further match inside the entry on show comes first.
       CEntry* selected = SelectedEntry();
-      if (selected && dataView_->Entry() == selected && FindNextInEntry(*search_, *selected)) {
+      if (selected && m_dataView->Entry() == selected && FindNextInEntry(*m_search, *selected)) {
         ShowSearchMatch();
         return true;
       }
-      CEntry* found = FindNextEntry(*search_, doc_->GetRoot(), selected);
+      CEntry* found = FindNextEntry(*m_search, m_doc->GetRoot(), selected);
       if (!found) {
         MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
         return false;
@@ -1086,7 +1086,7 @@ bool CMainView::RunFindOutcome(int outcome) {
       return true;
     }
     case CFindDlg::kFindAll: {
-      const std::vector<CEntry*> found = FindAll(*doc_, *search_);
+      const std::vector<CEntry*> found = FindAll(*m_doc, *m_search);
       UpdateSpecialNodes();
       if (found.empty()) {
         MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
@@ -1098,7 +1098,7 @@ bool CMainView::RunFindOutcome(int outcome) {
     }
     case CFindDlg::kStoreSearch: {
       if (ReadOnly()) return false;
-      CEntry* folder = StoreSearch(*doc_, *search_);
+      CEntry* folder = StoreSearch(*m_doc, *m_search);
       if (!folder) return false;
       RebuildTree(folder->GetId());
       return true;
@@ -1114,37 +1114,37 @@ bool CMainView::EditSearchOptions() {
   CFindData copy;
   copy.CopyFrom(*folder->GetSearch());
   const std::u16string before = copy.GetSearchText().ToU16String();
-  CFindDlg dlg(copy, recentSearches_, settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0,
+  CFindDlg dlg(copy, m_recentSearches, settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0,
                window());
   if (dlg.exec() == CFindDlg::kCancelled) return false;
   folder->GetSearch()->CopyFrom(copy);
   const std::u16string after = copy.GetSearchText().ToU16String();
   if (after != before) folder->SetName(FormText(20300, "%s", after));
   folder->Touch();
-  doc_->SetModifiedFlag();
-  model_->EntryChanged(folder);
+  m_doc->SetModifiedFlag();
+  m_model->EntryChanged(folder);
   RefreshRightPane();
   return true;
 }
 
 void CMainView::ShowSearchMatch() {
-  const CEntry* entry = dataView_->Entry();
+  const CEntry* entry = m_dataView->Entry();
   const CDataObject* object = nullptr;
-  if (entry && search_->m_lastEntry == entry && search_->m_lastStart < 0) {
+  if (entry && m_search->m_lastEntry == entry && m_search->m_lastStart < 0) {
     const CDataObjects& objects = entry->GetDataObjects();
-    const auto index = static_cast<size_t>(std::max(search_->m_lastObject, 0));
+    const auto index = static_cast<size_t>(std::max(m_search->m_lastObject, 0));
     if (index < objects.size()) object = objects[index].get();
   }
-  dataView_->HighlightObject(object);
+  m_dataView->HighlightObject(object);
 }
 
 bool CMainView::FindNext(bool previous) {
-  if (!doc_ || !doc_->GetRoot()) return false;
-  if (search_->GetSearchText().empty()) {
+  if (!m_doc || !m_doc->GetRoot()) return false;
+  if (m_search->GetSearchText().empty()) {
     OpenFindDialog();
     return false;
   }
-  search_->m_direction = previous ? CFindData::kUp : CFindData::kDown;
+  m_search->m_direction = previous ? CFindData::kUp : CFindData::kDown;
   return RunFindOutcome(CFindDlg::kFindNext);
 }
 
@@ -1152,43 +1152,43 @@ bool CMainView::FindNext(bool previous) {
 
 void CMainView::ToggleCompactMode() {
   auto* frame = qobject_cast<CMainFrame*>(window());
-  if (compact_) {
-    compact_->CloseWindow();
-    delete compact_.data();
+  if (m_compact) {
+    m_compact->CloseWindow();
+    delete m_compact.data();
     if (frame) frame->show();
-    emit StateChanged();
+    emit stateChanged();
     return;
   }
   if (!frame) return;
-  compact_ = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
-  if (!compact_) {
+  m_compact = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
+  if (!m_compact) {
     MessageBox(this, LoadQStringOr(20449, "Cannot create compact window."), QMessageBox::Ok, QMessageBox::Warning);
     return;
   }
-  compact_->SetAlwaysOnTop(app_->Options().alwaysOnTop != 0);
-  connect(compact_, &CCompactWnd::CloseRequested, this, [this, frame] {
-    if (app_->Options().closeType == CAppOptions::kCloseMinimize) compact_->showMinimized();
+  m_compact->SetAlwaysOnTop(m_app->Options().alwaysOnTop != 0);
+  connect(m_compact, &CCompactWnd::closeRequested, this, [this, frame] {
+    if (m_app->Options().closeType == CAppOptions::kCloseMinimize) m_compact->showMinimized();
     else frame->close();
   });
-  connect(compact_, &CCompactWnd::SelectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
-  connect(compact_, &CCompactWnd::DataChanged, this, [this] {
+  connect(m_compact, &CCompactWnd::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_compact, &CCompactWnd::dataChanged, this, [this] {
     UpdateSpecialNodes();
     RefreshRightPane();
   });
   CEntry* e = SelectedEntry();
-  compact_->ShowEntry(doc_, e ? e : (doc_ ? doc_->GetRoot() : nullptr));
-  compact_->show();
+  m_compact->ShowEntry(m_doc, e ? e : (m_doc ? m_doc->GetRoot() : nullptr));
+  m_compact->show();
   frame->hide();
 }
 
 void CMainView::ToggleAlwaysOnTop() {
-  CAppOptions& o = app_->Options();
+  CAppOptions& o = m_app->Options();
   o.alwaysOnTop = o.alwaysOnTop ? 0 : 1;
   // Only this value is written: the record's language is the one in use,
   // which may come from the command line and must not become the setting.
   settings::SetInt(kSettings, QStringLiteral("AlwaysOnTop"), o.alwaysOnTop);
   if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ApplyAlwaysOnTop();
-  if (compact_) compact_->SetAlwaysOnTop(o.alwaysOnTop != 0);
+  if (m_compact) m_compact->SetAlwaysOnTop(o.alwaysOnTop != 0);
 }
 
 }  // namespace quillock

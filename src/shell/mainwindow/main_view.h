@@ -40,7 +40,7 @@ class CMainView : public QWidget {
   ~CMainView() override;
 
   void SetDocument(CMainDoc* doc);
-  CMainDoc* Document() const { return doc_; }
+  CMainDoc* Document() const { return m_doc; }
 
   // --- tree and selection ---------------------------------------------------
   // Refills the tree and selects the entry with that identifier (0: the root).
@@ -55,7 +55,7 @@ class CMainView : public QWidget {
 
   CEntry* SelectedEntry() const;  // entry or folder; null for special nodes
   int SelectedKind() const;       // kNodeEntry or a special node kind; -1: none
-  int32_t SelectedId() const { return selectedId_; }
+  int32_t SelectedId() const { return m_selectedId; }
 
   // --- commands -------------------------------------------------------------
   // Whether the command exists in this version (others are shown disabled).
@@ -101,7 +101,7 @@ class CMainView : public QWidget {
   void ShowSearchMatch();
   // "Edit search options..." of a search folder; a changed text renames it.
   bool EditSearchOptions();
-  CFindData& WorkingSearch() { return *search_; }
+  CFindData& WorkingSearch() { return *m_search; }
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
 
@@ -111,17 +111,17 @@ class CMainView : public QWidget {
   // library replace it.
   using EntryEditor =
       std::function<CEntry*(CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent)>;
-  void SetEntryEditor(EntryEditor editor) { editor_ = std::move(editor); }
+  void SetEntryEditor(EntryEditor editor) { m_editor = std::move(editor); }
 
   // --- parts, for the frame and tests ----------------------------------------
-  CEntryTree* Tree() const { return tree_; }
-  CEntryTreeModel* TreeModel() const { return model_; }
-  CFolderList* FolderList() const { return folderList_; }
-  CDataView* DataView() const { return dataView_; }
-  CDataViewTitle* TitleLine() const { return titleLine_; }
-  CNavigationHistory& History() { return history_; }
-  CCompactWnd* CompactWindow() const { return compact_; }
-  CTreeImageList& Images() { return images_; }
+  CEntryTree* Tree() const { return m_tree; }
+  CEntryTreeModel* TreeModel() const { return m_model; }
+  CFolderList* FolderList() const { return m_folderList; }
+  CDataView* DataView() const { return m_dataView; }
+  CDataViewTitle* TitleLine() const { return m_titleLine; }
+  CNavigationHistory& History() { return m_history; }
+  CCompactWnd* CompactWindow() const { return m_compact; }
+  CTreeImageList& Images() { return m_images; }
   bool IsFolderListShown() const;
 
   // The window is going: pending label edits are dropped, nothing reaches
@@ -133,9 +133,9 @@ class CMainView : public QWidget {
 
  signals:
   // Selection, document or history changed: the frame updates title and commands.
-  void StateChanged();
+  void stateChanged();
   // The view asks the frame to run a command (links, context menus).
-  void CommandRequested(int id);
+  void commandRequested(int id);
 
  private:
   void OnCurrentChanged();
@@ -147,29 +147,29 @@ class CMainView : public QWidget {
   void OnFolderContextMenu(int row, int column, const QPoint& pos);
   void OnTreeContextMenu(const QModelIndex& index, const QPoint& pos);
   bool ReadOnly() const;
-  int64_t NowMs() const { return clock_.elapsed(); }
+  int64_t NowMs() const { return m_clock.elapsed(); }
   CEntry* EditTarget() const;
   void RestoreExpansion();
   void AfterEntryEdited(CEntry* before, CEntry* stored);
 
-  CTheApp* app_ = nullptr;
-  CMainDoc* doc_ = nullptr;
-  CTreeImageList images_;
-  CEntryTreeModel* model_ = nullptr;
-  CEntryTree* tree_ = nullptr;
-  QSplitter* splitter_ = nullptr;
-  CDataViewTitle* titleLine_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  CDataView* dataView_ = nullptr;
-  CFolderList* folderList_ = nullptr;
-  QPointer<CCompactWnd> compact_;
-  CNavigationHistory history_;
-  QElapsedTimer clock_;
-  int rebuilding_ = 0;
-  int32_t selectedId_ = 0;
-  EntryEditor editor_;
-  std::unique_ptr<CFindData> search_;  // plain texts, no key object
-  QStringList recentSearches_;
+  CTheApp* m_app = nullptr;
+  CMainDoc* m_doc = nullptr;
+  CTreeImageList m_images;
+  CEntryTreeModel* m_model = nullptr;
+  CEntryTree* m_tree = nullptr;
+  QSplitter* m_splitter = nullptr;
+  CDataViewTitle* m_titleLine = nullptr;
+  QStackedWidget* m_stack = nullptr;
+  CDataView* m_dataView = nullptr;
+  CFolderList* m_folderList = nullptr;
+  QPointer<CCompactWnd> m_compact;
+  CNavigationHistory m_history;
+  QElapsedTimer m_clock;
+  int m_rebuilding = 0;
+  int32_t m_selectedId = 0;
+  EntryEditor m_editor;
+  std::unique_ptr<CFindData> m_search;  // plain texts, no key object
+  QStringList m_recentSearches;
   bool RunFindOutcome(int outcome);
 };
 

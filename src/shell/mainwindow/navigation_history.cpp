@@ -3,52 +3,52 @@
 namespace quillock {
 
 void CNavigationHistory::Clear() {
-  records_.clear();
-  pos_ = -1;
-  lastAdd_.reset();
+  m_records.clear();
+  m_pos = -1;
+  m_lastAdd.reset();
 }
 
 void CNavigationHistory::Add(int kind, int32_t value, bool immediate, int64_t nowMs) {
-  if (navigating_) return;
+  if (m_navigating) return;
   const Record record{kind, value, false};
-  if (pos_ >= 0 && records_[static_cast<size_t>(pos_)] == record) {
-    if (immediate) lastAdd_.reset();
+  if (m_pos >= 0 && m_records[static_cast<size_t>(m_pos)] == record) {
+    if (immediate) m_lastAdd.reset();
     return;
   }
-  if (pos_ >= 0 && lastAdd_ && nowMs - *lastAdd_ < kCoalesceMs) {
-    Record& current = records_[static_cast<size_t>(pos_)];
+  if (m_pos >= 0 && m_lastAdd && nowMs - *m_lastAdd < kCoalesceMs) {
+    Record& current = m_records[static_cast<size_t>(m_pos)];
     current.kind = kind;
     current.value = value;
   } else {
-    if (static_cast<int>(records_.size()) == kCapacity) {
-      records_.pop_front();
-      --pos_;
+    if (static_cast<int>(m_records.size()) == kCapacity) {
+      m_records.pop_front();
+      --m_pos;
     }
-    for (size_t i = static_cast<size_t>(pos_ + 1); i < records_.size(); ++i) records_[i].skipped = true;
-    records_.push_back(record);
-    pos_ = Count() - 1;
+    for (size_t i = static_cast<size_t>(m_pos + 1); i < m_records.size(); ++i) m_records[i].skipped = true;
+    m_records.push_back(record);
+    m_pos = Count() - 1;
   }
-  if (immediate) lastAdd_.reset();
-  else lastAdd_ = nowMs;
+  if (immediate) m_lastAdd.reset();
+  else m_lastAdd = nowMs;
 }
 
 std::optional<CNavigationHistory::Record> CNavigationHistory::Back() {
-  for (int i = pos_ - 1; i >= 0; --i) {
-    if (!records_[static_cast<size_t>(i)].skipped) {
-      pos_ = i;
-      lastAdd_.reset();
-      return records_[static_cast<size_t>(i)];
+  for (int i = m_pos - 1; i >= 0; --i) {
+    if (!m_records[static_cast<size_t>(i)].skipped) {
+      m_pos = i;
+      m_lastAdd.reset();
+      return m_records[static_cast<size_t>(i)];
     }
   }
   return std::nullopt;
 }
 
 std::optional<CNavigationHistory::Record> CNavigationHistory::Forward() {
-  for (int i = pos_ + 1; i < Count(); ++i) {
-    if (!records_[static_cast<size_t>(i)].skipped) {
-      pos_ = i;
-      lastAdd_.reset();
-      return records_[static_cast<size_t>(i)];
+  for (int i = m_pos + 1; i < Count(); ++i) {
+    if (!m_records[static_cast<size_t>(i)].skipped) {
+      m_pos = i;
+      m_lastAdd.reset();
+      return m_records[static_cast<size_t>(i)];
     }
   }
   return std::nullopt;

@@ -26,8 +26,8 @@ class CNavigationHistory {
   // after the previous one overwrites the current record.
   void Add(int kind, int32_t value, bool immediate, int64_t nowMs);
 
-  bool CanGoBack() const { return pos_ > 0; }
-  bool CanGoForward() const { return pos_ >= 0 && pos_ < Count() - 1; }
+  bool CanGoBack() const { return m_pos > 0; }
+  bool CanGoForward() const { return m_pos >= 0 && m_pos < Count() - 1; }
   // Moves to the nearest earlier (later) record that is not skipped and
   // returns it; nothing when there is none.
   std::optional<Record> Back();
@@ -35,19 +35,19 @@ class CNavigationHistory {
 
   // Set while a record chosen by Back/Forward is being shown, so that the
   // selection it causes adds nothing.
-  void SetNavigating(bool navigating) { navigating_ = navigating; }
-  bool IsNavigating() const { return navigating_; }
+  void SetNavigating(bool navigating) { m_navigating = navigating; }
+  bool IsNavigating() const { return m_navigating; }
 
-  int Count() const { return static_cast<int>(records_.size()); }
-  int Position() const { return pos_; }
-  const Record& At(int index) const { return records_[static_cast<size_t>(index)]; }
+  int Count() const { return static_cast<int>(m_records.size()); }
+  int Position() const { return m_pos; }
+  const Record& At(int index) const { return m_records[static_cast<size_t>(index)]; }
   void Clear();
 
  private:
-  std::deque<Record> records_;
-  int pos_ = -1;
-  bool navigating_ = false;
-  std::optional<int64_t> lastAdd_;
+  std::deque<Record> m_records;
+  int m_pos = -1;
+  bool m_navigating = false;
+  std::optional<int64_t> m_lastAdd;
 };
 
 }  // namespace quillock

@@ -27,28 +27,28 @@ CSortDlg::CSortDlg(const QString& folderName, bool hasSubFolders, int placement,
   setObjectName(QStringLiteral("Dlg148"));
   auto* text = new QLabel(LoadQStringOr(20450, "Sort entries under \"%1\".").arg(folderName));
   text->setTextFormat(Qt::PlainText);
-  placement_ = new QComboBox;
-  for (uint32_t id : kIdPlacements) placement_->addItem(LoadQString(id));
-  placement_->setCurrentIndex(qBound(0, placement, 2));
-  recursive_ = new QCheckBox(LoadQString(kIdRecursiveCheck));
-  recursive_->setChecked(recursive);
-  placement_->setEnabled(hasSubFolders);
-  recursive_->setEnabled(hasSubFolders);
+  m_placement = new QComboBox;
+  for (uint32_t id : kIdPlacements) m_placement->addItem(LoadQString(id));
+  m_placement->setCurrentIndex(qBound(0, placement, 2));
+  m_recursive = new QCheckBox(LoadQString(kIdRecursiveCheck));
+  m_recursive->setChecked(recursive);
+  m_placement->setEnabled(hasSubFolders);
+  m_recursive->setEnabled(hasSubFolders);
   auto* form = new QFormLayout;
   auto* label = new QLabel(LoadQString(kIdPlacementLabel));
-  label->setBuddy(placement_);
-  form->addRow(label, placement_);
+  label->setBuddy(m_placement);
+  form->addRow(label, m_placement);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
   layout->addLayout(form);
-  layout->addWidget(recursive_);
+  layout->addWidget(m_recursive);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-int CSortDlg::Placement() const { return placement_->currentIndex(); }
-bool CSortDlg::Recursive() const { return recursive_->isChecked(); }
+int CSortDlg::Placement() const { return m_placement->currentIndex(); }
+bool CSortDlg::Recursive() const { return m_recursive->isChecked(); }
 
 }  // namespace quillock

@@ -21,12 +21,12 @@ class CSortDlg : public QDialog {
   int Placement() const;
   bool Recursive() const;
 
-  QComboBox* PlacementCombo() const { return placement_; }
-  QCheckBox* RecursiveBox() const { return recursive_; }
+  QComboBox* PlacementCombo() const { return m_placement; }
+  QCheckBox* RecursiveBox() const { return m_recursive; }
 
  private:
-  QComboBox* placement_;
-  QCheckBox* recursive_;
+  QComboBox* m_placement;
+  QCheckBox* m_recursive;
 };
 
 }  // namespace quillock
