@@ -6,7 +6,7 @@ ARGS      ?=
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all deps build build-asan run test test-main test-asan bench clean
+.PHONY: all deps build build-asan run test test-main test-asan bench format clean
 
 all: build
 
@@ -41,6 +41,10 @@ test-asan: build-asan
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# clang-format over every C++ file of ours (the style is in .clang-format).
+format:
+	@git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i --style=file
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
