@@ -13,10 +13,14 @@ namespace {
 
 const char* CipherName(uint32_t type) {
   switch (type) {
-    case kCipherBlowfish: return "Blowfish";
-    case kCipherTwofish: return "Twofish";
-    case kCipherAES: return "AES";
-    default: return "?";
+    case kCipherBlowfish:
+      return "Blowfish";
+    case kCipherTwofish:
+      return "Twofish";
+    case kCipherAES:
+      return "AES";
+    default:
+      return "?";
   }
 }
 

@@ -49,7 +49,9 @@ double PeakMB() {
   return 0;
 }
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_OpenHeader(benchmark::State& state) {
   const auto& path = FilePath();
@@ -82,7 +84,8 @@ void BM_OpenFull(benchmark::State& state) {
   // Growth of the peak while opening, and the process's whole peak.
   state.counters["open_peak_MB"] = peak;
   state.counters["process_peak_MB"] = PeakMB();
-  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+  state.counters["file_MB"] =
+      static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OpenFull)->Unit(benchmark::kMillisecond);
 

@@ -46,8 +46,8 @@ inline void Generate(CMainDoc& doc, uint32_t cipher, std::u16string_view passwor
   int inFolder = 0;
   for (int n = 0; n < entries; ++n) {
     if (n == bigFolder || (n > bigFolder && inFolder == 1000)) {
-      folder = doc.InsertEntry(folder == big ? big : folder, doc.CreateEntry(Number(u"Folder ", n), true),
-                               false);
+      folder = doc.InsertEntry(folder == big ? big : folder,
+                               doc.CreateEntry(Number(u"Folder ", n), true), false);
       previous = nullptr;
       inFolder = 0;
     }

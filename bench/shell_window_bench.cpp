@@ -118,10 +118,22 @@ int main(int argc, char** argv) {
     quillock::bench::Generate(doc, 2, u"bench", kEntries, kBigFolder);
     doc.SaveAs(std::filesystem::path(g_file.toStdString()));
   }
-  benchmark::RegisterBenchmark("OpenLargeFile", BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-  benchmark::RegisterBenchmark("ExpandBigFolder", BM_ExpandBigFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-  benchmark::RegisterBenchmark("SelectBigFolder", BM_SelectBigFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-  benchmark::RegisterBenchmark("SelectEntryInBigFolder", BM_SelectEntryInBigFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+  benchmark::RegisterBenchmark("OpenLargeFile", BM_OpenLargeFile)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("ExpandBigFolder", BM_ExpandBigFolder)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("SelectBigFolder", BM_SelectBigFolder)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("SelectEntryInBigFolder", BM_SelectEntryInBigFolder)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(20);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -58,22 +58,42 @@ void Run(std::span<const uint8_t> data) {
   std::vector<std::unique_ptr<CObject>> kept;
   while (!ar.AtEnd()) {
     switch (ar.ReadByte() % 16) {
-      case 0: ar.ReadWord(); break;
-      case 1: ar.ReadDword(); break;
-      case 2: ar.ReadFiletime(); break;
-      case 3: ar.ReadCount(); break;
-      case 4: ar.ReadBytes(); break;
-      case 5: ar.ReadText(); break;
-      case 6: ar.ReadObjectRef<CObject>(); break;
+      case 0:
+        ar.ReadWord();
+        break;
+      case 1:
+        ar.ReadDword();
+        break;
+      case 2:
+        ar.ReadFiletime();
+        break;
+      case 3:
+        ar.ReadCount();
+        break;
+      case 4:
+        ar.ReadBytes();
+        break;
+      case 5:
+        ar.ReadText();
+        break;
+      case 6:
+        ar.ReadObjectRef<CObject>();
+        break;
       case 7:
         if (auto obj = ar.ReadOwnedObject<CObject>()) kept.push_back(std::move(obj));
         break;
       case 8:
         for (auto& obj : ar.ReadObjectArray<CObject>()) kept.push_back(std::move(obj));
         break;
-      case 9: ar.ReadElementList<FuzzElement>(); break;
-      case 10: ar.ReadOptional<FuzzElement>(); break;
-      case 11: ar.ReadObjectInto(header); break;
+      case 9:
+        ar.ReadElementList<FuzzElement>();
+        break;
+      case 10:
+        ar.ReadOptional<FuzzElement>();
+        break;
+      case 11:
+        ar.ReadObjectInto(header);
+        break;
       case 12: {
         const auto h = ar.ReadObjectHeader(CFuzzNode::ClassInfo());
         if (h.kind == CArchive::HeaderKind::NewObject) {
@@ -91,8 +111,12 @@ void Run(std::span<const uint8_t> data) {
         Key().LoadMasterKey(value, mk);
         break;
       }
-      case 14: ar.NextIsNewObjectOf(CFuzzNode::ClassInfo()); break;
-      default: ar.Peek(ar.ReadByte()); break;
+      case 14:
+        ar.NextIsNewObjectOf(CFuzzNode::ClassInfo());
+        break;
+      default:
+        ar.Peek(ar.ReadByte());
+        break;
     }
   }
 }

@@ -10,12 +10,17 @@
 
 namespace quillock::cli {
 
-std::string ToUtf8(std::u16string_view text) { return Utf16ToUtf8(text); }
-std::u16string FromUtf8(std::string_view text) { return Utf8ToUtf16(text); }
+std::string ToUtf8(std::u16string_view text) {
+  return Utf16ToUtf8(text);
+}
+std::u16string FromUtf8(std::string_view text) {
+  return Utf8ToUtf16(text);
+}
 
 // --- arguments -------------------------------------------------------------------
 
-Arguments::Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+Arguments::Arguments(const std::vector<std::string>& args,
+                     const std::vector<std::string>& valueOptions,
                      const std::vector<std::string>& flagOptions) {
   auto contains = [](const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -150,18 +155,25 @@ uint32_t CipherFromName(const std::optional<std::string>& name, uint32_t fallbac
 
 std::string CipherName(uint32_t type) {
   switch (type) {
-    case kCipherBlowfishAnsi: return "Blowfish (448 bits, older password form)";
-    case kCipherBlowfish: return "Blowfish (448 bits)";
-    case kCipherTwofish: return "Twofish (256 bits)";
-    case kCipherAES: return "AES, Rijndael (256 bits)";
-    case kCipherNone: return "No Password";
-    default: return "unknown";
+    case kCipherBlowfishAnsi:
+      return "Blowfish (448 bits, older password form)";
+    case kCipherBlowfish:
+      return "Blowfish (448 bits)";
+    case kCipherTwofish:
+      return "Twofish (256 bits)";
+    case kCipherAES:
+      return "AES, Rijndael (256 bits)";
+    case kCipherNone:
+      return "No Password";
+    default:
+      return "unknown";
   }
 }
 
 // --- documents --------------------------------------------------------------------------
 
-std::unique_ptr<CMainDoc> OpenDocument(const std::filesystem::path& path, bool readOnly, bool noPassword) {
+std::unique_ptr<CMainDoc> OpenDocument(const std::filesystem::path& path, bool readOnly,
+                                       bool noPassword) {
   std::unique_ptr<CMainDoc> header = CMainDoc::ReadHeaderOnly(path);
   std::optional<CMasterKey> conversionKey;
   CMasterKey masterKey;

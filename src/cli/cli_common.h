@@ -62,7 +62,8 @@ std::string CipherName(uint32_t type);
 
 // Opens a file for reading or changing: reads the password unless the file
 // needs none (or --no-password was given for such a file).
-std::unique_ptr<CMainDoc> OpenDocument(const std::filesystem::path& path, bool readOnly, bool noPassword);
+std::unique_ptr<CMainDoc> OpenDocument(const std::filesystem::path& path, bool readOnly,
+                                       bool noPassword);
 
 // The node a path names (" | " or " / "); the root for an empty path.
 CEntry* FindNode(CMainDoc& doc, const std::string& path);

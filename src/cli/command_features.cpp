@@ -11,13 +11,17 @@
 namespace quillock::cli {
 namespace {
 
-void Print(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
+void Print(const std::string& line) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+}
 
 void Save(CMainDoc& doc) {
   if (!doc.Save()) throw UserError("\"" + doc.GetPath().string() + "\" cannot be saved");
 }
 
-std::string PathOf(const CEntry& entry) { return ToUtf8(entry.GetPath().view()); }
+std::string PathOf(const CEntry& entry) {
+  return ToUtf8(entry.GetPath().view());
+}
 
 void PrintExpiryList(const std::u16string& title, const std::u16string& columns,
                      const std::vector<CExpiryItem>& items) {
@@ -65,7 +69,8 @@ int CmdExtract(const Args& raw) {
   // An existing folder receives the file under its stored name.
   std::error_code error;
   const bool intoFolder = std::filesystem::is_directory(*out, error);
-  if (!file->GetFile().Extract(*out, intoFolder)) throw UserError("\"" + *out + "\" cannot be written");
+  if (!file->GetFile().Extract(*out, intoFolder))
+    throw UserError("\"" + *out + "\" cannot be written");
   return kExitOk;
 }
 
@@ -91,9 +96,11 @@ int CmdExpiring(const Args& raw) {
   args.ExpectPositional(1, 1);
   auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
   const FileTime now = NowFileTime();
-  PrintExpiryList(ExpiredEntriesTitle(), ExpiredEntriesColumns(), ExpiredEntries(doc->GetRoot(), now));
+  PrintExpiryList(ExpiredEntriesTitle(), ExpiredEntriesColumns(),
+                  ExpiredEntries(doc->GetRoot(), now));
   Print("");
-  PrintExpiryList(ExpiringEntriesTitle(), ExpiringEntriesColumns(), ExpiringEntries(doc->GetRoot(), now));
+  PrintExpiryList(ExpiringEntriesTitle(), ExpiringEntriesColumns(),
+                  ExpiringEntries(doc->GetRoot(), now));
   return kExitOk;
 }
 

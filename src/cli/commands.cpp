@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kMask = "********";
 
-void Print(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
+void Print(const std::string& line) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+}
 
 std::string Hex(uint64_t value, int digits) {
   char text[32];
@@ -68,7 +70,8 @@ int CmdCreate(const Args& raw) {
     cipher = kCipherNone;
   }
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) throw UserError("\"" + path.string() + "\" already exists");
+  if (std::filesystem::exists(path, ec))
+    throw UserError("\"" + path.string() + "\" already exists");
   SecureString password;
   if (cipher != kCipherNone) password = ReadNewPassword();
   CMainDoc doc;
@@ -103,16 +106,19 @@ int CmdLs(const Args& raw) {
   Arguments args(raw, {}, {"-R", "--no-password"});
   args.ExpectPositional(1, 2);
   auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
-  CEntry* folder = FindNode(*doc, args.Positional().size() > 1 ? args.Positional()[1] : std::string());
+  CEntry* folder =
+      FindNode(*doc, args.Positional().size() > 1 ? args.Positional()[1] : std::string());
   if (!args.Flag("-R")) {
     for (const CEntry* child = folder->GetFirstChild(); child; child = child->GetNextSibling()) {
-      Print(std::string(child->IsFolder() ? "folder" : "entry") + "\t" + ToUtf8(child->GetName().view()));
+      Print(std::string(child->IsFolder() ? "folder" : "entry") + "\t" +
+            ToUtf8(child->GetName().view()));
     }
     return kExitOk;
   }
   // Paths below the folder, in tree order.
   size_t prefix = folder->GetPath().size();
-  for (const CEntry* node = folder->GetNextInTree(folder); node; node = node->GetNextInTree(folder)) {
+  for (const CEntry* node = folder->GetNextInTree(folder); node;
+       node = node->GetNextInTree(folder)) {
     SecureString path = node->GetPath();
     std::u16string_view relative = path.view().substr(prefix == 0 ? 0 : prefix + 3);
     Print(std::string(node->IsFolder() ? "folder" : "entry") + "\t" + ToUtf8(relative));
@@ -128,7 +134,8 @@ int CmdShow(const Args& raw) {
   bool reveal = args.Flag("--reveal");
   Print("Path: " + ToUtf8(node->GetPath(u" | ", true).view()));
   Print(std::string("Type: ") + (node->IsFolder() ? "folder" : "entry"));
-  if (node->GetExpiryDate() != 0) Print("Expires in days: " + std::to_string(node->DaysUntilExpiry()));
+  if (node->GetExpiryDate() != 0)
+    Print("Expires in days: " + std::to_string(node->DaysUntilExpiry()));
   for (const auto& object : node->GetDataObjects()) {
     std::string label = ToUtf8(object->GetLabel().view());
     const CDataObject* shown = object.get();
@@ -169,10 +176,12 @@ int CmdAdd(const Args& raw) {
   auto doc = OpenDocument(args.Positional()[0], false, args.Flag("--no-password"));
   // " / " separates like " | ".
   std::u16string fullPath = FromUtf8(path);
-  for (size_t pos; (pos = fullPath.find(u" / ")) != std::u16string::npos;) fullPath.replace(pos, 3, u" | ");
+  for (size_t pos; (pos = fullPath.find(u" / ")) != std::u16string::npos;)
+    fullPath.replace(pos, 3, u" | ");
   if (doc->FindEntryByPath(fullPath)) throw UserError("\"" + path + "\" already exists");
   size_t sep = fullPath.rfind(u" | ");
-  std::u16string name = sep == std::u16string::npos || sep == 0 ? fullPath : fullPath.substr(sep + 3);
+  std::u16string name =
+      sep == std::u16string::npos || sep == 0 ? fullPath : fullPath.substr(sep + 3);
   if (name.empty()) throw UsageError("empty entry name");
   auto node = doc->CreateEntry(name, folder);
   CCryptObject* key = &doc->GetKeyObject();
@@ -228,7 +237,8 @@ int CmdExport(const Args& raw) {
   try {
     if (out) {
       // A new file is made readable by its owner only.
-      SaveFileAtomically(*out, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+      SaveFileAtomically(*out,
+                         std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
     } else {
       std::fwrite(json.data(), 1, json.size(), stdout);
     }

@@ -81,11 +81,21 @@ class JsonWriter {
     for (char c : text) {
       auto u = static_cast<unsigned char>(c);
       switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
+        case '"':
+          m_out += "\\\"";
+          break;
+        case '\\':
+          m_out += "\\\\";
+          break;
+        case '\n':
+          m_out += "\\n";
+          break;
+        case '\r':
+          m_out += "\\r";
+          break;
+        case '\t':
+          m_out += "\\t";
+          break;
         default:
           if (u < 0x20) {
             char escaped[8];
@@ -103,7 +113,9 @@ class JsonWriter {
   bool m_needComma = false;
 };
 
-uint64_t Id64(const CFileId& id) { return id.AsUInt64(); }
+uint64_t Id64(const CFileId& id) {
+  return id.AsUInt64();
+}
 
 void WriteSearch(JsonWriter& w, const CFindData& search) {
   w.Open('{');
@@ -116,7 +128,8 @@ void WriteSearch(JsonWriter& w, const CFindData& search) {
 void WriteObject(JsonWriter& w, const CDataObject& object) {
   w.Open('{');
   w.Field("id", object.GetId());
-  w.Field("class", std::u16string(object.GetRuntimeClass().Name().begin(), object.GetRuntimeClass().Name().end()));
+  w.Field("class", std::u16string(object.GetRuntimeClass().Name().begin(),
+                                  object.GetRuntimeClass().Name().end()));
   w.Field("kind", object.GetKind());
   w.Field("label", object.GetLabel().view());
   w.Field("value", object.GetValue().view());

@@ -67,11 +67,11 @@ int main(int argc, char* argv[]) {
     const char* name;
     int (*run)(const Args&);
   };
-  static const Command kCommands[] = {{"create", CmdCreate}, {"info", CmdInfo},     {"ls", CmdLs},
-                                      {"show", CmdShow},     {"add", CmdAdd},       {"passwd", CmdPasswd},
-                                      {"export", CmdExport}, {"search", CmdSearch},
-                                      {"embed", CmdEmbed},   {"extract", CmdExtract},
-                                      {"attach", CmdAttach}, {"expiring", CmdExpiring}};
+  static const Command kCommands[] = {
+      {"create", CmdCreate},   {"info", CmdInfo},     {"ls", CmdLs},
+      {"show", CmdShow},       {"add", CmdAdd},       {"passwd", CmdPasswd},
+      {"export", CmdExport},   {"search", CmdSearch}, {"embed", CmdEmbed},
+      {"extract", CmdExtract}, {"attach", CmdAttach}, {"expiring", CmdExpiring}};
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
     try {

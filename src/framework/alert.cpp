@@ -65,16 +65,11 @@ struct ControlLetter {
 };
 
 constexpr ControlLetter kControlLetters[] = {
-    {u'S', kAlertEdit, 0, 1},
-    {u'D', kAlertEdit | 0x20, 0, 1},
-    {u'L', kAlertEdit | 0x40, 0, 1},
-    {u'W', kAlertEdit | 0x50, 0, 1},
-    {u'F', kAlertEdit | 0x70, 0, 1},
-    {u'A', kAlertSizedControl, 1, 1},
-    {u'B', kAlertWideControl, 1, 1},
-    {u'C', kAlertCheckBox, 0, 1},
-    {u'R', kAlertRadioButton, 0, 1},
-    {u'T', kAlertTextLine | kAlertCountDown, 0, 0},
+    {u'S', kAlertEdit, 0, 1},        {u'D', kAlertEdit | 0x20, 0, 1},
+    {u'L', kAlertEdit | 0x40, 0, 1}, {u'W', kAlertEdit | 0x50, 0, 1},
+    {u'F', kAlertEdit | 0x70, 0, 1}, {u'A', kAlertSizedControl, 1, 1},
+    {u'B', kAlertWideControl, 1, 1}, {u'C', kAlertCheckBox, 0, 1},
+    {u'R', kAlertRadioButton, 0, 1}, {u'T', kAlertTextLine | kAlertCountDown, 0, 0},
 };
 
 AlertHandlers& Handlers() {
@@ -195,10 +190,14 @@ std::optional<AlertDescription> ParseAlert(FormTemplate text, bool withArgumentL
   }
 
   uint16_t iconId = 0;
-  if (iconGroup == u"!") iconId = kAlertIconExclamation;
-  else if (iconGroup == u"?") iconId = kAlertIconQuestion;
-  else if (iconGroup == u"*") iconId = kAlertIconStop;
-  else if (iconGroup == u"i") iconId = kAlertIconInformation;
+  if (iconGroup == u"!")
+    iconId = kAlertIconExclamation;
+  else if (iconGroup == u"?")
+    iconId = kAlertIconQuestion;
+  else if (iconGroup == u"*")
+    iconId = kAlertIconStop;
+  else if (iconGroup == u"i")
+    iconId = kAlertIconInformation;
   else if (!iconGroup.empty() && iconGroup.size() <= 5) {
     std::size_t pos = 0;
     uint16_t number = ReadNumber(iconGroup, pos);
@@ -236,7 +235,8 @@ std::optional<AlertDescription> ParseAlert(FormTemplate text, bool withArgumentL
     char16_t key = upper ? letter : static_cast<char16_t>(letter - u'a' + u'A');
     const ControlLetter* control = nullptr;
     for (const ControlLetter& candidate : kControlLetters)
-      if (candidate.letter == key && (upper || (letter >= u'a' && letter <= u'z'))) control = &candidate;
+      if (candidate.letter == key && (upper || (letter >= u'a' && letter <= u'z')))
+        control = &candidate;
     if (!control) return std::nullopt;
     item.kindFlags = control->kindFlags | (upper ? kAlertUpperCase : 0);
     item.text = std::u16string(token.substr(pos + 1));
@@ -296,8 +296,7 @@ int FormAlert(FormTemplate text, const void* parent,
     handlers = Handlers();
   }
   std::optional<AlertDescription> alert = ParseAlert(text, args.has_value());
-  if (alert && args && args->size() < static_cast<std::size_t>(alert->argumentCount))
-    alert.reset();
+  if (alert && args && args->size() < static_cast<std::size_t>(alert->argumentCount)) alert.reset();
   if (!alert) {
     if (handlers.invalid) handlers.invalid();
     return -1;

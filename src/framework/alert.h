@@ -68,19 +68,25 @@ inline constexpr std::u16string_view kAlertInvalidText = u"FormAlert:\nInvalid F
 
 struct AlertItem {
   uint32_t kindFlags = 0;
-  std::u16string text;      // line, label, button label, caption; empty for icons
-  uint16_t number1 = 0;     // meaning depends on the kind (width, seconds, icon id)
+  std::u16string text;   // line, label, button label, caption; empty for icons
+  uint16_t number1 = 0;  // meaning depends on the kind (width, seconds, icon id)
   uint16_t number2 = 0;
-  int labelArgument = -1;   // kinds 3 and 4: the argument whose text replaces the label
-  int dataArgument = -1;    // the argument bound to the control; -1: bound by control id
-  int controlId = 0;        // 0 for the caption
-  int buttonNumber = 0;     // buttons: 1, 2, ... in the order of the buttons group
+  int labelArgument = -1;  // kinds 3 and 4: the argument whose text replaces the label
+  int dataArgument = -1;   // the argument bound to the control; -1: bound by control id
+  int controlId = 0;       // 0 for the caption
+  int buttonNumber = 0;    // buttons: 1, 2, ... in the order of the buttons group
 
   uint32_t Kind() const { return kindFlags & kAlertKindMask; }
   bool IsButton() const { return Kind() == kAlertButton; }
-  bool IsDefaultButton() const { return IsButton() && (kindFlags & kAlertVariantMask) == kAlertDefaultButton; }
-  bool IsCancelButton() const { return IsButton() && (kindFlags & kAlertVariantMask) == kAlertCancelButton; }
-  bool IsHelpButton() const { return IsButton() && (kindFlags & kAlertVariantMask) == kAlertHelpButton; }
+  bool IsDefaultButton() const {
+    return IsButton() && (kindFlags & kAlertVariantMask) == kAlertDefaultButton;
+  }
+  bool IsCancelButton() const {
+    return IsButton() && (kindFlags & kAlertVariantMask) == kAlertCancelButton;
+  }
+  bool IsHelpButton() const {
+    return IsButton() && (kindFlags & kAlertVariantMask) == kAlertHelpButton;
+  }
   bool IsDataControl() const;
   bool HasCountDown() const { return (kindFlags & kAlertCountDown) != 0; }
 };

@@ -30,8 +30,8 @@ std::optional<std::string> FromUChars(UConverter* converter, std::u16string_view
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setSubstChars(converter, "?", 1, &status);
   status = U_ZERO_ERROR;
-  std::string out(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
-                      text.size(), ucnv_getMaxCharSize(converter))),
+  std::string out(static_cast<std::size_t>(
+                      UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(converter))),
                   '\0');
   int32_t length = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()),
                                    text.data(), static_cast<int32_t>(text.size()), &status);

@@ -43,27 +43,46 @@ PFileException::~PFileException() = default;
 PFileException PFileException::FromErrno(int error, std::u16string fileName) {
   int cause = kGeneric;
   switch (error) {
-    case ENOENT: cause = kFileNotFound; break;
+    case ENOENT:
+      cause = kFileNotFound;
+      break;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-    case EINVAL: cause = kBadPath; break;
+    case EINVAL:
+      cause = kBadPath;
+      break;
     case EMFILE:
-    case ENFILE: cause = kTooManyOpenFiles; break;
+    case ENFILE:
+      cause = kTooManyOpenFiles;
+      break;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: cause = kAccessDenied; break;
-    case EBADF: cause = kInvalidFile; break;
+    case EISDIR:
+      cause = kAccessDenied;
+      break;
+    case EBADF:
+      cause = kInvalidFile;
+      break;
     case EBUSY:
-    case ETXTBSY: cause = kSharingViolation; break;
+    case ETXTBSY:
+      cause = kSharingViolation;
+      break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: cause = kDiskFull; break;
+    case EFBIG:
+      cause = kDiskFull;
+      break;
     case ESPIPE:
-    case EOVERFLOW: cause = kBadSeek; break;
-    case EIO: cause = kHardIO; break;
-    default: break;
+    case EOVERFLOW:
+      cause = kBadSeek;
+      break;
+    case EIO:
+      cause = kHardIO;
+      break;
+    default:
+      break;
   }
   return PFileException(cause, std::move(fileName), error);
 }

@@ -17,10 +17,10 @@
 namespace quillock {
 namespace {
 
-constexpr std::size_t kScratchChars = 1024;      // the argument text, terminator included
-constexpr std::size_t kMaxSpecChars = 57;        // longer argument format lists are cut
-constexpr std::size_t kRingBufferChars = 1024;   // results without a caller buffer
-constexpr int kMaxFieldWidth = 4096;             // width and precision are clamped to this
+constexpr std::size_t kScratchChars = 1024;     // the argument text, terminator included
+constexpr std::size_t kMaxSpecChars = 57;       // longer argument format lists are cut
+constexpr std::size_t kRingBufferChars = 1024;  // results without a caller buffer
+constexpr int kMaxFieldWidth = 4096;            // width and precision are clamped to this
 
 std::u16string Widen(std::string_view ascii) {
   return Utf8ToUtf16(ascii);
@@ -83,22 +83,36 @@ void FormatInteger(std::u16string& out, const Conversion& c, const FormArg* arg)
   if (isSigned) {
     int64_t value = arg ? arg->AsSigned() : 0;
     switch (c.length) {
-      case Length::kChar: value = static_cast<int8_t>(value); break;
-      case Length::kShort: value = static_cast<int16_t>(value); break;
+      case Length::kChar:
+        value = static_cast<int8_t>(value);
+        break;
+      case Length::kShort:
+        value = static_cast<int16_t>(value);
+        break;
       case Length::kDefault:
-      case Length::kLong: value = static_cast<int32_t>(value); break;
-      default: break;
+      case Length::kLong:
+        value = static_cast<int32_t>(value);
+        break;
+      default:
+        break;
     }
     negative = value < 0;
     magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   } else {
     uint64_t value = arg ? arg->AsUnsigned() : 0;
     switch (c.length) {
-      case Length::kChar: value = static_cast<uint8_t>(value); break;
-      case Length::kShort: value = static_cast<uint16_t>(value); break;
+      case Length::kChar:
+        value = static_cast<uint8_t>(value);
+        break;
+      case Length::kShort:
+        value = static_cast<uint16_t>(value);
+        break;
       case Length::kDefault:
-      case Length::kLong: value = static_cast<uint32_t>(value); break;
-      default: break;
+      case Length::kLong:
+        value = static_cast<uint32_t>(value);
+        break;
+      default:
+        break;
     }
     magnitude = value;
   }
@@ -118,9 +132,12 @@ void FormatInteger(std::u16string& out, const Conversion& c, const FormArg* arg)
   }
   std::u16string prefix;
   if (isSigned) {
-    if (negative) prefix = u"-";
-    else if (c.plus) prefix = u"+";
-    else if (c.space) prefix = u" ";
+    if (negative)
+      prefix = u"-";
+    else if (c.plus)
+      prefix = u"+";
+    else if (c.space)
+      prefix = u" ";
   }
   if (c.alt && c.type == u'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
   if (c.alt && magnitude != 0 && c.type == u'x') prefix += u"0x";
@@ -145,18 +162,17 @@ void FormatFloat(std::u16string& out, const Conversion& c, const FormArg* arg) {
     std::vector<char> buffer(static_cast<std::size_t>(c.precision < 0 ? 0 : c.precision) + 400);
     std::to_chars_result result{};
     if (lower == u'a') {
-      result = c.precision < 0
-                   ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                   std::chars_format::hex)
-                   : std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                   std::chars_format::hex, c.precision);
+      result = c.precision < 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                               magnitude, std::chars_format::hex)
+                               : std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                               magnitude, std::chars_format::hex, c.precision);
     } else {
       std::chars_format format = lower == u'f'   ? std::chars_format::fixed
                                  : lower == u'e' ? std::chars_format::scientific
                                                  : std::chars_format::general;
       int precision = c.precision < 0 ? 6 : c.precision;
-      result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format,
-                             precision);
+      result =
+          std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format, precision);
     }
     if (result.ec == std::errc()) digits.assign(buffer.data(), result.ptr);
     if (lower == u'a') digits.insert(0, "0x");
@@ -169,9 +185,12 @@ void FormatFloat(std::u16string& out, const Conversion& c, const FormArg* arg) {
     for (char& ch : digits) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
   std::u16string prefix;
-  if (negative && !std::isnan(value)) prefix = u"-";
-  else if (c.plus) prefix = u"+";
-  else if (c.space) prefix = u" ";
+  if (negative && !std::isnan(value))
+    prefix = u"-";
+  else if (c.plus)
+    prefix = u"+";
+  else if (c.space)
+    prefix = u" ";
   PadNumber(out, prefix, Widen(digits), c, c.zero && finite);
 }
 
@@ -182,12 +201,18 @@ std::optional<std::size_t> ParseConversion(std::u16string_view format, std::size
   std::size_t n = format.size();
   for (; pos < n; ++pos) {
     char16_t ch = format[pos];
-    if (ch == u'-') c.left = true;
-    else if (ch == u'+') c.plus = true;
-    else if (ch == u' ') c.space = true;
-    else if (ch == u'#') c.alt = true;
-    else if (ch == u'0') c.zero = true;
-    else break;
+    if (ch == u'-')
+      c.left = true;
+    else if (ch == u'+')
+      c.plus = true;
+    else if (ch == u' ')
+      c.space = true;
+    else if (ch == u'#')
+      c.alt = true;
+    else if (ch == u'0')
+      c.zero = true;
+    else
+      break;
   }
   auto readNumber = [&](int& target) {
     if (pos < n && format[pos] == u'*') {
@@ -318,7 +343,8 @@ void PrintfInto(std::u16string& out, std::u16string_view format, FormArgs args,
       case u'C': {
         const FormArg* arg = NextArg(args, argIndex);
         std::u16string body;
-        if (arg && (arg->type() == FormArg::Type::kText || arg->type() == FormArg::Type::kNarrowText)) {
+        if (arg &&
+            (arg->type() == FormArg::Type::kText || arg->type() == FormArg::Type::kNarrowText)) {
           std::u16string text = arg->AsText();
           if (!text.empty()) body = text.substr(0, 1);
         } else {
@@ -393,7 +419,8 @@ std::u16string Substitute(std::u16string_view tmpl, const std::vector<std::u16st
     char16_t next = tmpl[i + 1];
     if (next >= u'1' && next <= u'9') {
       std::size_t index = static_cast<std::size_t>(next - u'1');
-      if (index < args.size()) out += std::u16string_view(args[index]).substr(0, maxChars - out.size());
+      if (index < args.size())
+        out += std::u16string_view(args[index]).substr(0, maxChars - out.size());
     } else {
       out += next;
     }
@@ -442,44 +469,58 @@ std::u16string FormTemplate::Resolve() const {
 
 int64_t FormArg::AsSigned() const {
   switch (m_type) {
-    case Type::kSigned: return m_signed;
-    case Type::kUnsigned: return static_cast<int64_t>(m_unsigned);
+    case Type::kSigned:
+      return m_signed;
+    case Type::kUnsigned:
+      return static_cast<int64_t>(m_unsigned);
     case Type::kDouble:
       if (std::isnan(m_double)) return 0;
       if (m_double >= 9.2e18) return std::numeric_limits<int64_t>::max();
       if (m_double <= -9.2e18) return std::numeric_limits<int64_t>::min();
       return static_cast<int64_t>(m_double);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 uint64_t FormArg::AsUnsigned() const {
   switch (m_type) {
-    case Type::kSigned: return static_cast<uint64_t>(m_signed);
-    case Type::kUnsigned: return m_unsigned;
+    case Type::kSigned:
+      return static_cast<uint64_t>(m_signed);
+    case Type::kUnsigned:
+      return m_unsigned;
     case Type::kDouble:
       if (std::isnan(m_double) || m_double <= 0) return static_cast<uint64_t>(AsSigned());
       if (m_double >= 1.8e19) return std::numeric_limits<uint64_t>::max();
       return static_cast<uint64_t>(m_double);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 double FormArg::AsDouble() const {
   switch (m_type) {
-    case Type::kSigned: return static_cast<double>(m_signed);
-    case Type::kUnsigned: return static_cast<double>(m_unsigned);
-    case Type::kDouble: return m_double;
-    default: return 0;
+    case Type::kSigned:
+      return static_cast<double>(m_signed);
+    case Type::kUnsigned:
+      return static_cast<double>(m_unsigned);
+    case Type::kDouble:
+      return m_double;
+    default:
+      return 0;
   }
 }
 
 std::u16string FormArg::AsText() const {
   switch (m_type) {
-    case Type::kText: return std::u16string(m_text);
-    case Type::kNarrowText: return Utf8ToUtf16(m_narrow);
-    case Type::kSigned: return Widen(std::to_string(m_signed));
-    case Type::kUnsigned: return Widen(std::to_string(m_unsigned));
+    case Type::kText:
+      return std::u16string(m_text);
+    case Type::kNarrowText:
+      return Utf8ToUtf16(m_narrow);
+    case Type::kSigned:
+      return Widen(std::to_string(m_signed));
+    case Type::kUnsigned:
+      return Widen(std::to_string(m_unsigned));
     case Type::kDouble: {
       const FormArg self = *this;
       return PrintfFormat(u"%g", FormArgs(&self, 1));
@@ -529,7 +570,8 @@ std::size_t FormTextAppend(std::u16string& text, FormTemplate tmpl, std::string_
 std::u16string FormControlText(std::u16string_view controlText, std::string_view argSpec,
                                FormArgs args) {
   constexpr std::size_t kControlTextChars = 512;
-  std::u16string_view tmpl = controlText.substr(0, std::min(controlText.size(), kControlTextChars - 1));
+  std::u16string_view tmpl =
+      controlText.substr(0, std::min(controlText.size(), kControlTextChars - 1));
   return Substitute(tmpl, ArgumentTexts(argSpec, args), kControlTextChars - 1);
 }
 
@@ -603,8 +645,7 @@ std::u16string ThousandSeparator() {
   NumberSymbols& symbols = Symbols();
   std::lock_guard lock(symbols.mutex);
   if (!symbols.separator) {
-    std::u16string separator =
-        LocaleSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+    std::u16string separator = LocaleSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
     Cut(separator, 3);
     symbols.separator = separator;
   }

@@ -17,9 +17,9 @@
 //     cut to 1023 characters;
 //   - forms that write into a caller's buffer never write more than its size
 //     and always terminate the text.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <concepts>
 #include <initializer_list>
 #include <span>
 #include <string>

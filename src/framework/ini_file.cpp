@@ -38,11 +38,21 @@ std::u16string Quote(std::u16string_view text) {
   std::u16string out = u"\"";
   for (char16_t c : text) {
     switch (c) {
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += u"\\x";
@@ -84,11 +94,26 @@ std::optional<std::u16string> Unquote(std::u16string_view text, std::size_t& end
     }
     char16_t next = text[i + 1];
     switch (next) {
-      case u'\\': out += u'\\'; ++i; break;
-      case u'"': out += u'"'; ++i; break;
-      case u'n': out += u'\n'; ++i; break;
-      case u'r': out += u'\r'; ++i; break;
-      case u't': out += u'\t'; ++i; break;
+      case u'\\':
+        out += u'\\';
+        ++i;
+        break;
+      case u'"':
+        out += u'"';
+        ++i;
+        break;
+      case u'n':
+        out += u'\n';
+        ++i;
+        break;
+      case u'r':
+        out += u'\r';
+        ++i;
+        break;
+      case u't':
+        out += u'\t';
+        ++i;
+        break;
       case u'x':
         if (i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
           out += static_cast<char16_t>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));

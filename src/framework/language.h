@@ -57,9 +57,9 @@ std::optional<std::filesystem::path> FindLanguageFile(std::u16string_view baseNa
 uint16_t UserDefaultLanguage();
 
 struct LanguageSelection {
-  uint16_t languageInUse = kLanguageEnglish;      // becomes the options' language
-  std::optional<std::filesystem::path> file;      // the language file in use
-  bool settingReset = false;                      // "Settings"/"Language" was set to 9
+  uint16_t languageInUse = kLanguageEnglish;  // becomes the options' language
+  std::optional<std::filesystem::path> file;  // the language file in use
+  bool settingReset = false;                  // "Settings"/"Language" was set to 9
 };
 
 // Chooses the language at start and makes it the resource source:

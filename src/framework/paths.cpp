@@ -18,7 +18,7 @@ namespace {
 
 struct PathState {
   std::mutex mutex;
-  std::filesystem::path programPath;  // empty: /proc/self/exe
+  std::filesystem::path programPath;                   // empty: /proc/self/exe
   std::map<std::u16string, std::u16string> variables;  // keys upper-case
 };
 
@@ -89,8 +89,10 @@ void SetProgramPath(const std::filesystem::path& path) {
 void SetPathVariable(std::u16string_view name, std::u16string_view value) {
   PathState& state = State();
   std::lock_guard lock(state.mutex);
-  if (value.empty()) state.variables.erase(Upper(name));
-  else state.variables[Upper(name)] = std::u16string(value);
+  if (value.empty())
+    state.variables.erase(Upper(name));
+  else
+    state.variables[Upper(name)] = std::u16string(value);
 }
 
 std::u16string NormalisePath(std::u16string_view text) {
@@ -99,7 +101,8 @@ std::u16string NormalisePath(std::u16string_view text) {
     if (c == u'\\') c = u'/';
   std::u16string prefix;
   std::size_t pos = 0;
-  if (path.size() >= 2 && path[0] == u'/' && path[1] == u'/' && (path.size() == 2 || path[2] != u'/')) {
+  if (path.size() >= 2 && path[0] == u'/' && path[1] == u'/' &&
+      (path.size() == 2 || path[2] != u'/')) {
     prefix = u"//";
     pos = 2;
   } else if (!path.empty() && path[0] == u'/') {

@@ -161,8 +161,7 @@ bool PPositionFile::SaveNumberList(std::u16string_view name, std::optional<uint3
   return m_store->WriteString(m_section, ListKey(name, number), ListText(values));
 }
 
-std::size_t PPositionFile::ReadNumberList(std::u16string_view name,
-                                          std::optional<uint32_t> number,
+std::size_t PPositionFile::ReadNumberList(std::u16string_view name, std::optional<uint32_t> number,
                                           std::span<int32_t> values) const {
   std::vector<int32_t> numbers = ReadNumberList(name, number);
   std::copy_n(numbers.begin(), std::min(numbers.size(), values.size()), values.begin());
@@ -178,11 +177,11 @@ std::vector<int32_t> PPositionFile::ReadNumberList(std::u16string_view name,
 
 bool PPositionFile::SaveWindowPlacement(std::u16string_view name,
                                         const WindowPlacement& placement) {
-  const int32_t values[] = {placement.flags,           placement.showCommand,
-                            placement.minPosition.x,   placement.minPosition.y,
-                            placement.maxPosition.x,   placement.maxPosition.y,
-                            placement.normal.left,     placement.normal.top,
-                            placement.normal.right,    placement.normal.bottom};
+  const int32_t values[] = {placement.flags,         placement.showCommand,
+                            placement.minPosition.x, placement.minPosition.y,
+                            placement.maxPosition.x, placement.maxPosition.y,
+                            placement.normal.left,   placement.normal.top,
+                            placement.normal.right,  placement.normal.bottom};
   return m_store->WriteString(m_section, name, ListText(values));
 }
 

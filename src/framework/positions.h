@@ -78,8 +78,7 @@ class PPositionFile {
   PPositionFile();
   // The file, normally pos.ini beside the settings file; section = the
   // application's name (cut to 31 characters).
-  explicit PPositionFile(std::filesystem::path file,
-                         std::u16string_view section = kDefaultSection);
+  explicit PPositionFile(std::filesystem::path file, std::u16string_view section = kDefaultSection);
 
   PSettingsStore& store() { return *m_store; }
   const std::u16string& section() const { return m_section; }

@@ -219,8 +219,7 @@ bool PSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
   return Modify([&](IniDocument& doc) { doc.Set(section, key, value); });
 }
 
-bool PSettingsStore::WriteInt(std::u16string_view section, std::u16string_view key,
-                              int32_t value) {
+bool PSettingsStore::WriteInt(std::u16string_view section, std::u16string_view key, int32_t value) {
   return WriteString(section, key, Widen(std::to_string(value)));
 }
 
@@ -261,7 +260,8 @@ std::vector<std::u16string> PSettingsStore::SubSections(std::u16string_view pare
     std::u16string child = name.substr(prefix.size());
     child = child.substr(0, child.find(u'\\'));
     bool known = false;
-    for (const std::u16string& existing : children) known = known || EqualsIgnoringCase(existing, child);
+    for (const std::u16string& existing : children)
+      known = known || EqualsIgnoringCase(existing, child);
     if (!known && !child.empty()) children.push_back(child);
   }
   return children;
@@ -284,7 +284,8 @@ bool PSettingsStore::CopyTo(PSettingsStore& target,
   Batch batch(target);
   for (const std::u16string& section : source.Sections()) {
     bool excluded = false;
-    for (std::u16string_view name : excludedSections) excluded = excluded || EqualsIgnoringCase(name, section);
+    for (std::u16string_view name : excludedSections)
+      excluded = excluded || EqualsIgnoringCase(name, section);
     if (excluded) continue;
     for (const std::u16string& key : source.Keys(section))
       target.WriteString(section, key, *source.Find(section, key));

@@ -49,8 +49,7 @@ class PSettingsStore {
   std::u16string GetString(std::u16string_view section, std::u16string_view key,
                            std::u16string_view defaultValue = {}) const;
   // The default when the key is absent or holds no 32-bit number.
-  int32_t GetInt(std::u16string_view section, std::u16string_view key,
-                 int32_t defaultValue) const;
+  int32_t GetInt(std::u16string_view section, std::u16string_view key, int32_t defaultValue) const;
   // Nothing when the key is absent or its value is damaged.
   std::optional<std::vector<uint8_t>> GetBinary(std::u16string_view section,
                                                 std::u16string_view key) const;
@@ -58,8 +57,7 @@ class PSettingsStore {
 
   // Writes return false when the file could not be saved (the value is kept
   // in memory for this run all the same).
-  bool WriteString(std::u16string_view section, std::u16string_view key,
-                   std::u16string_view value);
+  bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   bool WriteInt(std::u16string_view section, std::u16string_view key, int32_t value);
   bool WriteBinary(std::u16string_view section, std::u16string_view key,
                    std::span<const uint8_t> bytes);

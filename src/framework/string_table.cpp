@@ -1,9 +1,9 @@
 #include "framework/string_table.h"
 
+#include <atomic>
+
 #include "framework/resources.h"
 #include "framework/unicode.h"
-
-#include <atomic>
 
 namespace quillock {
 namespace {

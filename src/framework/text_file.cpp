@@ -32,9 +32,9 @@ PTextFileException::PTextFileException(int code, std::u16string fileName, uint32
 
 std::u16string PTextFileException::GetErrorMessage() const {
   if (code() == kCodePageNotInstalled) {
-    return FormText(
-        LoadText(kIdsCodePageNotInstalled, u"The required codepage %1 is not installed on your system."),
-        "%u", m_value);
+    return FormText(LoadText(kIdsCodePageNotInstalled,
+                             u"The required codepage %1 is not installed on your system."),
+                    "%u", m_value);
   }
   if (code() == kInvalidEncoding) return u"Invalid encoding.";
   return PFileException::GetErrorMessage();
@@ -72,8 +72,9 @@ void PTextFile::ThrowErrno(int error) const {
 }
 
 void PTextFile::ThrowEncoding(int code) const {
-  throw PTextFileException(code, FileName(),
-                           code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
+  throw PTextFileException(
+      code, FileName(),
+      code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
 }
 
 void PTextFile::RequireOpen() const {
@@ -205,7 +206,8 @@ uint64_t PTextFile::SeekToEnd() {
 // --- Reading ---------------------------------------------------------------------------
 
 bool PTextFile::Fill(std::size_t count) {
-  if (m_position >= m_readStart && m_position + count <= m_readStart + m_readBuffer.size()) return true;
+  if (m_position >= m_readStart && m_position + count <= m_readStart + m_readBuffer.size())
+    return true;
   Flush();
   m_readBuffer.resize(std::max(count, kBufferBytes));
   std::size_t got = 0;
@@ -433,18 +435,30 @@ void PTextFile::WriteString(std::u16string_view text) {
   RequireOpen();
   if (m_position == 0 && m_writeByteOrderMark) {
     switch (m_encoding) {
-      case kUtf16LE: WriteBytes("\xFF\xFE"); m_bomLength = 2; break;
-      case kUtf16BE: WriteBytes("\xFE\xFF"); m_bomLength = 2; break;
-      case kUtf8: WriteBytes("\xEF\xBB\xBF"); m_bomLength = 3; break;
-      default: break;
+      case kUtf16LE:
+        WriteBytes("\xFF\xFE");
+        m_bomLength = 2;
+        break;
+      case kUtf16BE:
+        WriteBytes("\xFE\xFF");
+        m_bomLength = 2;
+        break;
+      case kUtf8:
+        WriteBytes("\xEF\xBB\xBF");
+        m_bomLength = 3;
+        break;
+      default:
+        break;
     }
   }
   std::u16string_view lineEnd = m_lineEnd == kLf ? u"\n" : m_lineEnd == kCr ? u"\r" : u"\r\n";
   std::u16string converted;
   converted.reserve(text.size() + 16);
   for (char16_t c : text) {
-    if (c == u'\n') converted += lineEnd;
-    else converted += c;
+    if (c == u'\n')
+      converted += lineEnd;
+    else
+      converted += c;
   }
   WriteEncoded(converted);
 }
@@ -461,8 +475,10 @@ void PTextFile::WriteString(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + 16);
   for (char c : text) {
-    if (c == '\n') converted += lineEnd;
-    else converted += c;
+    if (c == '\n')
+      converted += lineEnd;
+    else
+      converted += c;
   }
   WriteBytes(converted);
 }

@@ -90,7 +90,8 @@ class PTextFile {
   // Throws PFileException.
   void Open(const std::filesystem::path& path, uint32_t flags);
   // The same without the exception: false and the error in *error (if given).
-  bool Open(const std::filesystem::path& path, uint32_t flags, std::optional<PFileException>* error);
+  bool Open(const std::filesystem::path& path, uint32_t flags,
+            std::optional<PFileException>* error);
   bool IsOpen() const { return m_fd >= 0; }
   const std::filesystem::path& GetFilePath() const { return m_path; }
 
@@ -128,7 +129,7 @@ class PTextFile {
   uint32_t EffectiveCodePage() const;
 
   // Reading.
-  bool Fill(std::size_t count);  // makes count bytes available at m_position
+  bool Fill(std::size_t count);      // makes count bytes available at m_position
   int PeekByte(std::size_t offset);  // -1 at the end
   std::optional<char16_t> ReadUnit();
   std::optional<char16_t> ReadChar();  // line ends become one line feed
@@ -151,7 +152,7 @@ class PTextFile {
   std::vector<uint8_t> m_readBuffer;
   uint64_t m_readStart = 0;  // file position of m_readBuffer[0]
   std::string m_writeBuffer;
-  uint64_t m_writeStart = 0;  // file position of m_writeBuffer[0]
+  uint64_t m_writeStart = 0;              // file position of m_writeBuffer[0]
   std::optional<char16_t> m_pendingUnit;  // second half of a surrogate pair
 };
 

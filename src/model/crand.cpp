@@ -12,8 +12,12 @@ std::minstd_rand& Engine() {
 
 }  // namespace
 
-int32_t CRand() { return static_cast<int32_t>((Engine()() >> 8) & 0x7FFF); }
+int32_t CRand() {
+  return static_cast<int32_t>((Engine()() >> 8) & 0x7FFF);
+}
 
-void SeedCRand(uint32_t seed) { Engine().seed(seed); }
+void SeedCRand(uint32_t seed) {
+  Engine().seed(seed);
+}
 
 }  // namespace quillock

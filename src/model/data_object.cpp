@@ -111,33 +111,55 @@ void CDataObject::ReKey(const CCryptObject& newKey) {
 
 int32_t CDataObject::GetActionImage(int32_t action) const {
   switch (action) {
-    case kActionCopy: return 0;
-    case kActionEdit: return 2;
-    case kActionDrag: return 1;
-    case kActionShowPassword: return 5;
-    case kActionOpenURL: return 3;
-    case kActionDelete: return 7;
-    case kActionDragFile: return 8;
-    case kActionExtractFile: return 9;
-    case kActionOpenFile: return 10;
-    case kActionGoToReference: return 12;
-    default: return -1;
+    case kActionCopy:
+      return 0;
+    case kActionEdit:
+      return 2;
+    case kActionDrag:
+      return 1;
+    case kActionShowPassword:
+      return 5;
+    case kActionOpenURL:
+      return 3;
+    case kActionDelete:
+      return 7;
+    case kActionDragFile:
+      return 8;
+    case kActionExtractFile:
+      return 9;
+    case kActionOpenFile:
+      return 10;
+    case kActionGoToReference:
+      return 12;
+    default:
+      return -1;
   }
 }
 
 std::u16string CDataObject::GetActionTip(int32_t action) const {
   switch (action) {
-    case kActionCopy: return LoadString(ids::kTipCopy);
-    case kActionEdit: return LoadString(ids::kTipEdit);
-    case kActionDrag: return LoadString(ids::kTipDrag);
-    case kActionShowPassword: return LoadString(ids::kTipShowPassword);
-    case kActionOpenURL: return LoadString(ids::kTipOpenURL);
-    case kActionDelete: return LoadString(ids::kTipDelete);
-    case kActionDragFile: return LoadString(ids::kTipDragFile);
-    case kActionExtractFile: return LoadString(ids::kTipExtractFile);
-    case kActionOpenFile: return LoadString(ids::kTipOpenFile);
-    case kActionGoToReference: return LoadString(ids::kTipGoToReference);
-    default: return {};
+    case kActionCopy:
+      return LoadString(ids::kTipCopy);
+    case kActionEdit:
+      return LoadString(ids::kTipEdit);
+    case kActionDrag:
+      return LoadString(ids::kTipDrag);
+    case kActionShowPassword:
+      return LoadString(ids::kTipShowPassword);
+    case kActionOpenURL:
+      return LoadString(ids::kTipOpenURL);
+    case kActionDelete:
+      return LoadString(ids::kTipDelete);
+    case kActionDragFile:
+      return LoadString(ids::kTipDragFile);
+    case kActionExtractFile:
+      return LoadString(ids::kTipExtractFile);
+    case kActionOpenFile:
+      return LoadString(ids::kTipOpenFile);
+    case kActionGoToReference:
+      return LoadString(ids::kTipGoToReference);
+    default:
+      return {};
   }
 }
 
@@ -162,26 +184,38 @@ std::unique_ptr<CDataObject> CDataObject::Clone() const {
   return result;
 }
 
-SecureString CDataObject::GetLabel() const { return DecryptText(m_pCrypt, m_label); }
+SecureString CDataObject::GetLabel() const {
+  return DecryptText(m_pCrypt, m_label);
+}
 std::u16string_view CDataObject::GetLabelView(DecryptScratch& scratch) const {
   return DecryptTextView(m_pCrypt, m_label, scratch);
 }
-void CDataObject::SetLabel(std::u16string_view label) { m_label = EncryptText(m_pCrypt, label); }
+void CDataObject::SetLabel(std::u16string_view label) {
+  m_label = EncryptText(m_pCrypt, label);
+}
 
-SecureString CDataObject::GetQuickAccessText() const { return DecryptText(m_pCrypt, Extras().quickAccess); }
+SecureString CDataObject::GetQuickAccessText() const {
+  return DecryptText(m_pCrypt, Extras().quickAccess);
+}
 void CDataObject::SetQuickAccessText(std::u16string_view text) {
   if (text.empty() && !m_extras) return;
   MutableExtras().quickAccess = EncryptText(m_pCrypt, text);
 }
 
-SecureString CDataObject::GetLearnTitle() const { return DecryptText(m_pCrypt, Extras().learnTitle); }
+SecureString CDataObject::GetLearnTitle() const {
+  return DecryptText(m_pCrypt, Extras().learnTitle);
+}
 void CDataObject::SetLearnTitle(std::u16string_view text) {
   if (text.empty() && !m_extras) return;
   MutableExtras().learnTitle = EncryptText(m_pCrypt, text);
 }
 
-CCryptString CDataObject::Encrypt(std::u16string_view text) const { return EncryptText(m_pCrypt, text); }
-SecureString CDataObject::Decrypt(const CCryptString& bytes) const { return DecryptText(m_pCrypt, bytes); }
+CCryptString CDataObject::Encrypt(std::u16string_view text) const {
+  return EncryptText(m_pCrypt, text);
+}
+SecureString CDataObject::Decrypt(const CCryptString& bytes) const {
+  return DecryptText(m_pCrypt, bytes);
+}
 
 std::u16string CDataObject::FormatWithLabel(uint32_t stringId) const {
   std::u16string text = LoadString(stringId);

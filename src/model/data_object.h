@@ -55,11 +55,11 @@ constexpr uint32_t kEqualsIgnoreQuickAccess = 4;
 
 // Results of DoAction.
 constexpr int32_t kActionResultNone = 0;
-constexpr int32_t kActionResultDisplayChanged = 4;    // password display toggled
-constexpr int32_t kActionResultChanged = 3;           // editor: changed
-constexpr int32_t kActionResultChangedExtra = 35;     // editor: changed, extra option set
-constexpr int32_t kActionResultDeleteObject = 16;     // the object is to be deleted
-constexpr int32_t kActionResultPasswordChanged = 8;   // added for actions 1 and 8
+constexpr int32_t kActionResultDisplayChanged = 4;   // password display toggled
+constexpr int32_t kActionResultChanged = 3;          // editor: changed
+constexpr int32_t kActionResultChangedExtra = 35;    // editor: changed, extra option set
+constexpr int32_t kActionResultDeleteObject = 16;    // the object is to be deleted
+constexpr int32_t kActionResultPasswordChanged = 8;  // added for actions 1 and 8
 
 // Transient display-until time meaning "until switched off".
 constexpr FileTime kDisplayUntilSwitchedOff = ~FileTime{0};
@@ -95,10 +95,19 @@ class CDataObject : public CObject {
   // stays as it is (the caller re-points it, see SetKeyObject).
   virtual void ReKey(const CCryptObject& newKey);
   // withoutShow: the caller asks without action 8.
-  virtual std::vector<int32_t> GetActions(bool withoutShow = false) const { (void)withoutShow; return {}; }
+  virtual std::vector<int32_t> GetActions(bool withoutShow = false) const {
+    (void)withoutShow;
+    return {};
+  }
   virtual int32_t GetActionImage(int32_t action) const;
-  virtual int32_t GetButtonBitmap(int32_t state) const { (void)state; return -1; }
-  virtual bool ActionChangesData(int32_t action) const { (void)action; return false; }
+  virtual int32_t GetButtonBitmap(int32_t state) const {
+    (void)state;
+    return -1;
+  }
+  virtual bool ActionChangesData(int32_t action) const {
+    (void)action;
+    return false;
+  }
   virtual int32_t DoAction(int32_t action, IDataObjectHost& host);
   virtual int32_t GetDisplayState() const { return 0; }
   int32_t DoDefaultAction(IDataObjectHost& host) { return DoAction(GetDefaultAction(), host); }

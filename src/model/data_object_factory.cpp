@@ -35,7 +35,8 @@ std::unique_ptr<CDataObject> CreateDataObjectOfKind(int32_t kind) {
   }
 }
 
-std::unique_ptr<CDataObject> CreateDataObject(int32_t kind, CCryptObject* key, uint32_t labelStringId) {
+std::unique_ptr<CDataObject> CreateDataObject(int32_t kind, CCryptObject* key,
+                                              uint32_t labelStringId) {
   auto object = CreateDataObjectOfKind(kind);
   if (!object) return nullptr;
   object->SetKeyObject(key);
@@ -48,13 +49,26 @@ std::unique_ptr<CDataObject> NewEditorDataObject(int32_t kind, CCryptObject* key
   uint32_t label = 0;
   switch (kind) {
     case kKindText:
-    case kKindMemo: label = ids::kEnterLabelHere; break;
-    case kKindPassword: label = ids::kLabelPassword; break;
-    case kKindTANList: label = ids::kLabelTANList; break;
-    case kKindURL: label = ids::kLabelURL; break;
-    case kKindFile: label = ids::kLabelFile; break;
-    case kKindReference: label = ids::kLabelCrossReference; break;
-    default: return nullptr;
+    case kKindMemo:
+      label = ids::kEnterLabelHere;
+      break;
+    case kKindPassword:
+      label = ids::kLabelPassword;
+      break;
+    case kKindTANList:
+      label = ids::kLabelTANList;
+      break;
+    case kKindURL:
+      label = ids::kLabelURL;
+      break;
+    case kKindFile:
+      label = ids::kLabelFile;
+      break;
+    case kKindReference:
+      label = ids::kLabelCrossReference;
+      break;
+    default:
+      return nullptr;
   }
   auto object = CreateDataObject(kind, key, label);
   if (!object) return nullptr;

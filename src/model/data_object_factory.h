@@ -22,15 +22,16 @@ std::unique_ptr<T> CreateDataObject(CCryptObject* key, std::u16string_view label
   return object;
 }
 // The same with a string-table label (IDs below 0x10000).
-std::unique_ptr<CDataObject> CreateDataObject(int32_t kind, CCryptObject* key, uint32_t labelStringId);
+std::unique_ptr<CDataObject> CreateDataObject(int32_t kind, CCryptObject* key,
+                                              uint32_t labelStringId);
 
 // What the entry editor adds for a kind: 0 text "<Enter label here>",
 // 1 password "Password", 2 memo "<Enter label here>", 3 TAN list "TAN List",
 // 4 URL "URL" (value "http://www." unless given), 5 file "File" (the caller
 // loads the file), 6 reference "Cross-Reference". Kinds 0, 1 and 2 take the
 // initial value.
-std::unique_ptr<CDataObject> NewEditorDataObject(int32_t kind, CCryptObject* key,
-                                                 std::optional<std::u16string_view> value = std::nullopt);
+std::unique_ptr<CDataObject> NewEditorDataObject(
+    int32_t kind, CCryptObject* key, std::optional<std::u16string_view> value = std::nullopt);
 
 // The prefix a new URL object starts with.
 inline constexpr std::u16string_view kUrlPrefix = u"http://www.";

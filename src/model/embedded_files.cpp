@@ -15,7 +15,9 @@ namespace {
 constexpr std::u16string_view kFallbackFileName = u"file";
 constexpr size_t kMaxNameBytes = 255;
 
-size_t Utf8Length(std::u16string_view text) { return Utf16ToUtf8(text).size(); }
+size_t Utf8Length(std::u16string_view text) {
+  return Utf16ToUtf8(text).size();
+}
 
 // Cuts text to at most maxBytes of UTF-8 without splitting a surrogate pair.
 std::u16string CutToBytes(std::u16string_view text, size_t maxBytes) {
@@ -52,7 +54,8 @@ std::u16string SafeFileName(std::u16string_view storedName) {
   // Too long for one name: keep the extension (when it is short) and cut the stem.
   const size_t dot = name.rfind(u'.');
   std::u16string extension;
-  if (dot != std::u16string::npos && dot > 0 && name.size() - dot <= 16) extension = name.substr(dot);
+  if (dot != std::u16string::npos && dot > 0 && name.size() - dot <= 16)
+    extension = name.substr(dot);
   const std::u16string stem = name.substr(0, name.size() - extension.size());
   std::u16string cut = CutToBytes(stem, kMaxNameBytes - Utf8Length(extension)) + extension;
   if (cut.empty() || cut == u"." || cut == u"..") return std::u16string(kFallbackFileName);
@@ -86,7 +89,9 @@ CEmbeddedFile* FindEmbeddedFile(const CMainDoc& doc, std::u16string_view name) {
   return nullptr;
 }
 
-std::u16string_view ExtractFileFilter() { return u"All File Types(*.*)|*.*||"; }
+std::u16string_view ExtractFileFilter() {
+  return u"All File Types(*.*)|*.*||";
+}
 
 std::u16string ProposedExtractName(const CFileRecord& file) {
   const SecureString name = file.GetFileName();
@@ -95,7 +100,8 @@ std::u16string ProposedExtractName(const CFileRecord& file) {
 
 bool DeleteEmbeddedFile(CMainDoc& doc, int32_t id) {
   auto& files = doc.GetEmbeddedFiles();
-  const auto it = std::find_if(files.begin(), files.end(), [id](const auto& f) { return f->GetId() == id; });
+  const auto it =
+      std::find_if(files.begin(), files.end(), [id](const auto& f) { return f->GetId() == id; });
   if (it == files.end()) return false;
   files.erase(it);
   doc.SetModifiedFlag();

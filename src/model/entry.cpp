@@ -11,7 +11,8 @@ namespace quillock {
 
 QUILLOCK_IMPLEMENT_SERIAL(CEntry, CBaseObject, 43)
 
-CEntry::CEntry(CEntryRowsPtr rows) : m_rows(rows ? std::move(rows) : std::make_shared<CEntryRows>()) {
+CEntry::CEntry(CEntryRowsPtr rows)
+    : m_rows(rows ? std::move(rows) : std::make_shared<CEntryRows>()) {
   m_row = m_rows->Acquire();
 }
 
@@ -158,7 +159,9 @@ std::u16string_view CEntry::GetNameView(DecryptScratch& scratch) const {
   return DecryptTextView(m_pCrypt, m_name, scratch);
 }
 
-void CEntry::SetName(std::u16string_view name) { m_name = EncryptText(m_pCrypt, name); }
+void CEntry::SetName(std::u16string_view name) {
+  m_name = EncryptText(m_pCrypt, name);
+}
 
 SecureString CEntry::GetPath(std::u16string_view separator, bool withRoot) const {
   std::vector<const CEntry*> chain;
@@ -186,13 +189,17 @@ CEntry* CEntry::FindChildFolder(std::u16string_view name) const {
 
 // --- custom icon ---------------------------------------------------------------
 
-SecureBytes CEntry::GetCustomIcon() const { return DecryptBytes(m_pCrypt, m_customIcon); }
+SecureBytes CEntry::GetCustomIcon() const {
+  return DecryptBytes(m_pCrypt, m_customIcon);
+}
 
 void CEntry::SetCustomIcon(std::span<const uint8_t> iconResource) {
   m_customIcon = EncryptBytes(m_pCrypt, iconResource);
 }
 
-SecureString CEntry::GetCustomIconSource() const { return DecryptText(m_pCrypt, m_customIconSource); }
+SecureString CEntry::GetCustomIconSource() const {
+  return DecryptText(m_pCrypt, m_customIconSource);
+}
 
 void CEntry::SetCustomIconSource(std::u16string_view path) {
   m_customIconSource = EncryptText(m_pCrypt, path);

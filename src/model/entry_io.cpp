@@ -198,7 +198,6 @@ std::unique_ptr<CEntry> ReadEntryTree(CArchive& ar, std::vector<CEntryRow>& tabl
   return root;
 }
 
-
 // --- writing -------------------------------------------------------------------------
 
 class CEntryWriter {

@@ -47,6 +47,8 @@ void CEntryRows::Release(uint32_t row) {
   }
 }
 
-uint32_t CEntryRows::End() const { return static_cast<uint32_t>(m_used.size()); }
+uint32_t CEntryRows::End() const {
+  return static_cast<uint32_t>(m_used.size());
+}
 
 }  // namespace quillock

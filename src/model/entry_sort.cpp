@@ -50,7 +50,8 @@ void SortOne(CEntry& folder, SortPlacement placement, const NameCollator& collat
   if (children.size() < 2) return;
   auto less = [&](const Child& a, const Child& b) {
     if (placement != SortPlacement::kWithEntries && a.node->IsFolder() != b.node->IsFolder()) {
-      bool aFirst = placement == SortPlacement::kFoldersFirst ? a.node->IsFolder() : !a.node->IsFolder();
+      bool aFirst =
+          placement == SortPlacement::kFoldersFirst ? a.node->IsFolder() : !a.node->IsFolder();
       return aFirst;
     }
     return collator.Compare(a.name.view(), b.name.view()) < 0;
@@ -58,7 +59,8 @@ void SortOne(CEntry& folder, SortPlacement placement, const NameCollator& collat
   std::make_heap(children.begin(), children.end(), less);
   std::sort_heap(children.begin(), children.end(), less);
   folder.SetFirstChild(children.front().node);
-  for (size_t i = 0; i + 1 < children.size(); ++i) children[i].node->SetNextSibling(children[i + 1].node);
+  for (size_t i = 0; i + 1 < children.size(); ++i)
+    children[i].node->SetNextSibling(children[i + 1].node);
   children.back().node->SetNextSibling(nullptr);
 }
 

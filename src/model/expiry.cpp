@@ -51,10 +51,18 @@ std::vector<CExpiryItem> ExpiringEntries(const CEntry* root, FileTime now) {
   });
 }
 
-std::u16string ExpiredEntriesTitle() { return LoadString(kIdsExpiredTitle); }
-std::u16string ExpiringEntriesTitle() { return LoadString(kIdsExpiringTitle); }
-std::u16string ExpiredEntriesColumns() { return LoadString(kIdsExpiredColumns); }
-std::u16string ExpiringEntriesColumns() { return LoadString(kIdsExpiringColumns); }
+std::u16string ExpiredEntriesTitle() {
+  return LoadString(kIdsExpiredTitle);
+}
+std::u16string ExpiringEntriesTitle() {
+  return LoadString(kIdsExpiringTitle);
+}
+std::u16string ExpiredEntriesColumns() {
+  return LoadString(kIdsExpiredColumns);
+}
+std::u16string ExpiringEntriesColumns() {
+  return LoadString(kIdsExpiringColumns);
+}
 
 int32_t ProposedExpiryDays(const CEntry& entry) {
   return entry.GetExpiryPeriod() != 0 ? entry.GetExpiryPeriod() : kDefaultExpiryDays;

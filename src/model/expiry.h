@@ -37,6 +37,7 @@ int32_t ProposedExpiryDays(const CEntry& entry);
 // On apply: the period becomes `days` when `expires` is set, else 0. The date
 // is recomputed only when the entry changes between having and not having a
 // period, or when `reset` ("&Reset") asks to count again from today.
-void ApplyExpirySetting(CEntry& entry, bool expires, int32_t days, bool reset, FileTime now = NowFileTime());
+void ApplyExpirySetting(CEntry& entry, bool expires, int32_t days, bool reset,
+                        FileTime now = NowFileTime());
 
 }  // namespace quillock

@@ -1,8 +1,9 @@
 #include "model/file_icon.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
-#include <unicode/uchar.h>
 
 #include "model/records/file_record.h"
 
@@ -30,7 +31,8 @@ class Reader {
   }
   std::optional<uint32_t> Dword(uint64_t offset) const {
     if (!Has(offset, 4)) return std::nullopt;
-    return static_cast<uint32_t>(m_bytes[offset]) | (static_cast<uint32_t>(m_bytes[offset + 1]) << 8) |
+    return static_cast<uint32_t>(m_bytes[offset]) |
+           (static_cast<uint32_t>(m_bytes[offset + 1]) << 8) |
            (static_cast<uint32_t>(m_bytes[offset + 2]) << 16) |
            (static_cast<uint32_t>(m_bytes[offset + 3]) << 24);
   }
@@ -84,8 +86,8 @@ class ResourceTree {
     for (uint32_t i = 0; i < *sectionCount; ++i) {
       const uint64_t at = sectionTable + 40ULL * i;
       if (!file.Has(at, 40)) return std::nullopt;
-      tree.m_sections.push_back({*file.Dword(at + 12), *file.Dword(at + 8), *file.Dword(at + 16),
-                                 *file.Dword(at + 20)});
+      tree.m_sections.push_back(
+          {*file.Dword(at + 12), *file.Dword(at + 8), *file.Dword(at + 16), *file.Dword(at + 20)});
     }
     const auto root = tree.RvaToOffset(resourceRva);
     if (!root) return std::nullopt;
@@ -113,8 +115,8 @@ class ResourceTree {
       const auto name = m_file.Dword(entry);
       const auto target = m_file.Dword(entry + 4);
       if (!name || !target) break;
-      entries.push_back({(*name & 0x80000000u) != 0, *name & 0x7FFFFFFFu, (*target & 0x80000000u) != 0,
-                         *target & 0x7FFFFFFFu});
+      entries.push_back({(*name & 0x80000000u) != 0, *name & 0x7FFFFFFFu,
+                         (*target & 0x80000000u) != 0, *target & 0x7FFFFFFFu});
     }
     return entries;
   }
@@ -213,7 +215,8 @@ std::u16string IconNameForExtension(std::u16string_view extension) {
     std::initializer_list<std::u16string_view> extensions;
   };
   static const Kind kKinds[] = {
-      {u"text-x-generic", {u"txt", u"text", u"log", u"ini", u"cfg", u"conf", u"csv", u"md", u"nfo"}},
+      {u"text-x-generic",
+       {u"txt", u"text", u"log", u"ini", u"cfg", u"conf", u"csv", u"md", u"nfo"}},
       {u"text-html", {u"htm", u"html", u"xhtml", u"mht", u"mhtml"}},
       {u"text-xml", {u"xml", u"xsl", u"xsd"}},
       {u"text-x-script", {u"sh", u"bat", u"cmd", u"ps1", u"py", u"pl", u"js", u"vbs"}},
@@ -221,16 +224,19 @@ std::u16string IconNameForExtension(std::u16string_view extension) {
       {u"application-x-executable", {u"exe", u"com", u"msi", u"bin", u"appimage"}},
       {u"application-x-sharedlib", {u"dll", u"ocx", u"so", u"sys", u"cpl"}},
       {u"package-x-generic",
-       {u"zip", u"rar", u"7z", u"gz", u"tgz", u"bz2", u"xz", u"tar", u"cab", u"deb", u"rpm", u"jar"}},
+       {u"zip", u"rar", u"7z", u"gz", u"tgz", u"bz2", u"xz", u"tar", u"cab", u"deb", u"rpm",
+        u"jar"}},
       {u"image-x-generic",
-       {u"png", u"jpg", u"jpeg", u"gif", u"bmp", u"tif", u"tiff", u"ico", u"svg", u"webp", u"heic"}},
+       {u"png", u"jpg", u"jpeg", u"gif", u"bmp", u"tif", u"tiff", u"ico", u"svg", u"webp",
+        u"heic"}},
       {u"audio-x-generic", {u"mp3", u"wav", u"ogg", u"flac", u"wma", u"m4a", u"aac", u"mid"}},
       {u"video-x-generic", {u"avi", u"mp4", u"mkv", u"mov", u"wmv", u"mpg", u"mpeg", u"webm"}},
       {u"x-office-document", {u"doc", u"docx", u"odt", u"rtf", u"wpd"}},
       {u"x-office-spreadsheet", {u"xls", u"xlsx", u"ods"}},
       {u"x-office-presentation", {u"ppt", u"pptx", u"odp"}},
       {u"application-certificate",
-       {u"pem", u"crt", u"cer", u"der", u"p12", u"pfx", u"key", u"asc", u"gpg", u"pgp", u"kdbx", u"kvault"}},
+       {u"pem", u"crt", u"cer", u"der", u"p12", u"pfx", u"key", u"asc", u"gpg", u"pgp", u"kdbx",
+        u"kvault"}},
   };
   std::u16string lower;
   for (char16_t c : extension) lower.push_back(static_cast<char16_t>(u_tolower(c)));

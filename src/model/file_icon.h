@@ -36,8 +36,8 @@ std::u16string IconNameForExtension(std::u16string_view extension);
 // What a stored file shows: its icon image when the record has one, else the
 // icon of its extension.
 struct CFileIcon {
-  SecureBytes resource;        // icon image bytes (empty: use the theme icon)
-  std::u16string extension;    // the file name's extension, without the dot
+  SecureBytes resource;      // icon image bytes (empty: use the theme icon)
+  std::u16string extension;  // the file name's extension, without the dot
   std::u16string themeIconName;
   bool HasImage() const { return !resource.empty(); }
 };

@@ -28,7 +28,9 @@ bool CFileObject::Equals(const CDataObject& other, uint32_t flags) const {
   return m_file.Equals(static_cast<const CFileObject&>(other).m_file);
 }
 
-std::u16string CFileObject::GetDefaultCommandText() const { return FormatWithLabel(ids::kCommandOpen); }
+std::u16string CFileObject::GetDefaultCommandText() const {
+  return FormatWithLabel(ids::kCommandOpen);
+}
 
 void CFileObject::ReKey(const CCryptObject& newKey) {
   CDataObject::ReKey(newKey);
@@ -46,14 +48,23 @@ std::vector<int32_t> CFileObject::GetActions(bool) const {
 
 int32_t CFileObject::DoAction(int32_t action, IDataObjectHost& host) {
   switch (action) {
-    case kActionOpenFile: host.OpenFile(m_file); break;
-    case kActionExtractFile: host.ExtractFile(m_file); break;
-    case kActionDragFile: host.DragFile(m_file); break;
-    default: break;
+    case kActionOpenFile:
+      host.OpenFile(m_file);
+      break;
+    case kActionExtractFile:
+      host.ExtractFile(m_file);
+      break;
+    case kActionDragFile:
+      host.DragFile(m_file);
+      break;
+    default:
+      break;
   }
   return kActionResultNone;
 }
 
-SecureString CFileObject::GetDisplayText() const { return m_file.GetFileName(); }
+SecureString CFileObject::GetDisplayText() const {
+  return m_file.GetFileName();
+}
 
 }  // namespace quillock

@@ -1,7 +1,7 @@
 #include "model/find.h"
 
-#include <unicode/udat.h>
 #include <unicode/ucal.h>
+#include <unicode/udat.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,8 +15,8 @@
 namespace quillock {
 namespace {
 
-constexpr uint32_t kIdsFindFolderName = 20300;   // Find "%1"
-constexpr uint32_t kIdsNothingFound = 20141;     // No data found. Check settings, then try again.
+constexpr uint32_t kIdsFindFolderName = 20300;  // Find "%1"
+constexpr uint32_t kIdsNothingFound = 20141;    // No data found. Check settings, then try again.
 constexpr char16_t kFieldEnd = u'\u0001';
 constexpr std::u16string_view kFindSection = u"Find";
 constexpr std::u16string_view kFlagsKey = u"Flags";
@@ -179,7 +179,9 @@ CEntry* StoreSearch(CMainDoc& doc, const CFindData& search) {
   return added;
 }
 
-std::u16string NothingFoundMessage() { return LoadString(kIdsNothingFound); }
+std::u16string NothingFoundMessage() {
+  return LoadString(kIdsNothingFound);
+}
 
 // --- entry filter --------------------------------------------------------------------
 
@@ -202,11 +204,12 @@ std::optional<FileTime> ParseShortDate(std::u16string_view text) {
   if (!format.get()) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   int32_t position = 0;
-  const UDate date = udat_parse(format.get(), text.data(), static_cast<int32_t>(text.size()), &position,
-                                &status);
+  const UDate date =
+      udat_parse(format.get(), text.data(), static_cast<int32_t>(text.size()), &position, &status);
   if (U_FAILURE(status) || position != static_cast<int32_t>(text.size())) return std::nullopt;
   const double seconds = date / 1000.0;
-  if (seconds < -static_cast<double>(kFileTimeUnixEpochSeconds) || seconds > 1e12) return std::nullopt;
+  if (seconds < -static_cast<double>(kFileTimeUnixEpochSeconds) || seconds > 1e12)
+    return std::nullopt;
   return StartOfLocalDay(UnixSecondsToFileTime(static_cast<int64_t>(seconds)));
 }
 
@@ -250,7 +253,8 @@ CEntryFilter FilterFromText(std::u16string_view text) {
     } else if (bit == CEntryFilter::kModifiedIn) {
       std::vector<std::u16string_view> fields;
       std::u16string_view rest = parameter;
-      for (size_t end; fields.size() < 4 && (end = rest.find(kFieldEnd)) != std::u16string_view::npos;) {
+      for (size_t end;
+           fields.size() < 4 && (end = rest.find(kFieldEnd)) != std::u16string_view::npos;) {
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end + 1);
       }
@@ -260,7 +264,8 @@ CEntryFilter FilterFromText(std::u16string_view text) {
       period.days = ParseInt32(fields[1]);
       period.from = ParseShortDate(fields[2]).value_or(0);
       period.to = ParseShortDate(fields[3]).value_or(0);
-      if (period.from != 0 && period.to != 0 && period.to < period.from) std::swap(period.from, period.to);
+      if (period.from != 0 && period.to != 0 && period.to < period.from)
+        std::swap(period.from, period.to);
       filter.modified = period;
     }
   }
@@ -271,10 +276,11 @@ CEntryFilter FilterFromText(std::u16string_view text) {
 
 CFindSettings LoadFindSettings(const PSettingsStore& settings) {
   CFindSettings result;
-  result.flags = static_cast<uint32_t>(settings.GetInt(kFindSection, kFlagsKey, CFindData::kEntries));
+  result.flags =
+      static_cast<uint32_t>(settings.GetInt(kFindSection, kFlagsKey, CFindData::kEntries));
   for (size_t i = 0; i < kMaxRecentTexts; ++i) {
-    std::optional<std::u16string> text =
-        settings.FindString(kFindSection, std::u16string(kSearchKeyPrefix) + Decimal(static_cast<int64_t>(i)));
+    std::optional<std::u16string> text = settings.FindString(
+        kFindSection, std::u16string(kSearchKeyPrefix) + Decimal(static_cast<int64_t>(i)));
     if (!text) break;
     if (!text->empty()) result.recentTexts.push_back(std::move(*text));
   }
@@ -288,7 +294,8 @@ bool SaveFindSettings(PSettingsStore& settings, const CFindSettings& findSetting
   if (storeList) {
     const size_t count = std::min(findSettings.recentTexts.size(), kMaxRecentTexts);
     for (size_t i = 0; i < count; ++i) {
-      settings.WriteString(kFindSection, std::u16string(kSearchKeyPrefix) + Decimal(static_cast<int64_t>(i)),
+      settings.WriteString(kFindSection,
+                           std::u16string(kSearchKeyPrefix) + Decimal(static_cast<int64_t>(i)),
                            findSettings.recentTexts[i]);
     }
   }

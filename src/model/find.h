@@ -73,7 +73,7 @@ struct CEntryFilter {
   enum Condition : uint32_t {
     kExpiresWithin = 1,  // parameter: days
     kIsExpired = 2,
-    kModifiedIn = 4,     // parameter: period
+    kModifiedIn = 4,  // parameter: period
   };
   uint32_t conditions = 0;
   int32_t expiresWithinDays = 0;

@@ -18,7 +18,8 @@ CFileId MakeFileId() {
   return id;
 }
 
-CMainDoc::CMainDoc() : m_key(std::make_unique<CCryptObject>()), m_rows(std::make_shared<CEntryRows>()) {
+CMainDoc::CMainDoc()
+    : m_key(std::make_unique<CCryptObject>()), m_rows(std::make_shared<CEntryRows>()) {
   RegisterModelClasses();
   m_fileOptions.SetKeyObject(m_key.get());
   m_fileId = MakeFileId();
@@ -110,7 +111,8 @@ int32_t CMainDoc::NewEntryId() {
   }
   for (;;) {
     uint32_t counter = m_entryCounter++;
-    auto id = static_cast<int32_t>((counter | (static_cast<uint32_t>(CRand()) << 16)) & 0x7FFFFFFFu);
+    auto id =
+        static_cast<int32_t>((counter | (static_cast<uint32_t>(CRand()) << 16)) & 0x7FFFFFFFu);
     if (id == 0 || m_knownIds.count(id)) continue;
     // Embedded files may have been added without going through the document.
     bool fileHasId = false;
@@ -161,7 +163,9 @@ bool CMainDoc::GetMasterKey(CMasterKey& masterKey) const {
   return m_key->LoadMasterKey(m_masterKeyRecord, masterKey);
 }
 
-void CMainDoc::RebuildQuickAccess() { quillock::RebuildQuickAccess(m_quickAccess, m_root.get(), m_key.get()); }
+void CMainDoc::RebuildQuickAccess() {
+  quillock::RebuildQuickAccess(m_quickAccess, m_root.get(), m_key.get());
+}
 
 // --- master password -------------------------------------------------------------------------
 
@@ -179,8 +183,9 @@ void CMainDoc::ReKeyAll(const CCryptObject& newKey) {
 
 bool CMainDoc::ChangeMasterPassword(const CMasterKey& newKey, std::u16string* message) {
   if (IsMobileCopy()) {
-    if (message) *message = ids::Text(ids::kPasswordOnlyInMainFile,
-                          u"The master password can only be changed in the main file.");
+    if (message)
+      *message = ids::Text(ids::kPasswordOnlyInMainFile,
+                           u"The master password can only be changed in the main file.");
     return false;
   }
   CCryptObject fresh;
@@ -189,9 +194,9 @@ bool CMainDoc::ChangeMasterPassword(const CMasterKey& newKey, std::u16string* me
   try {
     ReKeyAll(fresh);
   } catch (const CCMPException&) {
-    std::u16string text = ids::Text(
-        ids::kCouldNotChangePassword,
-        u"Could not change master password.\nThe original password is still valid.");
+    std::u16string text =
+        ids::Text(ids::kCouldNotChangePassword,
+                  u"Could not change master password.\nThe original password is still valid.");
     BecomePlaceholder(text);
     if (message) *message = text;
     return false;

@@ -40,11 +40,11 @@ class CArchive;
 class CDocumentException : public std::runtime_error {
  public:
   enum class Kind {
-    Damaged,       // archive error: end of file, bad index, bad class, bad value
-    NewerFormat,   // format version above 43
-    OldFormat,     // format flag 0 or version below 7
-    File,          // the file system refused (see GetFileKind)
-    NotSaveable,   // read-only document or placeholder
+    Damaged,      // archive error: end of file, bad index, bad class, bad value
+    NewerFormat,  // format version above 43
+    OldFormat,    // format flag 0 or version below 7
+    File,         // the file system refused (see GetFileKind)
+    NotSaveable,  // read-only document or placeholder
     WrongPassword,
   };
   CDocumentException(Kind kind, std::filesystem::path path, const std::string& message,

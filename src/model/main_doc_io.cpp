@@ -21,7 +21,9 @@ std::string PathText(const std::filesystem::path& path) {
   return path.empty() ? std::string("(password file)") : path.string();
 }
 
-std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+std::string Utf8(std::u16string_view text) {
+  return Utf16ToUtf8(text);
+}
 
 [[noreturn]] void ThrowDamaged(const std::filesystem::path& path, const CArchiveException& e,
                                size_t position) {
@@ -49,13 +51,15 @@ void CMainDoc::ReadHeader(CArchive& ar, const std::filesystem::path& path) {
   if (signedVersion > static_cast<int32_t>(kCurrentFileVersion)) {
     throw CDocumentException(CDocumentException::Kind::NewerFormat, path,
                              "Cannot open \"" + PathText(path) + "\": " +
-                                 Utf8(ids::Text(ids::kNewDataFormat, u"This file has a new data format.\nPlease use the latest version of Tarnwick Quillock.")));
+                                 Utf8(ids::Text(ids::kNewDataFormat,
+                                                u"This file has a new data format.\nPlease use the "
+                                                u"latest version of Tarnwick Quillock.")));
   }
   if (signedVersion < kOldestVersion) {
-    throw CDocumentException(CDocumentException::Kind::OldFormat, path,
-                             "Cannot open \"" + PathText(path) + "\": the file has format version " +
-                                 std::to_string(signedVersion) +
-                                 ", which this program cannot read.");
+    throw CDocumentException(
+        CDocumentException::Kind::OldFormat, path,
+        "Cannot open \"" + PathText(path) + "\": the file has format version " +
+            std::to_string(signedVersion) + ", which this program cannot read.");
   }
   m_versionRead = version;
   m_formatVersion = version;
@@ -72,9 +76,10 @@ void CMainDoc::ReadHeader(CArchive& ar, const std::filesystem::path& path) {
   }
   m_formatFlag = ar.ReadDword();
   if (m_formatFlag == 0) {
-    throw CDocumentException(CDocumentException::Kind::OldFormat, path,
-                             "Cannot open \"" + PathText(path) +
-                                 "\": the file is of an older layout that this program cannot read.");
+    throw CDocumentException(
+        CDocumentException::Kind::OldFormat, path,
+        "Cannot open \"" + PathText(path) +
+            "\": the file is of an older layout that this program cannot read.");
   }
   m_reservedA = ar.ReadDword();
   m_entryCounter = ar.ReadDword();
@@ -176,8 +181,9 @@ CMasterKey CMainDoc::VerifyPassword(std::u16string_view password,
                               : m_key->VerifyPassword(password, &masterKey);
   if (NeedsNoPassword() && ok) masterKey = CMasterKey::Make(kCipherNone, u"");
   if (!ok) {
-    throw CDocumentException(CDocumentException::Kind::WrongPassword, m_path,
-                             Utf8(ids::Text(ids::kPasswordNotCorrect, u"Password is not correct.")));
+    throw CDocumentException(
+        CDocumentException::Kind::WrongPassword, m_path,
+        Utf8(ids::Text(ids::kPasswordNotCorrect, u"Password is not correct.")));
   }
   if (conversionKey) {
     if (m_key->GetType() == kCipherBlowfishAnsi) {
@@ -208,7 +214,8 @@ void CMainDoc::LoadFromBytes(std::span<const uint8_t> bytes, const CMasterKey& m
   AfterLoad(masterKey, conversionKey);
 }
 
-void CMainDoc::AfterLoad(const CMasterKey& masterKey, const std::optional<CMasterKey>& conversionKey) {
+void CMainDoc::AfterLoad(const CMasterKey& masterKey,
+                         const std::optional<CMasterKey>& conversionKey) {
   EnsureRoot();
   AssignMissingIds();
   m_key->Activate(masterKey);
@@ -312,13 +319,16 @@ std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) c
   return ar.TakeBuffer();
 }
 
-std::vector<uint8_t> CMainDoc::WriteToBytes() const { return Write(false, {}); }
+std::vector<uint8_t> CMainDoc::WriteToBytes() const {
+  return Write(false, {});
+}
 
 std::vector<uint8_t> CMainDoc::WriteMobileCopyBytes(const CFileId& mobileId) const {
   return Write(true, mobileId);
 }
 
-void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path, const CFileId& mobileId) const {
+void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
+                                   const CFileId& mobileId) const {
   std::vector<uint8_t> bytes = WriteMobileCopyBytes(mobileId);
   try {
     SaveFileAtomically(path, bytes);

@@ -225,9 +225,10 @@ CEntry* CMainDoc::FindEntryByPath(std::u16string_view path, std::optional<int32_
   if (id) {
     if (CEntry* node = FindEntryById(*id)) return node;
   }
-  return WalkPaths(m_root.get(), true, [&](CEntry*, const SecureString& bar, const SecureString& slash) {
-    return bar.view() == path || slash.view() == path;
-  });
+  return WalkPaths(m_root.get(), true,
+                   [&](CEntry*, const SecureString& bar, const SecureString& slash) {
+                     return bar.view() == path || slash.view() == path;
+                   });
 }
 
 CEntry* CMainDoc::FindEntryByBarPath(std::u16string_view path) const {

@@ -20,7 +20,8 @@ CQuickAccessArray CopyQuickAccess(const CQuickAccessArray& list) {
   CQuickAccessArray copy;
   copy.reserve(list.size());
   for (const auto& item : list) {
-    auto clone = std::make_unique<CQuickAccess>(item->GetKeyObject(), item->GetEntryId(), item->GetObjectId());
+    auto clone = std::make_unique<CQuickAccess>(item->GetKeyObject(), item->GetEntryId(),
+                                                item->GetObjectId());
     clone->SetMenuTextBytes(item->GetMenuTextBytes());
     copy.push_back(std::move(clone));
   }
@@ -57,6 +58,8 @@ bool ApplyFileOptions(CMainDoc& doc, const CFileOptions& edited) {
   return true;
 }
 
-std::u16string_view CurrentFileOptionsNote() { return u"These settings are stored within the current file."; }
+std::u16string_view CurrentFileOptionsNote() {
+  return u"These settings are stored within the current file.";
+}
 
 }  // namespace quillock

@@ -49,7 +49,8 @@ inline void ReKeyText(CCryptString& value, const CCryptObject* oldKey, const CCr
   value.ReKeyText(*oldKey, newKey);
 }
 
-inline void ReKeyBytes(CCryptString& value, const CCryptObject* oldKey, const CCryptObject& newKey) {
+inline void ReKeyBytes(CCryptString& value, const CCryptObject* oldKey,
+                       const CCryptObject& newKey) {
   if (value.IsEmpty()) return;
   if (!oldKey) throw CCMPException();
   value.ReKeyBytes(*oldKey, newKey);

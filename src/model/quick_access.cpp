@@ -26,9 +26,13 @@ void CQuickAccess::Serialize(CArchive& ar) {
   m_objectId = ar.ReadInt32();
 }
 
-SecureString CQuickAccess::GetMenuText() const { return DecryptText(m_pCrypt, m_menuText); }
+SecureString CQuickAccess::GetMenuText() const {
+  return DecryptText(m_pCrypt, m_menuText);
+}
 
-void CQuickAccess::SetMenuText(std::u16string_view text) { m_menuText = EncryptText(m_pCrypt, text); }
+void CQuickAccess::SetMenuText(std::u16string_view text) {
+  m_menuText = EncryptText(m_pCrypt, text);
+}
 
 void RebuildQuickAccess(CQuickAccessArray& list, const CEntry* root, CCryptObject* key) {
   std::map<std::pair<int32_t, int32_t>, CQuickAccess*> index;
@@ -55,7 +59,8 @@ void RebuildQuickAccess(CQuickAccessArray& list, const CEntry* root, CCryptObjec
     }
   }
   for (size_t i = list.size(); i-- > 0;) {
-    if (list[i]->GetMenuTextBytes().IsEmpty()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (list[i]->GetMenuTextBytes().IsEmpty())
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

@@ -23,7 +23,8 @@ std::u16string SampleText(uint32_t id) {
       {ids::kSampleEmailLabel, u"E-Mail address"},
       {ids::kSampleMemo, u"Memo"},
       {ids::kSampleMemoText,
-       u"This is a sample entry. Edit it by double-clicking it's name in the tree or the caption line."},
+       u"This is a sample entry. Edit it by double-clicking it's name in the tree or the caption "
+       u"line."},
       {ids::kSampleEbay, u"eBay"},
       {ids::kSampleEbayUserId, u"eBay User ID"},
       {ids::kSampleOnlineBanking, u"Online Banking"},
@@ -58,11 +59,15 @@ class SampleEntry {
     return *this;
   }
   SampleEntry& Url(uint32_t valueId) { return Add<CURLText>(ids::kLabelURL, SampleText(valueId)); }
-  SampleEntry& Text(uint32_t labelId, std::u16string_view value) { return Add<CSingleText>(labelId, value); }
+  SampleEntry& Text(uint32_t labelId, std::u16string_view value) {
+    return Add<CSingleText>(labelId, value);
+  }
   SampleEntry& Password(uint32_t labelId, std::u16string_view value) {
     return Add<CSingleText>(labelId, value, true);
   }
-  SampleEntry& Memo(uint32_t labelId) { return Add<CMultiText>(labelId, SampleText(ids::kSampleMemoText)); }
+  SampleEntry& Memo(uint32_t labelId) {
+    return Add<CMultiText>(labelId, SampleText(ids::kSampleMemoText));
+  }
 
  private:
   CCryptObject* m_key;

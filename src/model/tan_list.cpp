@@ -45,16 +45,36 @@ void CTAN::Serialize(CArchive& ar) {
   }
 }
 
-SecureString CTAN::GetIndex() const { return DecryptText(m_pCrypt, m_index); }
-SecureString CTAN::GetTAN() const { return DecryptText(m_pCrypt, m_tan); }
-SecureString CTAN::GetBEN() const { return DecryptText(m_pCrypt, m_ben); }
-SecureString CTAN::GetAmount() const { return DecryptText(m_pCrypt, m_amount); }
-SecureString CTAN::GetNote() const { return DecryptText(m_pCrypt, m_note); }
-void CTAN::SetIndex(std::u16string_view text) { m_index = EncryptText(m_pCrypt, text); }
-void CTAN::SetTAN(std::u16string_view text) { m_tan = EncryptText(m_pCrypt, text); }
-void CTAN::SetBEN(std::u16string_view text) { m_ben = EncryptText(m_pCrypt, text); }
-void CTAN::SetAmount(std::u16string_view text) { m_amount = EncryptText(m_pCrypt, text); }
-void CTAN::SetNote(std::u16string_view text) { m_note = EncryptText(m_pCrypt, text); }
+SecureString CTAN::GetIndex() const {
+  return DecryptText(m_pCrypt, m_index);
+}
+SecureString CTAN::GetTAN() const {
+  return DecryptText(m_pCrypt, m_tan);
+}
+SecureString CTAN::GetBEN() const {
+  return DecryptText(m_pCrypt, m_ben);
+}
+SecureString CTAN::GetAmount() const {
+  return DecryptText(m_pCrypt, m_amount);
+}
+SecureString CTAN::GetNote() const {
+  return DecryptText(m_pCrypt, m_note);
+}
+void CTAN::SetIndex(std::u16string_view text) {
+  m_index = EncryptText(m_pCrypt, text);
+}
+void CTAN::SetTAN(std::u16string_view text) {
+  m_tan = EncryptText(m_pCrypt, text);
+}
+void CTAN::SetBEN(std::u16string_view text) {
+  m_ben = EncryptText(m_pCrypt, text);
+}
+void CTAN::SetAmount(std::u16string_view text) {
+  m_amount = EncryptText(m_pCrypt, text);
+}
+void CTAN::SetNote(std::u16string_view text) {
+  m_note = EncryptText(m_pCrypt, text);
+}
 
 void CTAN::ConvertOldIndex() {
   if (m_numericIndex >= 0 && m_index.IsEmpty()) {
@@ -97,7 +117,8 @@ void CTANList::SerializeOwn(CArchive& ar, uint32_t schema) {
   m_iTAN = schema >= 8 ? ar.ReadInt32() : 0;
 }
 
-CTAN& CTANList::AddTAN(std::u16string_view index, std::u16string_view tan, std::u16string_view ben) {
+CTAN& CTANList::AddTAN(std::u16string_view index, std::u16string_view tan,
+                       std::u16string_view ben) {
   CTAN& item = m_tans.emplace_back(m_pCrypt);
   item.SetIndex(index);
   item.SetTAN(tan);
@@ -106,7 +127,8 @@ CTAN& CTANList::AddTAN(std::u16string_view index, std::u16string_view tan, std::
 }
 
 int32_t CTANList::CountFree() const {
-  return static_cast<int32_t>(std::count_if(m_tans.begin(), m_tans.end(), [](const CTAN& t) { return t.IsFree(); }));
+  return static_cast<int32_t>(
+      std::count_if(m_tans.begin(), m_tans.end(), [](const CTAN& t) { return t.IsFree(); }));
 }
 
 void CTANList::ConvertOldIndices() {
@@ -133,7 +155,9 @@ bool CTANList::Equals(const CDataObject& other, uint32_t flags) const {
   return m_iTAN == list.m_iTAN && m_tans == list.m_tans;
 }
 
-std::u16string CTANList::GetDefaultCommandText() const { return FormatWithLabel(ids::kCommandGetTAN); }
+std::u16string CTANList::GetDefaultCommandText() const {
+  return FormatWithLabel(ids::kCommandGetTAN);
+}
 
 void CTANList::ReKey(const CCryptObject& newKey) {
   CDataObject::ReKey(newKey);
@@ -145,14 +169,20 @@ void CTANList::SetKeyObject(CCryptObject* key) {
   for (CTAN& tan : m_tans) tan.SetKeyObject(key);
 }
 
-std::vector<int32_t> CTANList::GetActions(bool) const { return {kActionCopy, kActionEdit, kActionDrag}; }
+std::vector<int32_t> CTANList::GetActions(bool) const {
+  return {kActionCopy, kActionEdit, kActionDrag};
+}
 
 int32_t CTANList::GetButtonBitmap(int32_t state) const {
   switch (state) {
-    case 0: return 136;
-    case 1: return 140;
-    case 2: return 137;
-    default: return -1;
+    case 0:
+      return 136;
+    case 1:
+      return 140;
+    case 2:
+      return 137;
+    default:
+      return -1;
   }
 }
 
@@ -169,10 +199,14 @@ int32_t CTANList::DoAction(int32_t action, IDataObjectHost& host) {
 
 std::u16string CTANList::GetActionTip(int32_t action) const {
   switch (action) {
-    case kActionCopy: return LoadString(ids::kTipGetTAN);
-    case kActionEdit: return LoadString(ids::kTipEditTANList);
-    case kActionDrag: return LoadString(ids::kTipDragTANList);
-    default: return CDataObject::GetActionTip(action);
+    case kActionCopy:
+      return LoadString(ids::kTipGetTAN);
+    case kActionEdit:
+      return LoadString(ids::kTipEditTANList);
+    case kActionDrag:
+      return LoadString(ids::kTipDragTANList);
+    default:
+      return CDataObject::GetActionTip(action);
   }
 }
 

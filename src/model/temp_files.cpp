@@ -1,11 +1,11 @@
 #include "model/temp_files.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -138,7 +138,9 @@ std::u16string_view OpenTemporarilyQuestion() {
          u"Do you want to proceed?";
 }
 
-std::u16string_view WaitingForProcessText() { return u"Waiting for external process"; }
+std::u16string_view WaitingForProcessText() {
+  return u"Waiting for external process";
+}
 
 OpenResult OpenTemporarily(const CFileRecord& file, CTemporaryFileList& list, IFileOpener& opener,
                            OpenMode mode, FileTime keepFor, FileTime now) {

@@ -40,7 +40,8 @@ class IFileOpener {
   // Opens the file with the application the desktop associates with its type.
   // When the platform can follow the started application, *process receives
   // it. False when nothing could be started.
-  virtual bool Open(const std::filesystem::path& file, std::unique_ptr<IExternalProcess>* process) = 0;
+  virtual bool Open(const std::filesystem::path& file,
+                    std::unique_ptr<IExternalProcess>* process) = 0;
   // Shows "Waiting for external process" until the process ended or the user
   // cancelled (checking every 200 ms). Used only by OpenMode::kWait.
   virtual void WaitFor(IExternalProcess& process) { (void)process; }
@@ -67,7 +68,8 @@ class CTemporaryFileList {
   // path of the copy, or nothing when it could not be written (nothing is
   // left behind then). The copy is not yet in the list (see Add).
   std::optional<std::filesystem::path> WriteCopy(const CFileRecord& file);
-  void Add(std::filesystem::path path, std::unique_ptr<IExternalProcess> process, FileTime keepUntil = 0);
+  void Add(std::filesystem::path path, std::unique_ptr<IExternalProcess> process,
+           FileTime keepUntil = 0);
   // Deletes a copy and its sub folder; true when it is gone.
   static bool DeleteCopy(const std::filesystem::path& path);
 

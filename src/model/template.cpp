@@ -127,7 +127,8 @@ std::unique_ptr<CTemplate> CTemplate::CreateDefault(int32_t digit) {
       tmpl->AddField(kKindURL, kLabelSupportURL);
       tmpl->AddField(kKindMemo, ids::kLabelMemoField);
       break;
-    default: break;
+    default:
+      break;
   }
   return tmpl;
 }
@@ -170,17 +171,26 @@ void CTemplate::ApplyTo(CEntry& entry) const {
     const std::u16string& label = m_labels[i];
     std::unique_ptr<CDataObject> object;
     switch (m_kinds[i]) {
-      case kKindText: object = CreateDataObject<CSingleText>(key, label); break;
+      case kKindText:
+        object = CreateDataObject<CSingleText>(key, label);
+        break;
       case kKindPassword: {
         auto text = CreateDataObject<CSingleText>(key, label);
         text->SetPassword(true);
         object = std::move(text);
         break;
       }
-      case kKindMemo: object = CreateDataObject<CMultiText>(key, label); break;
-      case kKindTANList: object = CreateDataObject<CTANList>(key, label); break;
-      case kKindURL: object = CreateDataObject<CURLText>(key, label); break;
-      default: continue;  // files and references are added by hand
+      case kKindMemo:
+        object = CreateDataObject<CMultiText>(key, label);
+        break;
+      case kKindTANList:
+        object = CreateDataObject<CTANList>(key, label);
+        break;
+      case kKindURL:
+        object = CreateDataObject<CURLText>(key, label);
+        break;
+      default:
+        continue;  // files and references are added by hand
     }
     entry.AddDataObject(std::move(object));
   }
@@ -268,8 +278,9 @@ bool CTemplate::FromText(std::u16string_view text) {
 }
 
 bool CTemplate::operator==(const CTemplate& other) const {
-  return m_name == other.m_name && IsBuiltIn() == other.IsBuiltIn() && m_builtIn == other.m_builtIn &&
-         m_symbol == other.m_symbol && m_expiryPeriod == other.m_expiryPeriod && m_kinds == other.m_kinds &&
+  return m_name == other.m_name && IsBuiltIn() == other.IsBuiltIn() &&
+         m_builtIn == other.m_builtIn && m_symbol == other.m_symbol &&
+         m_expiryPeriod == other.m_expiryPeriod && m_kinds == other.m_kinds &&
          m_labels == other.m_labels && m_icon == other.m_icon;
 }
 
@@ -303,15 +314,17 @@ int32_t CTemplateArray::FindTemplate(const CTemplate& tmpl) const {
   const bool builtIn = tmpl.IsBuiltIn();
   for (size_t i = 0; i < m_templates.size(); ++i) {
     const CTemplate& other = *m_templates[i];
-    if (other.IsBuiltIn() == builtIn && other.GetDisplayName() == name) return static_cast<int32_t>(i);
+    if (other.IsBuiltIn() == builtIn && other.GetDisplayName() == name)
+      return static_cast<int32_t>(i);
   }
   return -1;
 }
 
 void CTemplateArray::EnsureDefaults() {
   for (int32_t digit = 1; digit <= 4; ++digit) {
-    const bool present = std::any_of(m_templates.begin(), m_templates.end(),
-                                     [digit](const auto& t) { return t->GetBuiltInDigit() == digit; });
+    const bool present =
+        std::any_of(m_templates.begin(), m_templates.end(),
+                    [digit](const auto& t) { return t->GetBuiltInDigit() == digit; });
     if (!present) Add(CTemplate::CreateDefault(digit));
   }
 }
@@ -352,11 +365,16 @@ void TakeTemplateFromScratch(CTemplate& tmpl, const CEntry& entry) {
 
 std::u16string BuiltInTemplateName(int32_t digit) {
   switch (digit) {
-    case 1: return u"Password Entry";
-    case 2: return u"PIN card";
-    case 3: return u"Online Banking";
-    case 4: return u"Software License";
-    default: return {};
+    case 1:
+      return u"Password Entry";
+    case 2:
+      return u"PIN card";
+    case 3:
+      return u"Online Banking";
+    case 4:
+      return u"Software License";
+    default:
+      return {};
   }
 }
 
@@ -365,7 +383,9 @@ std::u16string TooManyTemplatesMessage() {
                   static_cast<int32_t>(CTemplateArray::kMaxTemplates));
 }
 
-std::u16string CannotDeleteBuiltInMessage() { return u"Cannot delete built-in templates"; }
+std::u16string CannotDeleteBuiltInMessage() {
+  return u"Cannot delete built-in templates";
+}
 
 std::u16string DeleteTemplatesQuestion(int32_t count) {
   return FormCount(u"Do you want to delete the selected template[||s]?", count);

@@ -81,7 +81,8 @@ void LoadTemplates(CTemplateArray& templates, const PSettingsStore& settings) {
     auto tmpl = std::make_unique<CTemplate>();
     if (!tmpl->FromText(text)) continue;
     if (tmpl->m_symbol == kSymbolCustom) {
-      std::optional<std::vector<uint8_t>> icon = settings.GetBinary(kSection, Numbered(u"Symbol", i));
+      std::optional<std::vector<uint8_t>> icon =
+          settings.GetBinary(kSection, Numbered(u"Symbol", i));
       if (icon && !icon->empty()) {
         tmpl->m_icon = std::move(*icon);
       } else {
@@ -107,7 +108,8 @@ bool SaveTemplates(const CTemplateArray& templates, PSettingsStore& settings) {
       settings.DeleteKey(kSection, Numbered(u"Symbol", i));
     }
   }
-  for (size_t i = templates.size(); i < static_cast<size_t>(std::clamp(previous, 0, kMaxStoredTemplates)); ++i) {
+  for (size_t i = templates.size();
+       i < static_cast<size_t>(std::clamp(previous, 0, kMaxStoredTemplates)); ++i) {
     settings.DeleteKey(kSection, Numbered(u"Template", i));
     settings.DeleteKey(kSection, Numbered(u"Symbol", i));
   }
@@ -116,21 +118,31 @@ bool SaveTemplates(const CTemplateArray& templates, PSettingsStore& settings) {
 
 // --- texts -------------------------------------------------------------------------------
 
-std::u16string_view TemplateFileHeader() { return u"Tarnwick Quillock Templates"; }
-std::u16string_view ProposedTemplateFileName() { return u"Templates.dat"; }
-std::u16string_view TemplateFileFilter() { return u"Template Files(*.dat)|*.dat|All Files (*.*)|*.*||"; }
+std::u16string_view TemplateFileHeader() {
+  return u"Tarnwick Quillock Templates";
+}
+std::u16string_view ProposedTemplateFileName() {
+  return u"Templates.dat";
+}
+std::u16string_view TemplateFileFilter() {
+  return u"Template Files(*.dat)|*.dat|All Files (*.*)|*.*||";
+}
 
 std::u16string ExportTemplatesTitle(int32_t count) {
   return FormCount(u"Select file to export %1 template[||s]", count);
 }
 
-std::u16string NotATemplateFileMessage() { return u"This is not a valid template file."; }
-std::u16string CannotOpenTemplateFileMessage() { return LoadString(kIdsCannotOpenFile); }
+std::u16string NotATemplateFileMessage() {
+  return u"This is not a valid template file.";
+}
+std::u16string CannotOpenTemplateFileMessage() {
+  return LoadString(kIdsCannotOpenFile);
+}
 
 // --- export and import ---------------------------------------------------------------------
 
-bool ExportTemplates(const std::filesystem::path& path, const std::vector<const CTemplate*>& templates,
-                     std::u16string* message) {
+bool ExportTemplates(const std::filesystem::path& path,
+                     const std::vector<const CTemplate*>& templates, std::u16string* message) {
   try {
     PTextFile file;
     file.SetEncoding(PTextFile::kUtf8);
@@ -171,7 +183,8 @@ std::optional<std::vector<CImportedTemplate>> ReadTemplateFile(const std::filesy
       if (line.starts_with(kSymbolLinePrefix)) {
         if (result.empty()) continue;
         CTemplate& last = *result.back().tmpl;
-        if (std::optional<std::vector<uint8_t>> icon = ParseHexBytes(line); icon && !icon->empty()) {
+        if (std::optional<std::vector<uint8_t>> icon = ParseHexBytes(line);
+            icon && !icon->empty()) {
           last.m_icon = std::move(*icon);
         } else {
           last.m_icon.clear();
@@ -193,7 +206,8 @@ std::optional<std::vector<CImportedTemplate>> ReadTemplateFile(const std::filesy
   }
   // A custom symbol whose icon line is missing falls back to symbol 0.
   for (CImportedTemplate& imported : result) {
-    if (imported.tmpl->m_symbol == kSymbolCustom && imported.tmpl->m_icon.empty()) imported.tmpl->m_symbol = 0;
+    if (imported.tmpl->m_symbol == kSymbolCustom && imported.tmpl->m_icon.empty())
+      imported.tmpl->m_symbol = 0;
   }
   return result;
 }

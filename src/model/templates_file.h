@@ -50,7 +50,8 @@ std::u16string CannotOpenTemplateFileMessage();
 
 // Writes the templates to path. False with a message when the file cannot be
 // written.
-bool ExportTemplates(const std::filesystem::path& path, const std::vector<const CTemplate*>& templates,
+bool ExportTemplates(const std::filesystem::path& path,
+                     const std::vector<const CTemplate*>& templates,
                      std::u16string* message = nullptr);
 
 // A template read from an export file, as the import list shows it.

@@ -22,10 +22,14 @@ constexpr FileTime kShowPasswordTicks = 5 * kFileTimeTicksPerSecond;
 
 int32_t TextButtonBitmap(int32_t state) {
   switch (state) {
-    case 0: return 136;
-    case 1: return 140;
-    case 2: return 137;
-    default: return -1;
+    case 0:
+      return 136;
+    case 1:
+      return 140;
+    case 2:
+      return 137;
+    default:
+      return -1;
   }
 }
 
@@ -33,11 +37,17 @@ int32_t TextButtonBitmap(int32_t state) {
 
 // --- CValueObject -------------------------------------------------------------
 
-SecureString CValueObject::GetValue() const { return DecryptText(m_pCrypt, m_value); }
+SecureString CValueObject::GetValue() const {
+  return DecryptText(m_pCrypt, m_value);
+}
 
-void CValueObject::SetValue(std::u16string_view value) { m_value = EncryptText(m_pCrypt, value); }
+void CValueObject::SetValue(std::u16string_view value) {
+  m_value = EncryptText(m_pCrypt, value);
+}
 
-void CValueObject::SerializeOwn(CArchive& ar, uint32_t) { m_value.Serialize(ar); }
+void CValueObject::SerializeOwn(CArchive& ar, uint32_t) {
+  m_value.Serialize(ar);
+}
 
 void CValueObject::CopyFrom(const CDataObject& other) {
   CDataObject::CopyFrom(other);
@@ -76,7 +86,8 @@ void CSingleText::SetGeneratorSettings(std::unique_ptr<CPWGenData> settings) {
 }
 
 bool CSingleText::IsPasswordShown(FileTime now) const {
-  return m_password && m_displayUntil != 0 && (m_displayUntil == kDisplayUntilSwitchedOff || now < m_displayUntil);
+  return m_password && m_displayUntil != 0 &&
+         (m_displayUntil == kDisplayUntilSwitchedOff || now < m_displayUntil);
 }
 
 void CSingleText::SerializeOwn(CArchive& ar, uint32_t schema) {
@@ -110,7 +121,9 @@ bool CSingleText::Equals(const CDataObject& other, uint32_t flags) const {
   return m_password == static_cast<const CSingleText&>(other).m_password;
 }
 
-std::u16string CSingleText::GetDefaultCommandText() const { return FormatWithLabel(ids::kCommandCopyText); }
+std::u16string CSingleText::GetDefaultCommandText() const {
+  return FormatWithLabel(ids::kCommandCopyText);
+}
 
 std::vector<int32_t> CSingleText::GetActions(bool withoutShow) const {
   std::vector<int32_t> actions{kActionCopy, kActionEdit, kActionDrag};
@@ -123,9 +136,13 @@ int32_t CSingleText::GetActionImage(int32_t action) const {
   return CValueObject::GetActionImage(action);
 }
 
-int32_t CSingleText::GetButtonBitmap(int32_t state) const { return TextButtonBitmap(state); }
+int32_t CSingleText::GetButtonBitmap(int32_t state) const {
+  return TextButtonBitmap(state);
+}
 
-int32_t CSingleText::GetDisplayState() const { return IsPasswordShown() ? 4 : 0; }
+int32_t CSingleText::GetDisplayState() const {
+  return IsPasswordShown() ? 4 : 0;
+}
 
 std::u16string CSingleText::GetActionTip(int32_t action) const {
   if (action == kActionShowPassword && IsPasswordShown()) return LoadString(ids::kTipHidePassword);
@@ -161,11 +178,17 @@ int32_t CSingleText::DoAction(int32_t action, IDataObjectHost& host) {
 
 // --- CMultiText -------------------------------------------------------------------
 
-std::u16string CMultiText::GetDefaultCommandText() const { return FormatWithLabel(ids::kCommandCopyMemo); }
+std::u16string CMultiText::GetDefaultCommandText() const {
+  return FormatWithLabel(ids::kCommandCopyMemo);
+}
 
-std::vector<int32_t> CMultiText::GetActions(bool) const { return {kActionCopy, kActionEdit, kActionDrag}; }
+std::vector<int32_t> CMultiText::GetActions(bool) const {
+  return {kActionCopy, kActionEdit, kActionDrag};
+}
 
-int32_t CMultiText::GetButtonBitmap(int32_t state) const { return TextButtonBitmap(state); }
+int32_t CMultiText::GetButtonBitmap(int32_t state) const {
+  return TextButtonBitmap(state);
+}
 
 int32_t CMultiText::DoAction(int32_t action, IDataObjectHost& host) {
   switch (action) {
@@ -181,16 +204,24 @@ int32_t CMultiText::DoAction(int32_t action, IDataObjectHost& host) {
 
 // --- CURLText ----------------------------------------------------------------------
 
-std::u16string CURLText::GetDefaultCommandText() const { return FormatWithLabel(ids::kCommandOpen); }
+std::u16string CURLText::GetDefaultCommandText() const {
+  return FormatWithLabel(ids::kCommandOpen);
+}
 
-std::vector<int32_t> CURLText::GetActions(bool) const { return {kActionOpenURL, kActionEdit, kActionDrag}; }
+std::vector<int32_t> CURLText::GetActions(bool) const {
+  return {kActionOpenURL, kActionEdit, kActionDrag};
+}
 
 int32_t CURLText::GetButtonBitmap(int32_t state) const {
   switch (state) {
-    case 0: return 138;
-    case 1: return 140;
-    case 2: return 137;
-    default: return -1;
+    case 0:
+      return 138;
+    case 1:
+      return 140;
+    case 2:
+      return 137;
+    default:
+      return -1;
   }
 }
 
@@ -223,7 +254,9 @@ void CMessageText::CopyFrom(const CDataObject& other) {
   if (auto* message = DynamicDowncast<CMessageText>(&other)) m_storedValue = message->m_storedValue;
 }
 
-std::vector<int32_t> CMessageText::GetActions(bool) const { return {kActionDelete}; }
+std::vector<int32_t> CMessageText::GetActions(bool) const {
+  return {kActionDelete};
+}
 
 int32_t CMessageText::DoAction(int32_t action, IDataObjectHost&) {
   return action == kActionDelete ? kActionResultDeleteObject : kActionResultNone;

@@ -25,7 +25,9 @@ constexpr size_t kMaxClassNameLength = 63;
 
 }  // namespace
 
-CArchive::CArchive() : m_mode(Mode::Store) { m_out.reserve(4096); }
+CArchive::CArchive() : m_mode(Mode::Store) {
+  m_out.reserve(4096);
+}
 
 CArchive::CArchive(std::span<const uint8_t> data) : m_mode(Mode::Load), m_in(data) {
   m_loadTable.resize(1);  // index 0 = null
@@ -148,7 +150,8 @@ uint16_t CArchive::ReadWord() {
 uint32_t CArchive::ReadDword() {
   RequireLoading();
   Need(4);
-  const uint32_t v = static_cast<uint32_t>(m_in[m_pos]) | (static_cast<uint32_t>(m_in[m_pos + 1]) << 8) |
+  const uint32_t v = static_cast<uint32_t>(m_in[m_pos]) |
+                     (static_cast<uint32_t>(m_in[m_pos + 1]) << 8) |
                      (static_cast<uint32_t>(m_in[m_pos + 2]) << 16) |
                      (static_cast<uint32_t>(m_in[m_pos + 3]) << 24);
   m_pos += 4;
@@ -342,8 +345,8 @@ CArchive::ObjectHeader CArchive::ReadObjectHeader(const CRuntimeClass& expected)
     }
     const uint32_t index = tag & ~kBigClassTag;
     if (index == 0 || index >= m_loadTable.size()) {
-      Fail(CArchiveException::Kind::BadIndex, "reference to an unknown object (index " +
-                                                  std::to_string(index) + ")");
+      Fail(CArchiveException::Kind::BadIndex,
+           "reference to an unknown object (index " + std::to_string(index) + ")");
     }
     const LoadSlot& slot = m_loadTable[index];
     if (!(tag & kBigClassTag)) {
@@ -353,8 +356,8 @@ CArchive::ObjectHeader CArchive::ReadObjectHeader(const CRuntimeClass& expected)
       }
       if (!slot.object->IsKindOf(expected)) {
         Fail(CArchiveException::Kind::BadClass,
-             "object of class " + std::string(slot.object->GetRuntimeClass().Name()) +
-                 " where " + std::string(expected.Name()) + " was expected");
+             "object of class " + std::string(slot.object->GetRuntimeClass().Name()) + " where " +
+                 std::string(expected.Name()) + " was expected");
       }
       header.kind = HeaderKind::BackReference;
       header.object = slot.object;

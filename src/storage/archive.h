@@ -82,7 +82,7 @@ class CArchive {
   void WriteWord(uint16_t v);
   void WriteDword(uint32_t v);
   void WriteInt32(int32_t v) { WriteDword(static_cast<uint32_t>(v)); }
-  void WriteFiletime(uint64_t v);  // low DWORD, then high DWORD
+  void WriteFiletime(uint64_t v);   // low DWORD, then high DWORD
   void WriteCount(uint32_t count);  // WORD when <= 0xFFFE, else WORD 0xFFFF + DWORD
   void WriteRaw(std::span<const uint8_t> bytes);
   void WriteBytes(std::span<const uint8_t> bytes);  // COUNT, then the bytes
@@ -153,9 +153,9 @@ class CArchive {
   enum class HeaderKind { Null, BackReference, NewObject };
   struct ObjectHeader {
     HeaderKind kind = HeaderKind::Null;
-    CObject* object = nullptr;          // BackReference: the object
+    CObject* object = nullptr;           // BackReference: the object
     const CRuntimeClass* cls = nullptr;  // NewObject: its class (already checked against expected)
-    uint32_t schema = kNoSchema;        // NewObject: the schema of that class in this stream
+    uint32_t schema = kNoSchema;         // NewObject: the schema of that class in this stream
   };
   // Reads null / back-reference / class of a new object; checks the class (or
   // the back-referenced object's class) against expected. For NewObject the
@@ -285,9 +285,9 @@ class CArchive {
 
  private:
   struct LoadSlot {
-    CObject* object = nullptr;            // set for objects
-    const CRuntimeClass* cls = nullptr;   // set for classes
-    uint32_t schema = kNoSchema;          // classes: stored schema
+    CObject* object = nullptr;           // set for objects
+    const CRuntimeClass* cls = nullptr;  // set for classes
+    uint32_t schema = kNoSchema;         // classes: stored schema
   };
 
   [[noreturn]] void ThrowEndOfFile() const;

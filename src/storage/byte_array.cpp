@@ -6,6 +6,8 @@ namespace quillock {
 
 QUILLOCK_IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 
-void CByteArray::Serialize(CArchive& ar) { ar.XferBytes(m_bytes); }
+void CByteArray::Serialize(CArchive& ar) {
+  ar.XferBytes(m_bytes);
+}
 
 }  // namespace quillock

@@ -18,7 +18,9 @@ namespace {
 
 constexpr size_t kMasterKeyRecordSize = 22;
 
-size_t RoundUp(size_t n, size_t block) { return (n + block - 1) / block * block; }
+size_t RoundUp(size_t n, size_t block) {
+  return (n + block - 1) / block * block;
+}
 
 // Decrypts the whole blocks of a stored value into a secure buffer; a damaged
 // value with a partial last block loses that block. Empty when nothing is left.
@@ -73,7 +75,9 @@ void RegisterStorageClasses() {
 
 CCryptObject::CCryptObject() = default;
 
-CCryptObject::~CCryptObject() { Clear(); }
+CCryptObject::~CCryptObject() {
+  Clear();
+}
 
 void CCryptObject::NewSalt() {
   // Random rather than derived from the clock; the value only has to be

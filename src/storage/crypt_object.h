@@ -102,7 +102,8 @@ class CCryptObject : public CObject {
   SecureString DecryptText(std::span<const uint8_t> bytes) const;
   // The same text as a view into scratch, valid until scratch is reused or
   // destroyed; for scans that look at a value and forget it.
-  std::u16string_view DecryptTextView(std::span<const uint8_t> bytes, DecryptScratch& scratch) const;
+  std::u16string_view DecryptTextView(std::span<const uint8_t> bytes,
+                                      DecryptScratch& scratch) const;
   std::vector<uint8_t> EncryptBytes(std::span<const uint8_t> plain) const;
   // The same, then overwrites the source with zeros.
   std::vector<uint8_t> EncryptBytesAndWipe(std::span<uint8_t> plain) const;

@@ -22,14 +22,19 @@ void CheckKey(size_t have, size_t need) {
 
 }  // namespace
 
-uint8_t NoPasswordKeyByte() { return g_noPasswordKeyByte.load(); }
-void SetNoPasswordKeyByte(uint8_t value) { g_noPasswordKeyByte.store(value); }
+uint8_t NoPasswordKeyByte() {
+  return g_noPasswordKeyByte.load();
+}
+void SetNoPasswordKeyByte(uint8_t value) {
+  g_noPasswordKeyByte.store(value);
+}
 
 CEncAlgorithm::~CEncAlgorithm() = default;
 
 // --- Blowfish -------------------------------------------------------------------
 
-CAlgorithmBlowFish::CAlgorithmBlowFish() : m_cipher(Botan::BlockCipher::create_or_throw("Blowfish")) {}
+CAlgorithmBlowFish::CAlgorithmBlowFish()
+    : m_cipher(Botan::BlockCipher::create_or_throw("Blowfish")) {}
 CAlgorithmBlowFish::~CAlgorithmBlowFish() = default;
 
 void CAlgorithmBlowFish::KeyCipher(const uint8_t* key, size_t length) {
@@ -38,7 +43,9 @@ void CAlgorithmBlowFish::KeyCipher(const uint8_t* key, size_t length) {
   m_cipher->set_key(m_key.data(), m_key.size());
 }
 
-void CAlgorithmBlowFish::SetKey(const uint8_t* key, size_t length) { KeyCipher(key, length); }
+void CAlgorithmBlowFish::SetKey(const uint8_t* key, size_t length) {
+  KeyCipher(key, length);
+}
 
 void CAlgorithmBlowFish::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const {
   if (length == 0 || length % 8 != 0) {

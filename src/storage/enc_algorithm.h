@@ -33,7 +33,9 @@ enum CipherType : uint32_t {
 };
 
 // The "Encryption:" combo lists types 2..5; its position plus 2 is the type.
-constexpr uint32_t CipherTypeFromComboIndex(int index) { return static_cast<uint32_t>(index + 2); }
+constexpr uint32_t CipherTypeFromComboIndex(int index) {
+  return static_cast<uint32_t>(index + 2);
+}
 
 class CEncAlgorithm {
  public:

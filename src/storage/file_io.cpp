@@ -36,9 +36,9 @@ CFileException::Kind KindOfErrno(int error) {
 }
 
 [[noreturn]] void ThrowErrno(const char* action, const fs::path& path, int error) {
-  throw CFileException(KindOfErrno(error), path, error,
-                       std::string("Cannot ") + action + " \"" + path.string() +
-                           "\": " + std::strerror(error));
+  throw CFileException(
+      KindOfErrno(error), path, error,
+      std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
 }
 
 [[noreturn]] void ThrowInUse(const char* action, const fs::path& path) {
@@ -141,7 +141,8 @@ class FdSink : public CFileSink {
 
 }  // namespace
 
-CFileException::CFileException(Kind kind, fs::path path, int errorNumber, const std::string& message)
+CFileException::CFileException(Kind kind, fs::path path, int errorNumber,
+                               const std::string& message)
     : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_errno(errorNumber) {}
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
@@ -189,7 +190,8 @@ std::vector<uint8_t> CFileLock::ReadContents() const {
 // --- save -------------------------------------------------------------------------
 
 void SaveFileAtomically(const fs::path& path, std::span<const uint8_t> contents, CFileLock* lock) {
-  SaveFileAtomically(path, [contents](CFileSink& sink) { sink.Write(contents); }, lock);
+  SaveFileAtomically(
+      path, [contents](CFileSink& sink) { sink.Write(contents); }, lock);
 }
 
 void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink&)>& writer,

@@ -34,7 +34,8 @@ class CFileException : public std::runtime_error {
     DiskFull,
   };
   // what() reads e.g. "Cannot save \"/home/a/x.kvault\": the file is in use by another program".
-  CFileException(Kind kind, std::filesystem::path path, int errorNumber, const std::string& message);
+  CFileException(Kind kind, std::filesystem::path path, int errorNumber,
+                 const std::string& message);
   Kind GetKind() const { return m_kind; }
   const std::filesystem::path& GetPath() const { return m_path; }
   int GetErrno() const { return m_errno; }  // 0 when not from a system call

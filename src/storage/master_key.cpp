@@ -43,7 +43,8 @@ SecureBytes CMasterKey::DeriveKey(size_t length, uint32_t salt) const {
   if (salt != 0) {
     auto sha1 = Botan::HashFunction::create_or_throw("SHA-1");
     const uint8_t saltBytes[4] = {static_cast<uint8_t>(salt), static_cast<uint8_t>(salt >> 8),
-                                  static_cast<uint8_t>(salt >> 16), static_cast<uint8_t>(salt >> 24)};
+                                  static_cast<uint8_t>(salt >> 16),
+                                  static_cast<uint8_t>(salt >> 24)};
     sha1->update(m_digest.data(), m_digest.size());
     sha1->update(saltBytes, sizeof saltBytes);
     sha1->final(h.data());

@@ -39,7 +39,8 @@ class CMasterKey {
 
   // Same flag (low byte), type and digest.
   friend bool operator==(const CMasterKey& a, const CMasterKey& b) {
-    return (a.m_hasKey & 0xFF) == (b.m_hasKey & 0xFF) && a.m_type == b.m_type && a.m_digest == b.m_digest;
+    return (a.m_hasKey & 0xFF) == (b.m_hasKey & 0xFF) && a.m_type == b.m_type &&
+           a.m_digest == b.m_digest;
   }
 
   // Raw access for the master key record.

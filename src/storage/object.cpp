@@ -25,7 +25,9 @@ const CRuntimeClass& CObject::ClassInfo() {
   return info;
 }
 
-const CRuntimeClass& CObject::GetRuntimeClass() const { return ClassInfo(); }
+const CRuntimeClass& CObject::GetRuntimeClass() const {
+  return ClassInfo();
+}
 
 void CObject::Serialize(CArchive&) {}
 

@@ -36,9 +36,9 @@ class CObject;
 constexpr uint32_t kNoSchema = 0xFFFFFFFFu;
 
 struct CRuntimeClass {
-  const char* className;         // full class name, ASCII, e.g. "CEntry"
-  uint32_t schema;               // schema written; kNoSchema for abstract classes
-  const CRuntimeClass* base;     // null only for CObject
+  const char* className;                 // full class name, ASCII, e.g. "CEntry"
+  uint32_t schema;                       // schema written; kNoSchema for abstract classes
+  const CRuntimeClass* base;             // null only for CObject
   std::unique_ptr<CObject> (*create)();  // null for abstract classes
 
   std::string_view Name() const { return className; }
@@ -84,25 +84,27 @@ std::string_view ExpandShortClassName(std::string_view name);
 
 }  // namespace quillock
 
-#define QUILLOCK_DECLARE_DYNAMIC(class_name)                    \
- public:                                                        \
-  static const ::quillock::CRuntimeClass& ClassInfo();          \
+#define QUILLOCK_DECLARE_DYNAMIC(class_name)           \
+ public:                                               \
+  static const ::quillock::CRuntimeClass& ClassInfo(); \
   const ::quillock::CRuntimeClass& GetRuntimeClass() const override;
 
 #define QUILLOCK_DECLARE_SERIAL(class_name) QUILLOCK_DECLARE_DYNAMIC(class_name)
 
 #define QUILLOCK_IMPLEMENT_RUNTIME_CLASS_(class_name, base_name, schema_value, factory) \
-  const ::quillock::CRuntimeClass& class_name::ClassInfo() {                           \
-    static const ::quillock::CRuntimeClass info{#class_name, schema_value,             \
-                                                &base_name::ClassInfo(), factory};     \
-    return info;                                                                       \
-  }                                                                                    \
-  const ::quillock::CRuntimeClass& class_name::GetRuntimeClass() const { return ClassInfo(); }
+  const ::quillock::CRuntimeClass& class_name::ClassInfo() {                            \
+    static const ::quillock::CRuntimeClass info{#class_name, schema_value,              \
+                                                &base_name::ClassInfo(), factory};      \
+    return info;                                                                        \
+  }                                                                                     \
+  const ::quillock::CRuntimeClass& class_name::GetRuntimeClass() const {                \
+    return ClassInfo();                                                                 \
+  }
 
 #define QUILLOCK_IMPLEMENT_DYNAMIC(class_name, base_name) \
   QUILLOCK_IMPLEMENT_RUNTIME_CLASS_(class_name, base_name, ::quillock::kNoSchema, nullptr)
 
-#define QUILLOCK_IMPLEMENT_SERIAL(class_name, base_name, schema_value)                      \
-  QUILLOCK_IMPLEMENT_RUNTIME_CLASS_(                                                         \
-      class_name, base_name, schema_value,                                                   \
+#define QUILLOCK_IMPLEMENT_SERIAL(class_name, base_name, schema_value) \
+  QUILLOCK_IMPLEMENT_RUNTIME_CLASS_(                                   \
+      class_name, base_name, schema_value,                             \
       []() -> std::unique_ptr<::quillock::CObject> { return std::make_unique<class_name>(); })

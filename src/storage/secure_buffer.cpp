@@ -105,7 +105,9 @@ void SecureWipe(std::vector<uint8_t>& bytes) {
   bytes.clear();
 }
 
-void SecureWipe(std::span<uint8_t> bytes) { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
+void SecureWipe(std::span<uint8_t> bytes) {
+  Botan::secure_scrub_memory(bytes.data(), bytes.size());
+}
 
 SecureBytes ToSecureBytes(std::span<const uint8_t> bytes) {
   return SecureBytes(bytes.begin(), bytes.end());

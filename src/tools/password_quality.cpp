@@ -13,11 +13,11 @@ namespace quillock {
 namespace {
 
 // String ids of the meter's texts.
-constexpr uint32_t kIdYearsExp = 20239;     // "%.0g years"
-constexpr uint32_t kIdYears = 20240;        // "%1 year[s||s]"
-constexpr uint32_t kIdDays = 20241;         // "%1 day[s||s]"
-constexpr uint32_t kIdHours = 20242;        // "%1 hour[s||s]"
-constexpr uint32_t kIdSeconds = 20243;      // "%1 second[s||s]"
+constexpr uint32_t kIdYearsExp = 20239;  // "%.0g years"
+constexpr uint32_t kIdYears = 20240;     // "%1 year[s||s]"
+constexpr uint32_t kIdDays = 20241;      // "%1 day[s||s]"
+constexpr uint32_t kIdHours = 20242;     // "%1 hour[s||s]"
+constexpr uint32_t kIdSeconds = 20243;   // "%1 second[s||s]"
 constexpr uint32_t kIdNoPassword = 20244;
 constexpr uint32_t kIdYourPassword = 20245;
 constexpr uint32_t kIdTooShort = 20246;
@@ -83,7 +83,9 @@ double CPasswordQuality::GetYears() const {
          kGuessesPerYear;
 }
 
-std::u16string CPasswordQuality::GetTimeText() const { return TimeText(GetYears()); }
+std::u16string CPasswordQuality::GetTimeText() const {
+  return TimeText(GetYears());
+}
 
 std::u16string CPasswordQuality::TimeText(double years) {
   if (years >= 100000000.0) {
@@ -130,14 +132,20 @@ std::vector<PasswordTipLine> CPasswordQuality::GetTips() const {
   return lines;
 }
 
-int CPasswordQuality::PartLeft(int part, int width) { return MulDiv(part, width - 1, 3); }
+int CPasswordQuality::PartLeft(int part, int width) {
+  return MulDiv(part, width - 1, 3);
+}
 
-int CPasswordQuality::PartRight(int part, int width) { return MulDiv(part + 1, width - 1, 3) + 1; }
+int CPasswordQuality::PartRight(int part, int width) {
+  return MulDiv(part + 1, width - 1, 3) + 1;
+}
 
 bool CPasswordQuality::PartLit(int part, int quality) {
   return MulDiv(part, 100, 3) <= quality && quality <= MulDiv(part + 1, 100, 3);
 }
 
-int CPasswordQuality::MarkerX(int quality, int width) { return MulDiv(quality, width - 6, 100) + 1; }
+int CPasswordQuality::MarkerX(int quality, int width) {
+  return MulDiv(quality, width - 6, 100) + 1;
+}
 
 }  // namespace quillock

@@ -37,7 +37,8 @@ struct Screen {
     desktop.SetVisible(hidden, false);
 
     // This program's window, above a second dialog that it partly covers.
-    WindowHandle own = desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
+    WindowHandle own =
+        desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
     desktop.SetRect(own, 600, 0, 200, 200);
     Add("ownEdit", desktop.AddControl(own, u"Edit", 1001), 610, 10, 100, 20);
     WindowHandle second = desktop.AddWindow(u"Second", u"#32770");
@@ -87,8 +88,7 @@ TEST(TextDrop, OnlyARecognisedTextFieldOfAnotherProgramTakesTheText) {
     EXPECT_EQ(DropTextOnControl(screen.desktop, c.x, c.y, secret), expected);
     for (const auto& [name, control] : screen.controls) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(screen.desktop.Text(control),
-                expected && name == c.target ? secret : before[name]);
+      EXPECT_EQ(screen.desktop.Text(control), expected && name == c.target ? secret : before[name]);
     }
   }
 }

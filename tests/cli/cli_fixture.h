@@ -50,8 +50,8 @@ class CliFixture : public ::testing::Test {
     std::ofstream(dir / "in") << input;
     std::string command = ShellQuote(QUILLOCK_CLI);
     for (const auto& a : args) command += " " + ShellQuote(a);
-    command += " < " + ShellQuote((dir / "in").string()) + " > " + ShellQuote((dir / "out").string()) +
-               " 2> " + ShellQuote((dir / "err").string());
+    command += " < " + ShellQuote((dir / "in").string()) + " > " +
+               ShellQuote((dir / "out").string()) + " 2> " + ShellQuote((dir / "err").string());
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
   }

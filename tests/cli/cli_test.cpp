@@ -96,8 +96,9 @@ TEST_F(CliTest, WrongPasswordIsOneLine) {
 
 TEST_F(CliTest, AddEntriesAndFolders) {
   Create();
-  Result r = Run({"add", file, "Work | Mail", "--field", "User=me", "--password", "PIN", "--field=Note=a=b"},
-                 "pw\n1234\n");
+  Result r = Run(
+      {"add", file, "Work | Mail", "--field", "User=me", "--password", "PIN", "--field=Note=a=b"},
+      "pw\n1234\n");
   ASSERT_EQ(r.status, 0) << r.err;
   r = Run({"add", file, "Work / Empty", "--folder"}, "pw\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -130,7 +131,8 @@ TEST_F(CliTest, ExportJson) {
   EXPECT_NE(r.err.find("not encrypted"), std::string::npos);
   EXPECT_EQ(r.out.rfind("{\"format\":43,\"cipher\":4,", 0), 0u) << r.out.substr(0, 80);
   EXPECT_NE(r.out.find("\"name\":\"Mail\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"class\":\"CSingleText\",\"kind\":1,\"label\":\"Pass\",\"value\":\"\\\"quoted\\\"\\\\\","
+  EXPECT_NE(r.out.find("\"class\":\"CSingleText\",\"kind\":1,\"label\":\"Pass\",\"value\":"
+                       "\"\\\"quoted\\\"\\\\\","
                        "\"password\":true"),
             std::string::npos)
       << r.out;
@@ -148,15 +150,15 @@ TEST_F(CliTest, ExportJson) {
 }
 
 TEST_F(CliTest, BadUsage) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {},
-           {"frobnicate"},
-           {"info"},
-           {"create", file, "--cipher", "rot13"},
-           {"ls", file, "--unknown"},
-           {"export", file},
-           {"export", file, "--format", "xml"},
-           {"show", file}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"frobnicate"},
+                                             {"info"},
+                                             {"create", file, "--cipher", "rot13"},
+                                             {"ls", file, "--unknown"},
+                                             {"export", file},
+                                             {"export", file, "--format", "xml"},
+                                             {"show", file}}) {
     EXPECT_EQ(Run(args, "pw\n").status, 2) << (args.empty() ? "" : args[0]);
   }
   EXPECT_EQ(Run({"help"}).status, 0);

@@ -34,8 +34,10 @@ TEST_F(CliFeaturesTest, SearchListsMatchingEntriesInTreeOrder) {
   const std::vector<Case> cases = {
       {{}, "pin", "Online Banking | My Bank | PIN card\n"},
       {{}, "donald", ""},  // values need --data
-      {{"--data"}, "donald",
-       "Internet | Hotmail\nInternet | eBay\nOnline Banking | My Bank | Access\nOnline Banking | My Bank | PIN card\n"},
+      {{"--data"},
+       "donald",
+       "Internet | Hotmail\nInternet | eBay\nOnline Banking | My Bank | Access\nOnline Banking | "
+       "My Bank | PIN card\n"},
       {{"--data"}, "Gm4hXe9", ""},  // a password value needs --passwords
       {{"--passwords"}, "Gm4hXe9", "Online Banking | My Bank | Access\n"},
       {{"--case"}, "PIN card", "Online Banking | My Bank | PIN card\n"},
@@ -84,7 +86,8 @@ TEST_F(CliFeaturesTest, EmbedExtractAndAttach) {
 TEST_F(CliFeaturesTest, ExpiringWithNothingDue) {
   const Result r = Run({"expiring", file});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Expired Entries\nEntry\tExpired since\n\nExpiring Entries\nEntry\tExpires in\n");
+  EXPECT_EQ(r.out,
+            "Expired Entries\nEntry\tExpired since\n\nExpiring Entries\nEntry\tExpires in\n");
 }
 
 }  // namespace

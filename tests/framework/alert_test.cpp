@@ -41,9 +41,12 @@ TEST(ParseAlert, IconsLinesAndButtonDefaults) {
     std::u16string_view text;
     uint16_t icon;  // 0: no icon item
   } cases[] = {
-      {u"[!][a][OK]", kAlertIconExclamation}, {u"[?][a][OK]", kAlertIconQuestion},
-      {u"[*][a][OK]", kAlertIconStop},        {u"[i][a][OK]", kAlertIconInformation},
-      {u"[128][a][OK]", 128},                 {u"[0][a][OK]", 0},
+      {u"[!][a][OK]", kAlertIconExclamation},
+      {u"[?][a][OK]", kAlertIconQuestion},
+      {u"[*][a][OK]", kAlertIconStop},
+      {u"[i][a][OK]", kAlertIconInformation},
+      {u"[128][a][OK]", 128},
+      {u"[0][a][OK]", 0},
       {u"[][a][OK]", 0},
   };
   for (const Case& c : cases) {
@@ -82,8 +85,8 @@ TEST(ParseAlert, IconsLinesAndButtonDefaults) {
 }
 
 TEST(ParseAlert, ControlLettersKindsArgumentsAndNumbers) {
-  auto alert = ParseAlert(u"[?S a|?5,30d b|?l c|?W d|?F e|?2,3A f|?40B g|?C h|?r i|?9T left %1][OK]",
-                          true);
+  auto alert =
+      ParseAlert(u"[?S a|?5,30d b|?l c|?W d|?F e|?2,3A f|?40B g|?C h|?r i|?9T left %1][OK]", true);
   ASSERT_TRUE(alert.has_value());
   struct Expected {
     uint32_t kindFlags;
@@ -142,14 +145,8 @@ TEST(ParseAlert, InvalidTexts) {
   EXPECT_TRUE(ParseAlert(tooMany, false).has_value());
   tooMany.insert(1, u"one more|");
   std::u16string_view invalid[] = {
-      u"",
-      u"[only one group]",
-      u"no groups at all",
-      u"[text][?1,2Xlabel][OK]",
-      u"[?5][OK]",
-      u"[?5,][OK]",
-      u"[?-x][OK]",
-      u"[a][b][c][d][e]",
+      u"",          u"[only one group]", u"no groups at all", u"[text][?1,2Xlabel][OK]",
+      u"[?5][OK]",  u"[?5,][OK]",        u"[?-x][OK]",        u"[a][b][c][d][e]",
       u"[text][OK",
   };
   for (std::u16string_view text : invalid)

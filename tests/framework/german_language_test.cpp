@@ -39,7 +39,8 @@ std::vector<std::string> Conversions(std::string_view text) {
         break;
       }
     }
-    if (end < text.size() && std::string_view("diouxXcsSfeEgG").find(text[end]) != std::string_view::npos) {
+    if (end < text.size() &&
+        std::string_view("diouxXcsSfeEgG").find(text[end]) != std::string_view::npos) {
       tokens.emplace_back(text.substr(i, end + 1 - i));
       i = end;
     }
@@ -52,12 +53,14 @@ std::vector<std::string> Conversions(std::string_view text) {
 // number of branches of every bracket group, line feeds, tabs and accelerators.
 std::string Signature(const std::u16string& text) {
   std::string signature;
-  for (const std::string& conversion : Conversions(Utf16ToUtf8(text))) signature += conversion + " ";
+  for (const std::string& conversion : Conversions(Utf16ToUtf8(text)))
+    signature += conversion + " ";
   signature += "| groups";
   for (std::size_t open = text.find(u'['); open != std::u16string::npos;
        open = text.find(u'[', open + 1)) {
     std::size_t close = text.find(u']', open + 1);
-    std::u16string group = text.substr(open + 1, close == std::u16string::npos ? close : close - open - 1);
+    std::u16string group =
+        text.substr(open + 1, close == std::u16string::npos ? close : close - open - 1);
     signature += " " + std::to_string(std::count(group.begin(), group.end(), u'|') + 1);
     if (close == std::u16string::npos) break;
     open = close;

@@ -97,7 +97,9 @@ TEST_F(LanguageTest, EnglishLooksForNoFile) {
 
 TEST_F(LanguageTest, ListsInstalledLanguagesByTheirOwnName) {
   WriteLanguage("kvault07.lng", "1\tDeutsch\n");
-  WriteLanguage("kvault0c01.lng", "1\tFran\xC3\xA7" "ais (France)\n");
+  WriteLanguage("kvault0c01.lng",
+                "1\tFran\xC3\xA7"
+                "ais (France)\n");
   WriteLanguage("kvault10.lng", "1\tItaliano, ma con un nome molto lungo davvero\n");
   WriteLanguage("kvault0a.lng", "2\tno string 1\n");
   WriteLanguage("kvault00.lng", "1\tprimary zero\n");

@@ -77,7 +77,8 @@ TEST(PPositionFile, DamagedValuesAreReadAsFarAsValid) {
 TEST(DialogGeometry, SavingMakesPositionsRelativeToAnOwnerAndFlagsWorkAreas) {
   const PRect areas[] = {{0, 0, 1920, 1040}, {1920, 0, 3840, 1080}};
   PRect dialog{300, 200, 700, 500};
-  EXPECT_EQ(DialogPositionToSave(dialog, std::nullopt, areas), (DialogPosition{300, 200, 400, 300}));
+  EXPECT_EQ(DialogPositionToSave(dialog, std::nullopt, areas),
+            (DialogPosition{300, 200, 400, 300}));
   EXPECT_EQ(DialogPositionToSave(dialog, PRect{100, 100, 1000, 800}, areas),
             (DialogPosition{200, 100, 400, 300, true, true, true}));
   // Across the two monitors: within neither horizontally, within the second vertically.
@@ -89,20 +90,24 @@ TEST(DialogGeometry, RestoringFollowsTheOwnerKeepsFixedSizesAndStaysVisible) {
   const PRect areas[] = {{0, 0, 1920, 1040}};
   PRect current{0, 0, 320, 240};
   // A fixed-size dialog keeps its size and moves.
-  EXPECT_EQ(RestoredDialogRect({10, 20, 500, 400}, current, false, std::nullopt, std::nullopt, areas),
-            (PRect{10, 20, 330, 260}));
+  EXPECT_EQ(
+      RestoredDialogRect({10, 20, 500, 400}, current, false, std::nullopt, std::nullopt, areas),
+      (PRect{10, 20, 330, 260}));
   // A resizable one takes the stored size, raised to the minimum.
-  EXPECT_EQ(RestoredDialogRect({10, 20, 500, 100}, current, true, PPoint{300, 200}, std::nullopt, areas),
-            (PRect{10, 20, 510, 220}));
+  EXPECT_EQ(
+      RestoredDialogRect({10, 20, 500, 100}, current, true, PPoint{300, 200}, std::nullopt, areas),
+      (PRect{10, 20, 510, 220}));
   // Zero width keeps the current size.
   EXPECT_EQ(RestoredDialogRect({10, 20, 0, 400}, current, true, std::nullopt, std::nullopt, areas),
             (PRect{10, 20, 330, 260}));
   // Relative to an owner that has moved since: same offset from its new place.
   DialogPosition relative{50, 40, 320, 240, true, true, true};
-  EXPECT_EQ(RestoredDialogRect(relative, current, true, std::nullopt, PRect{500, 300, 1300, 900}, areas),
-            (PRect{550, 340, 870, 580}));
+  EXPECT_EQ(
+      RestoredDialogRect(relative, current, true, std::nullopt, PRect{500, 300, 1300, 900}, areas),
+      (PRect{550, 340, 870, 580}));
   // Flagged within the work area: pulled completely back in.
-  EXPECT_EQ(RestoredDialogRect(relative, current, true, std::nullopt, PRect{1800, 900, 2000, 1000}, areas),
+  EXPECT_EQ(RestoredDialogRect(relative, current, true, std::nullopt, PRect{1800, 900, 2000, 1000},
+                               areas),
             (PRect{1600, 800, 1920, 1040}));
   // Not flagged: only the caption row must be inside.
   DialogPosition loose{1800, 1030, 320, 240};

@@ -37,7 +37,8 @@ TEST(IniDocument, ValuesOfAnyTextRoundTrip) {
   };
   IniDocument doc;
   int n = 0;
-  for (const std::u16string& text : texts) doc.Set(u"S", u"K" + std::u16string(1, u'a' + n++), text);
+  for (const std::u16string& text : texts)
+    doc.Set(u"S", u"K" + std::u16string(1, u'a' + n++), text);
   const std::u16string awkwardKeys[] = {u"a=b", u"[x", u";c", u" spaced ", u"", u"\"q"};
   for (const std::u16string& key : awkwardKeys) doc.Set(u"Odd]Section", key, key + u"!");
 
@@ -131,13 +132,15 @@ TEST(PSettingsStore, StringsIntegersAndBinaryValuesPersist) {
   EXPECT_EQ(store.GetBinary(u"Templates", u"Symbol3").value(),
             (std::vector<uint8_t>{0, 1, 2, 0xFF, '\n', '='}));
   EXPECT_EQ(store.GetString(u"Templates", u"Symbol3_Size"), u"6");
-  EXPECT_EQ(store.Sections(), (std::vector<std::u16string>{u"Settings", u"Recent File List", u"Templates"}));
+  EXPECT_EQ(store.Sections(),
+            (std::vector<std::u16string>{u"Settings", u"Recent File List", u"Templates"}));
   EXPECT_EQ(store.Keys(u"Settings"), (std::vector<std::u16string>{u"SaveFile", u"Negative"}));
 
   EXPECT_TRUE(store.DeleteKey(u"Templates", u"Symbol3"));
   EXPECT_TRUE(store.Keys(u"Templates").empty());
   EXPECT_TRUE(store.DeleteSection(u"Recent File List"));
-  EXPECT_EQ(PSettingsStore(file).Sections(), (std::vector<std::u16string>{u"Settings", u"Templates"}));
+  EXPECT_EQ(PSettingsStore(file).Sections(),
+            (std::vector<std::u16string>{u"Settings", u"Templates"}));
 }
 
 TEST(PSettingsStore, IntegerTextsAndDamagedValues) {
@@ -146,14 +149,23 @@ TEST(PSettingsStore, IntegerTextsAndDamagedValues) {
     std::u16string_view text;
     int32_t expected;
   } cases[] = {
-      {u"42", 42},          {u" -7 ", -7},          {u"+3", 3},
-      {u"4294967295", -1},  {u"2147483648", INT32_MIN}, {u"-2147483648", INT32_MIN},
-      {u"4294967296", 99},  {u"-2147483649", 99},   {u"12abc", 99},
-      {u"", 99},            {u"abc", 99},           {u"99999999999", 99},
+      {u"42", 42},
+      {u" -7 ", -7},
+      {u"+3", 3},
+      {u"4294967295", -1},
+      {u"2147483648", INT32_MIN},
+      {u"-2147483648", INT32_MIN},
+      {u"4294967296", 99},
+      {u"-2147483649", 99},
+      {u"12abc", 99},
+      {u"", 99},
+      {u"abc", 99},
+      {u"99999999999", 99},
   };
   for (const Case& c : cases) {
     store.WriteString(u"S", u"K", c.text);
-    EXPECT_EQ(store.GetInt(u"S", u"K", 99), c.expected) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(store.GetInt(u"S", u"K", 99), c.expected)
+        << std::string(c.text.begin(), c.text.end());
   }
   store.WriteString(u"T", u"Icon", u"0102");  // checksum wrong
   EXPECT_FALSE(store.GetBinary(u"T", u"Icon").has_value());
@@ -167,7 +179,8 @@ TEST(PSettingsStore, IntegerTextsAndDamagedValues) {
 TEST(PSettingsStore, DamagedFileIsReadAsFarAsValidAndRewrittenClean) {
   TempDir dir;
   std::filesystem::path file = dir / "settings.ini";
-  WriteBytes(file, std::string("[Settings]\nLanguage=1031\ngarbage\x01\x02\n[\nSaveFile=x\0\0", 40));
+  WriteBytes(file,
+             std::string("[Settings]\nLanguage=1031\ngarbage\x01\x02\n[\nSaveFile=x\0\0", 40));
   PSettingsStore store(file);
   EXPECT_EQ(store.GetInt(u"Settings", u"Language", 0), 1031);
   EXPECT_TRUE(store.WriteInt(u"Settings", u"AutoLock", 1));
@@ -197,7 +210,8 @@ TEST(PSettingsStore, WritesOfTwoProcessesAreNotLost) {
       PSettingsStore store(file);
       bool ok = true;
       for (int w = 0; w < kWrites; ++w) {
-        std::u16string key = u"P" + std::u16string(1, u'0' + c) + u"_" + std::u16string(1, u'A' + w);
+        std::u16string key =
+            u"P" + std::u16string(1, u'0' + c) + u"_" + std::u16string(1, u'A' + w);
         ok = store.WriteInt(u"Race", key, w) && ok;
       }
       ::_exit(ok ? 0 : 1);
@@ -208,7 +222,8 @@ TEST(PSettingsStore, WritesOfTwoProcessesAreNotLost) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  EXPECT_EQ(PSettingsStore(file).Keys(u"Race").size(), static_cast<std::size_t>(kChildren * kWrites));
+  EXPECT_EQ(PSettingsStore(file).Keys(u"Race").size(),
+            static_cast<std::size_t>(kChildren * kWrites));
   // No temporary files are left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     std::string name = entry.path().filename().string();
@@ -222,7 +237,8 @@ TEST(PSettingsStore, BatchSavesOnceAndUnwritableFilesReportFailure) {
   PSettingsStore store(file);
   {
     PSettingsStore::Batch batch(store);
-    for (int i = 0; i < 32; ++i) store.WriteInt(u"Settings", u"Backup" + std::u16string(1, u'A' + i), i);
+    for (int i = 0; i < 32; ++i)
+      store.WriteInt(u"Settings", u"Backup" + std::u16string(1, u'A' + i), i);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(store.GetInt(u"Settings", u"BackupB", -1), 1);  // visible before the save
   }
@@ -232,8 +248,8 @@ TEST(PSettingsStore, BatchSavesOnceAndUnwritableFilesReportFailure) {
     std::filesystem::path locked = dir / "locked";
     std::filesystem::create_directory(locked);
     PSettingsStore readOnly(locked / "x.ini");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_FALSE(readOnly.WriteInt(u"S", u"K", 1));
     EXPECT_EQ(readOnly.GetInt(u"S", u"K", 0), 1);  // kept for this run
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
@@ -271,8 +287,10 @@ class SettingsLocationTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value] : m_saved) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     SetProgramPath({});
     SetAppSettings(nullptr);

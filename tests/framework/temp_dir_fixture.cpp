@@ -1,10 +1,10 @@
-#include "temp_dir.h"
-
 #include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "temp_dir.h"
 
 namespace quillock::test {
 

@@ -38,12 +38,20 @@ std::string Write(const std::filesystem::path& file, int encoding, std::u16strin
 TEST(PTextFile, WritesEachEncodingWithItsMarkAndLineEnds) {
   TempDir dir;
   std::filesystem::path file = dir / "out.txt";
-  EXPECT_EQ(Write(file, PTextFile::kUtf8, u"a\nb"), "\xEF\xBB\xBF" "a\r\nb");
-  EXPECT_EQ(Write(file, PTextFile::kUtf16LE, u"a\n\u20AC"), "\xFF\xFE" "a\0\r\0\n\0\xAC\x20"sv);
+  EXPECT_EQ(Write(file, PTextFile::kUtf8, u"a\nb"),
+            "\xEF\xBB\xBF"
+            "a\r\nb");
+  EXPECT_EQ(Write(file, PTextFile::kUtf16LE, u"a\n\u20AC"),
+            "\xFF\xFE"
+            "a\0\r\0\n\0\xAC\x20"sv);
   EXPECT_EQ(Write(file, PTextFile::kUtf16BE, u"a"), "\xFE\xFF\0a"sv);
-  EXPECT_EQ(Write(file, 0, u"x"), "\xFF\xFE" "x\0"sv);  // write-only default: UTF-16 LE
+  EXPECT_EQ(Write(file, 0, u"x"),
+            "\xFF\xFE"
+            "x\0"sv);  // write-only default: UTF-16 LE
   EXPECT_EQ(Write(file, PTextFile::kAnsi, u"\u00E4\u20AC\n\u4E2D"), "\xE4\x80\r\n?");
-  EXPECT_EQ(Write(file, PTextFile::kUtf8, u"1\n2\n", PTextFile::kLf), "\xEF\xBB\xBF" "1\n2\n");
+  EXPECT_EQ(Write(file, PTextFile::kUtf8, u"1\n2\n", PTextFile::kLf),
+            "\xEF\xBB\xBF"
+            "1\n2\n");
   EXPECT_EQ(Write(file, PTextFile::kAnsi, u"1\n2", PTextFile::kCr), "1\r2");
   // Characters beyond U+FFFF as one four-byte sequence; lone halves as three bytes.
   EXPECT_EQ(Write(file, PTextFile::kUtf8, u"\U0001F600|\xD800"),
@@ -69,10 +77,14 @@ TEST(PTextFile, ReadsEveryEncodingAndLineEndTheSame) {
     std::string_view bytes;
     int preset;
   } cases[] = {
-      {"\xEF\xBB\xBF" "first \xC3\xA4\r\n\r\nthird \xE2\x82\xAC"sv, 0},
+      {"\xEF\xBB\xBF"
+       "first \xC3\xA4\r\n\r\nthird \xE2\x82\xAC"sv,
+       0},
       {"first \xC3\xA4\n\nthird \xE2\x82\xAC\n"sv, PTextFile::kUtf8},
       {"first \xE4\r\rthird \x80\r"sv, 0},  // ANSI, lone CR line ends
-      {"\xFF\xFE" "f\0i\0r\0s\0t\0 \0\xE4\0\r\0\n\0\n\0t\0h\0i\0r\0d\0 \0\xAC\x20"sv, 0},
+      {"\xFF\xFE"
+       "f\0i\0r\0s\0t\0 \0\xE4\0\r\0\n\0\n\0t\0h\0i\0r\0d\0 \0\xAC\x20"sv,
+       0},
       {"\xFE\xFF\0f\0i\0r\0s\0t\0 \0\xE4\0\r\0\r\0t\0h\0i\0r\0d\0 \x20\xAC"sv, 0},
   };
   for (const Case& c : cases) {
@@ -113,7 +125,9 @@ TEST(PTextFile, AnsiLineEndsAreKeptForWritingThroughTheSameObject) {
 TEST(PTextFile, BufferAndStopCharacterReads) {
   TempDir dir;
   std::filesystem::path file = dir / "csv.txt";
-  WriteBytes(file, "\xEF\xBB\xBF" "ab,cd\r\nefghij");
+  WriteBytes(file,
+             "\xEF\xBB\xBF"
+             "ab,cd\r\nefghij");
   PTextFile text;
   text.Open(file, PTextFile::modeRead);
   std::u16string part;
@@ -175,7 +189,9 @@ TEST(PTextFile, ConversionErrorsCarryTheirCodeAndMessage) {
   }
 
   // A UTF-16 file cut inside a character.
-  WriteBytes(file, "\xFF\xFE" "a\0b"sv);
+  WriteBytes(file,
+             "\xFF\xFE"
+             "a\0b"sv);
   EXPECT_THROW(ReadLines(file), PFileException);
 }
 
@@ -229,7 +245,9 @@ TEST(PTextFile, OpenErrorsAndEncodingRules) {
   EXPECT_FALSE(PTextFile().SetEncoding(9));
 
   // A mark in the file wins over a preset encoding.
-  WriteBytes(dir / "le.txt", "\xFF\xFE" "a\0"sv);
+  WriteBytes(dir / "le.txt",
+             "\xFF\xFE"
+             "a\0"sv);
   text.Open(dir / "le.txt", PTextFile::modeRead);
   EXPECT_EQ(text.GetEncoding(), PTextFile::kUtf16LE);
   ASSERT_TRUE(text.ReadString(line));
@@ -242,11 +260,14 @@ TEST(PTextFile, OpenErrorsAndEncodingRules) {
   text.WriteString(u"a\n");
   text.Close();
   text.SetEncoding(PTextFile::kUtf8);
-  text.Open(dir / "app.txt", PTextFile::modeWrite | PTextFile::modeCreate | PTextFile::modeNoTruncate);
+  text.Open(dir / "app.txt",
+            PTextFile::modeWrite | PTextFile::modeCreate | PTextFile::modeNoTruncate);
   text.SeekToEnd();
   text.WriteString(u"b\n");
   text.Close();
-  EXPECT_EQ(ReadBytes(dir / "app.txt"), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(dir / "app.txt"),
+            "\xEF\xBB\xBF"
+            "a\r\nb\r\n");
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST_F(DataObjectTest, TextActionsThroughTheHost) {
   EXPECT_EQ(password->DoAction(kActionShowPassword, host), kActionResultDisplayChanged);
   EXPECT_EQ(password->GetDisplayState(), 4);
   EXPECT_EQ(password->GetActionImage(kActionShowPassword), 6);
-  EXPECT_EQ(password->GetActionTip(kActionShowPassword), u"Click to switch off the password display.");
+  EXPECT_EQ(password->GetActionTip(kActionShowPassword),
+            u"Click to switch off the password display.");
   EXPECT_EQ(password->DoAction(kActionShowPassword, host), kActionResultDisplayChanged);
   EXPECT_EQ(password->GetDisplayState(), 0);
   password->SetDisplayUntil(kDisplayUntilSwitchedOff);

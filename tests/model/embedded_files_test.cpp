@@ -1,6 +1,8 @@
 // Embedded files and file objects: embedding into the document, loading into
 // a file object, names that must stay inside their folder, and the icon taken
 // from a program's resources.
+#include "model/embedded_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "framework/string_table.h"
 #include "framework/unicode.h"
-#include "model/embedded_files.h"
 #include "model/file_icon.h"
 #include "model/file_object.h"
 #include "model/model_fixture.h"
@@ -41,8 +42,9 @@ struct Resource {
 
 // The resource section (type -> id -> one language -> data) at virtual address rva.
 std::vector<uint8_t> ResourceSection(std::vector<Resource> resources, uint32_t rva) {
-  std::sort(resources.begin(), resources.end(),
-            [](const Resource& a, const Resource& b) { return std::tie(a.type, a.id) < std::tie(b.type, b.id); });
+  std::sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) {
+    return std::tie(a.type, a.id) < std::tie(b.type, b.id);
+  });
   std::map<uint32_t, std::vector<size_t>> byType;
   for (size_t i = 0; i < resources.size(); ++i) byType[resources[i].type].push_back(i);
 
@@ -53,7 +55,8 @@ std::vector<uint8_t> ResourceSection(std::vector<Resource> resources, uint32_t r
     typeDir[type] = offset;
     offset += dirSize(list.size());
   }
-  std::vector<size_t> languageDir(resources.size()), dataEntry(resources.size()), data(resources.size());
+  std::vector<size_t> languageDir(resources.size()), dataEntry(resources.size()),
+      data(resources.size());
   for (size_t i = 0; i < resources.size(); ++i) languageDir[i] = offset, offset += dirSize(1);
   for (size_t i = 0; i < resources.size(); ++i) dataEntry[i] = offset, offset += 16;
   for (size_t i = 0; i < resources.size(); ++i) {
@@ -80,7 +83,8 @@ std::vector<uint8_t> ResourceSection(std::vector<Resource> resources, uint32_t r
       Put32(b, languageDir[i] + 20, static_cast<uint32_t>(dataEntry[i]));
       Put32(b, dataEntry[i], rva + static_cast<uint32_t>(data[i]));
       Put32(b, dataEntry[i] + 4, static_cast<uint32_t>(resources[i].data.size()));
-      std::copy(resources[i].data.begin(), resources[i].data.end(), b.begin() + static_cast<long>(data[i]));
+      std::copy(resources[i].data.begin(), resources[i].data.end(),
+                b.begin() + static_cast<long>(data[i]));
     }
     ++t;
   }
@@ -97,8 +101,8 @@ std::vector<uint8_t> PeFile(const std::vector<Resource>& resources) {
   Put32(b, 0x3C, 0x40);
   Put32(b, 0x40, 0x00004550);  // "PE\0\0"
   Put16(b, 0x44, 0x14C);
-  Put16(b, 0x46, 1);       // sections
-  Put16(b, 0x54, 0xE0);    // optional header size
+  Put16(b, 0x46, 1);     // sections
+  Put16(b, 0x54, 0xE0);  // optional header size
   const size_t optional = 0x58;
   Put16(b, optional, 0x10B);
   Put32(b, optional + 92, 16);  // data directories
@@ -134,7 +138,9 @@ std::vector<uint8_t> IconGroup(const std::vector<GroupImage>& images) {
   return b;
 }
 
-std::vector<uint8_t> IconImage(uint8_t marker) { return std::vector<uint8_t>(40, marker); }
+std::vector<uint8_t> IconImage(uint8_t marker) {
+  return std::vector<uint8_t>(40, marker);
+}
 
 constexpr uint32_t kIcon = 3, kGroup = 14;
 
@@ -146,9 +152,15 @@ TEST(FileIcon, ChoosesTheFirstSmallImageOfTheFirstGroupThatHasOne) {
   };
   const std::vector<Case> cases = {
       {"16x16 preferred over 32x32 in one group",
-       {{kIcon, 1, IconImage(1)}, {kIcon, 2, IconImage(2)}, {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}}, 2},
+       {{kIcon, 1, IconImage(1)},
+        {kIcon, 2, IconImage(2)},
+        {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}},
+       2},
       {"32x32 when the group has no 16x16",
-       {{kIcon, 1, IconImage(1)}, {kIcon, 2, IconImage(2)}, {kGroup, 100, IconGroup({{48, 1}, {32, 2}})}}, 2},
+       {{kIcon, 1, IconImage(1)},
+        {kIcon, 2, IconImage(2)},
+        {kGroup, 100, IconGroup({{48, 1}, {32, 2}})}},
+       2},
       {"a group without 16 or 32 is passed over",
        {{kIcon, 1, IconImage(1)},
         {kIcon, 2, IconImage(2)},
@@ -162,7 +174,9 @@ TEST(FileIcon, ChoosesTheFirstSmallImageOfTheFirstGroupThatHasOne) {
         {kGroup, 101, IconGroup({{16, 2}})}},
        1},
       {"no icon group", {{kIcon, 1, IconImage(1)}}, -1},
-      {"the chosen image is missing", {{kIcon, 1, IconImage(1)}, {kGroup, 100, IconGroup({{16, 7}})}}, -1},
+      {"the chosen image is missing",
+       {{kIcon, 1, IconImage(1)}, {kGroup, 100, IconGroup({{16, 7}})}},
+       -1},
       {"only large images", {{kIcon, 1, IconImage(1)}, {kGroup, 100, IconGroup({{64, 1}})}}, -1},
   };
   for (const Case& c : cases) {
@@ -181,8 +195,9 @@ TEST(FileIcon, OtherAndDamagedFilesGiveNoIconAndAreReadSafely) {
   const std::vector<uint8_t> text = {'M', 'Z', 'h', 'e', 'l', 'l', 'o'};
   EXPECT_TRUE(ExtractIconResource(text).empty());
 
-  const std::vector<uint8_t> pe =
-      PeFile({{kIcon, 1, IconImage(1)}, {kIcon, 2, IconImage(2)}, {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}});
+  const std::vector<uint8_t> pe = PeFile({{kIcon, 1, IconImage(1)},
+                                          {kIcon, 2, IconImage(2)},
+                                          {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}});
   ASSERT_FALSE(ExtractIconResource(pe).empty());
   // Every cut-off version and many damaged ones: no crash, no reading outside
   // the buffer (the sanitizer build checks), at most the right icon.
@@ -292,8 +307,9 @@ TEST_F(EmbeddedFilesTest, EmbedFileAddsARecordWithAFreshIdAndMarksTheDocument) {
 }
 
 TEST_F(EmbeddedFilesTest, ProgramFilesBringTheirIcon) {
-  const std::vector<uint8_t> pe =
-      PeFile({{kIcon, 1, IconImage(1)}, {kIcon, 2, IconImage(2)}, {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}});
+  const std::vector<uint8_t> pe = PeFile({{kIcon, 1, IconImage(1)},
+                                          {kIcon, 2, IconImage(2)},
+                                          {kGroup, 100, IconGroup({{32, 1}, {16, 2}})}});
   CEmbeddedFile* file = EmbedFile(*m_doc, Write("tool.exe", pe));
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->GetFile().HasIcon());
@@ -355,8 +371,9 @@ TEST_F(EmbeddedFilesTest, ExtractingUnderAStoredNameStaysInTheTarget) {
   EXPECT_EQ(ProposedExtractName(file->GetFile()), u"report.pdf");
   EXPECT_EQ(ExtractFileFilter(), u"All File Types(*.*)|*.*||");
   // Extracted files hold secrets: readable by the owner only.
-  EXPECT_EQ(fs::status(target / "file").permissions() & (fs::perms::group_all | fs::perms::others_all),
-            fs::perms::none);
+  EXPECT_EQ(
+      fs::status(target / "file").permissions() & (fs::perms::group_all | fs::perms::others_all),
+      fs::perms::none);
 }
 
 }  // namespace

@@ -205,8 +205,7 @@ TEST_F(EntryTreeTest, CreateFolderPathCreatesMissingFolders) {
   EXPECT_TRUE(doc->FindEntryByPath(u"X")->IsFolder());
   // A parent path naming an entry gets a new folder of that name beside it.
   EXPECT_EQ(doc->CreateFolderPath(u"B | N4", doc->CreateEntry(u"N4", false)), 0);
-  EXPECT_EQ(ChildNames(*root),
-            (std::vector<std::u16string>{u"A", u"B", u"C", u"N1", u"X", u"B"}));
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::u16string>{u"A", u"B", u"C", u"N1", u"X", u"B"}));
   EXPECT_TRUE(root->GetLastChild()->IsFolder());
 }
 
@@ -235,7 +234,8 @@ TEST_F(EntryTreeTest, NewEntryIdAvoidsTreeAndEmbeddedFiles) {
 
 TEST_F(EntryTreeTest, RowsAreUniqueAndReused) {
   std::set<uint32_t> rows;
-  for (const CEntry* n = root; n; n = n->GetNextInTree()) EXPECT_TRUE(rows.insert(n->GetRowIndex()).second);
+  for (const CEntry* n = root; n; n = n->GetNextInTree())
+    EXPECT_TRUE(rows.insert(n->GetRowIndex()).second);
   uint32_t freed = a1->GetRowIndex();
   doc->DeleteEntry(a1);
   auto fresh = doc->CreateEntry(u"new", false);
@@ -260,8 +260,11 @@ class SortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     doc = NewDoc();
-    for (auto [name, folder] : std::vector<std::pair<std::u16string, bool>>{
-             {u"delta", false}, {u"Bravo", true}, {u"alpha", false}, {u"charlie", true}, {u"Echo", false}}) {
+    for (auto [name, folder] : std::vector<std::pair<std::u16string, bool>>{{u"delta", false},
+                                                                            {u"Bravo", true},
+                                                                            {u"alpha", false},
+                                                                            {u"charlie", true},
+                                                                            {u"Echo", false}}) {
       Add(*doc, nullptr, name, folder);
     }
   }

@@ -1,10 +1,11 @@
 // Searching the tree: the entry matcher, Find Next / Find Previous walks,
 // Find All, Store Search, the filter text and the search settings.
+#include "model/find.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/settings.h"
 #include "model/data_object_factory.h"
-#include "model/find.h"
 #include "model/model_fixture.h"
 #include "model/tan_list.h"
 
@@ -34,7 +35,8 @@ class FindTest : public ::testing::Test {
     AddText(*m_mail, u"User", u"alice");
     AddText(*m_mail, u"Password", u"s3cret pass", true);
     CEntry* shop = Add(*m_doc, internet, u"Shop");
-    shop->AddDataObject(NewEditorDataObject(kKindURL, &m_doc->GetKeyObject(), u"http://shop.example"));
+    shop->AddDataObject(
+        NewEditorDataObject(kKindURL, &m_doc->GetKeyObject(), u"http://shop.example"));
     CEntry* bank = Add(*m_doc, nullptr, u"Bank");
     AddText(*bank, u"Note", u"hidden words")->SetVisible(false);
     auto tan = CreateDataObject<CTANList>(&m_doc->GetKeyObject(), u"TAN data");
@@ -77,7 +79,10 @@ TEST_F(FindTest, EntryMatcher) {
       {"case respected", u"mail", kCase, {}},
       {"non-ASCII case folding", u"\u00e4RGER \u03c9MEGA", 0, {u"\u00c4rger \u03a9mega"}},
       {"non-ASCII with Match case", u"\u00e4rger", kCase, {}},
-      {"empty search finds every entry", u"", 0, {u"Mail", u"Shop", u"Bank", u"\u00c4rger \u03a9mega"}},
+      {"empty search finds every entry",
+       u"",
+       0,
+       {u"Mail", u"Shop", u"Bank", u"\u00c4rger \u03a9mega"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +170,8 @@ TEST_F(FindWalkTest, NextAndPreviousWrapAround) {
   EXPECT_EQ(Next(m_folder, CFindData::kDown), m_last);
   EXPECT_EQ(Next(m_last, CFindData::kDown), m_first);  // wraps to the root
 
-  EXPECT_EQ(Next(m_first, CFindData::kUp), m_last);    // from the first entry to the last in pre-order
+  EXPECT_EQ(Next(m_first, CFindData::kUp),
+            m_last);  // from the first entry to the last in pre-order
   EXPECT_EQ(Next(m_last, CFindData::kUp), m_folder);
   EXPECT_EQ(Next(nullptr, CFindData::kUp), m_last);
 
@@ -230,7 +236,8 @@ TEST(EntryFilter, TextForm) {
   const FileTime day1 = StartOfLocalDay(UnixSecondsToFileTime(1'700'000'000));  // November 2023
   const FileTime day2 = AddLocalDays(day1, 10);
   CEntryFilter filter;
-  filter.conditions = CEntryFilter::kExpiresWithin | CEntryFilter::kIsExpired | CEntryFilter::kModifiedIn | 0x80;
+  filter.conditions =
+      CEntryFilter::kExpiresWithin | CEntryFilter::kIsExpired | CEntryFilter::kModifiedIn | 0x80;
   filter.expiresWithinDays = 14;
   filter.modified = {1, 3, day1, day2};
   const std::u16string text = FilterToText(filter);

@@ -37,7 +37,8 @@ TEST_F(DocumentFileTest, SaveAndOpen) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(doc->IsLocked());
   doc.reset();
-  EXPECT_EQ(test::ChildNames(*Open()->GetRoot()), (std::vector<std::u16string>{u"entry", u"second"}));
+  EXPECT_EQ(test::ChildNames(*Open()->GetRoot()),
+            (std::vector<std::u16string>{u"entry", u"second"}));
 }
 
 TEST_F(DocumentFileTest, AnOpenFileCannotBeWrittenByAnotherDocument) {
@@ -140,7 +141,8 @@ TEST_F(DocumentFileTest, MasterPasswordChangeReKeysEverything) {
   ASSERT_TRUE(doc->Save());
   doc.reset();
   EXPECT_THROW(Open(false, u"pw"), CDocumentException);
-  EXPECT_EQ(Open(false, u"new")->FindEntryByPath(u"entry")->GetDataObjects()[0]->GetValue().view(), u"secret");
+  EXPECT_EQ(Open(false, u"new")->FindEntryByPath(u"entry")->GetDataObjects()[0]->GetValue().view(),
+            u"secret");
 }
 
 TEST_F(DocumentFileTest, FailedMasterPasswordChangeDiscardsTheDocumentNotTheFile) {

@@ -55,20 +55,20 @@ TEST(PasswordFileLayout, NewEmptyFileByteByByte) {
   // Root: class record "CEntry" schema 43 (index 3), object index 4.
   EXPECT_EQ(Slice(b, 330, 6), Raw({0xFF, 0xFF, 43, 0, 6, 0}));
   EXPECT_EQ(std::string(b.begin() + 336, b.begin() + 342), "CEntry");
-  EXPECT_EQ(Word(b, 342), 40u);                               // entry format
+  EXPECT_EQ(Word(b, 342), 40u);  // entry format
   EXPECT_EQ(static_cast<int32_t>(Dword(b, 344)), doc->GetRoot()->GetId());
-  EXPECT_EQ(Dword(b, 348), 1u);                               // folder
-  EXPECT_EQ(Dword(b, 352), 0u);                               // no search
-  EXPECT_EQ(Slice(b, 356, 6), Raw({0, 0, 0, 0, 0, 0}));       // parent, sibling, child: null
-  EXPECT_EQ(Word(b, 362), 0x0002u);                           // key object back-reference
-  EXPECT_EQ(Dword(b, 364), 0u);                               // symbol
-  EXPECT_EQ(Dword(b, 368), 1u);                               // data-object counter
-  EXPECT_EQ(Word(b, 372), 0u);                                // AutoFill settings
+  EXPECT_EQ(Dword(b, 348), 1u);                          // folder
+  EXPECT_EQ(Dword(b, 352), 0u);                          // no search
+  EXPECT_EQ(Slice(b, 356, 6), Raw({0, 0, 0, 0, 0, 0}));  // parent, sibling, child: null
+  EXPECT_EQ(Word(b, 362), 0x0002u);                      // key object back-reference
+  EXPECT_EQ(Dword(b, 364), 0u);                          // symbol
+  EXPECT_EQ(Dword(b, 368), 1u);                          // data-object counter
+  EXPECT_EQ(Word(b, 372), 0u);                           // AutoFill settings
   EXPECT_EQ(Dword(b, 410), 1u);
-  EXPECT_EQ(Dword(b, 414), 0u);                               // row index
-  EXPECT_EQ(Word(b, 418), 0u);                                // quick access
+  EXPECT_EQ(Dword(b, 414), 0u);                                              // row index
+  EXPECT_EQ(Word(b, 418), 0u);                                               // quick access
   EXPECT_EQ(Slice(b, 420, 12), Raw({43, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}));  // file options
-  EXPECT_EQ(Word(b, 432), 0u);                                // embedded files
+  EXPECT_EQ(Word(b, 432), 0u);                                               // embedded files
   EXPECT_EQ(Slice(b, 434, 12), Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));   // sync, log, searches
 }
 
@@ -208,8 +208,8 @@ TEST_P(CipherRoundTrip, EveryRecordReadsBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCiphers, CipherRoundTrip,
-                         ::testing::Values(kCipherBlowfishAnsi, kCipherBlowfish, kCipherTwofish, kCipherAES,
-                                           kCipherNone));
+                         ::testing::Values(kCipherBlowfishAnsi, kCipherBlowfish, kCipherTwofish,
+                                           kCipherAES, kCipherNone));
 
 TEST(PasswordFileRoundTrip, SiblingChainsKeepTheirOrder) {
   auto doc = NewDoc();
@@ -233,7 +233,8 @@ TEST(PasswordFileRoundTrip, MobileCopyCarriesTheRecordIdAndNoSyncRecords) {
   for (const CEntry* n = copy->GetRoot(); n; n = n->GetNextInTree()) {
     EXPECT_EQ(n->GetSynchronised(), n->GetModified());
   }
-  EXPECT_EQ(copy->GetEmbeddedFiles().at(0)->GetSynchronised(), copy->GetEmbeddedFiles().at(0)->GetModified());
+  EXPECT_EQ(copy->GetEmbeddedFiles().at(0)->GetSynchronised(),
+            copy->GetEmbeddedFiles().at(0)->GetModified());
   // The main file itself is unchanged by writing a copy.
   EXPECT_EQ(doc->GetSyncRecords().size(), 1u);
   EXPECT_TRUE(doc->GetMainFileId().IsZero());
@@ -280,7 +281,7 @@ TEST(EntryContentsTable, ReaderFindsTheRootAfterAnyNumberOfRows) {
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   // Insert ten empty rows and one row with a name after the two real ones.
   size_t rootAt = 326;
-  rootAt += 4;                          // row 0
+  rootAt += 4;                            // row 0
   rootAt += 2 + Word(bytes, rootAt) + 2;  // row 1
   ASSERT_EQ(Word(bytes, rootAt), 0xFFFFu);
   std::vector<uint8_t> extra(40, 0);
@@ -414,7 +415,8 @@ TEST(DamagedFile, OverlongByteValueYieldsOnlyWhatIsPresent) {
   auto doc = NewDoc();
   CEntry* e = test::Add(*doc, nullptr, u"icon");
   // A byte-form value whose stored length (0xFFFF) exceeds its 16-byte buffer.
-  std::array<uint8_t, 16> plain{0xFF, 0xFF, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+  std::array<uint8_t, 16> plain{0xFF, 0xFF, 0,   0,   'a', 'b', 'c', 'd',
+                                'e',  'f',  'g', 'h', 'i', 'j', 'k', 'l'};
   doc->GetKeyObject().Cipher()->Encrypt(plain.data(), plain.data(), plain.size());
   e->SetSymbol(kSymbolCustom);
   e->SetCustomIconBytes(CCryptString(std::vector<uint8_t>(plain.begin(), plain.end())));

@@ -17,7 +17,8 @@ CEntry* Add(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder
   return doc.InsertEntry(parent, doc.CreateEntry(name, folder), true);
 }
 
-CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value, bool password) {
+CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
+                     bool password) {
   auto text = CreateDataObject<CSingleText>(entry.GetKeyObject(), label);
   text->SetValue(value);
   text->SetPassword(password);
@@ -51,22 +52,24 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace quillock::test
 
 #include "model/file_object.h"
-#include "model/ref_object.h"
 #include "model/records/autofill_data.h"
 #include "model/records/autofill_log.h"
 #include "model/records/pwgen_data.h"
+#include "model/ref_object.h"
 #include "model/tan_list.h"
 
 namespace quillock::test {
 
 uint32_t Dword(const std::vector<uint8_t>& b, size_t o) {
-  return b.at(o) | (b.at(o + 1) << 8) | (b.at(o + 2) << 16) | (static_cast<uint32_t>(b.at(o + 3)) << 24);
+  return b.at(o) | (b.at(o + 1) << 8) | (b.at(o + 2) << 16) |
+         (static_cast<uint32_t>(b.at(o + 3)) << 24);
 }
 
 uint16_t Word(const std::vector<uint8_t>& b, size_t o) {
@@ -77,7 +80,8 @@ void PutDword(std::vector<uint8_t>& b, size_t o, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.at(o + i) = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::unique_ptr<CMainDoc> LoadBytes(const std::vector<uint8_t>& bytes, std::u16string_view password) {
+std::unique_ptr<CMainDoc> LoadBytes(const std::vector<uint8_t>& bytes,
+                                    std::u16string_view password) {
   std::unique_ptr<CMainDoc> header = CMainDoc::ReadHeaderOnly(bytes);
   std::optional<CMasterKey> conversion;
   CMasterKey key = header->VerifyPassword(password, &conversion);

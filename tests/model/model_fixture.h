@@ -11,8 +11,8 @@
 namespace quillock::test {
 
 // A new document (no samples) with a cheap cipher and a known password.
-std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher = kCipherBlowfish, std::u16string_view password = u"pw",
-                                 bool samples = false);
+std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher = kCipherBlowfish,
+                                 std::u16string_view password = u"pw", bool samples = false);
 
 // Adds a node under parent (null: the root) and returns it.
 CEntry* Add(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder = false);
@@ -48,12 +48,14 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset);
 void PutDword(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 
 // Reads bytes as a password file with the password (header, check, load).
-std::unique_ptr<CMainDoc> LoadBytes(const std::vector<uint8_t>& bytes, std::u16string_view password);
+std::unique_ptr<CMainDoc> LoadBytes(const std::vector<uint8_t>& bytes,
+                                    std::u16string_view password);
 
 // A document with every kind of record: all data object classes, TANs,
 // generator settings, a custom icon, expiry, AutoFill settings with a control
 // check, a search folder, quick access, file options with backup targets, an
 // embedded file, a synchronisation record, saved searches and a header text.
-std::unique_ptr<CMainDoc> RichDoc(uint32_t cipher = kCipherBlowfish, std::u16string_view password = u"pw");
+std::unique_ptr<CMainDoc> RichDoc(uint32_t cipher = kCipherBlowfish,
+                                  std::u16string_view password = u"pw");
 
 }  // namespace quillock::test

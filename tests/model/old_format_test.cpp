@@ -52,7 +52,7 @@ std::vector<uint8_t> Version34File(bool escapedVersion) {
   ar.WriteDword(4);  // option word
   ar.WriteBytes(text(u"PIN"));
   ar.WriteBytes(text(u"1234"));
-  ar.WriteDword(1);  // password
+  ar.WriteDword(1);            // password
   ClassRecord(ar, "ccmm", 1);  // CMultiText 5, object 6
   ar.WriteWord(0x0002);
   ar.WriteDword(1);
@@ -86,11 +86,11 @@ std::vector<uint8_t> Version34File(bool escapedVersion) {
   ar.WriteWord(40);
   ar.WriteDword(0x101);
   ar.WriteDword(1);
-  ar.WriteDword(0);     // no search
-  ar.WriteWord(0);      // parent
-  ar.WriteWord(0);      // sibling
+  ar.WriteDword(0);      // no search
+  ar.WriteWord(0);       // parent
+  ar.WriteWord(0);       // sibling
   ar.WriteWord(0x800C);  // first child
-  ar.WriteWord(3);      // entry format 3
+  ar.WriteWord(3);       // entry format 3
   ar.WriteDword(0x102);
   ar.WriteDword(0);
   ar.WriteWord(13);  // parent: the root
@@ -222,7 +222,8 @@ TEST(OldFormat, FailedConversionLeavesAPlaceholder) {
   test::PutDword(bytes, 286, 42);
   CMainDoc loaded;
   // A conversion key without a usable cipher: no value reads back equal.
-  loaded.LoadFromBytes(bytes, CMasterKey::Make(kCipherBlowfishAnsi, u"pw"), CMasterKey::Make(9, u"pw"));
+  loaded.LoadFromBytes(bytes, CMasterKey::Make(kCipherBlowfishAnsi, u"pw"),
+                       CMasterKey::Make(9, u"pw"));
   EXPECT_TRUE(loaded.IsPlaceholder());
   EXPECT_EQ(loaded.GetPendingMessage(), u"Could not convert data.");
   EXPECT_FALSE(loaded.CanSave());

@@ -54,7 +54,8 @@ class QuickAccessTest : public ::testing::Test {
   }
   std::vector<std::u16string> MenuTexts() const {
     std::vector<std::u16string> texts;
-    for (const auto& item : m_doc->GetQuickAccess()) texts.push_back(item->GetMenuText().ToU16String());
+    for (const auto& item : m_doc->GetQuickAccess())
+      texts.push_back(item->GetMenuText().ToU16String());
     return texts;
   }
 
@@ -102,10 +103,11 @@ TEST_F(QuickAccessTest, OrganizeWorksOnACopy) {
   CQuickAccessArray copy = CopyQuickAccess(m_doc->GetQuickAccess());
   ASSERT_EQ(copy.size(), 3u);
   // The dialog: reorder, rename, remove.
-  std::swap(copy[0], copy[2]);   // Three, Two, One
+  std::swap(copy[0], copy[2]);  // Three, Two, One
   copy[0]->SetMenuText(u"PIN card");
   copy.erase(copy.begin() + 1);  // Two removed
-  EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"One", u"Two", u"Three"}));  // untouched so far
+  EXPECT_EQ(MenuTexts(),
+            (std::vector<std::u16string>{u"One", u"Two", u"Three"}));  // untouched so far
 
   ApplyOrganizedQuickAccess(*m_doc, copy);
   EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"PIN card", u"One"}));
@@ -135,9 +137,11 @@ class ExpiryTest : public ::testing::Test {
     entry->SetExpiryDate(AddLocalDays(m_today, daysFromToday));
     return entry;
   }
-  static std::vector<std::pair<std::u16string, std::u16string>> Lines(const std::vector<CExpiryItem>& items) {
+  static std::vector<std::pair<std::u16string, std::u16string>> Lines(
+      const std::vector<CExpiryItem>& items) {
     std::vector<std::pair<std::u16string, std::u16string>> lines;
-    for (const auto& item : items) lines.emplace_back(item.entry->GetName().ToU16String(), item.text);
+    for (const auto& item : items)
+      lines.emplace_back(item.entry->GetName().ToU16String(), item.text);
     return lines;
   }
 

@@ -2,21 +2,21 @@
 // script forms, copying, comparison and re-keying.
 #include <gtest/gtest.h>
 
-#include "record_bytes.h"
 #include "model/archive_context.h"
 #include "model/records/autofill_data.h"
 #include "model/records/autofill_log.h"
+#include "record_bytes.h"
 #include "storage/archive.h"
 #include "storage/crypt_object.h"
 
 namespace quillock {
 namespace {
 
+using test::Ascii;
 using test::Bytes;
 using test::Cat;
-using test::Ascii;
-using test::Le32;
 using test::Counted;
+using test::Le32;
 
 class RecordsAutoFillTest : public ::testing::Test {
  protected:
@@ -63,12 +63,27 @@ TEST_F(RecordsAutoFillTest, RecordLayout) {
   out.WriteObject(&m_key);
   out.WriteObject(setting.get());
   const Bytes empty = {0x00, 0x00};
-  const Bytes expected = Cat({{0xFF, 0xFF, 0x02, 0x00, 0x0D, 0x00}, Ascii("CAutoFillData"),  // class 3, object 4
-                              {0x02, 0x00}, Le32(AF_TITLE | AF_CLASS), Le32(3), Le32(7), T(u"Login"), empty,
-                              T(u"Sign in*"), T(u"#32770"), empty, empty, T(u"[TAB]"),
+  const Bytes expected = Cat({{0xFF, 0xFF, 0x02, 0x00, 0x0D, 0x00},
+                              Ascii("CAutoFillData"),  // class 3, object 4
+                              {0x02, 0x00},
+                              Le32(AF_TITLE | AF_CLASS),
+                              Le32(3),
+                              Le32(7),
+                              T(u"Login"),
+                              empty,
+                              T(u"Sign in*"),
+                              T(u"#32770"),
+                              empty,
+                              empty,
+                              T(u"[TAB]"),
                               {0x01, 0x00},  // one control check
-                              {0xFF, 0xFF, 0x02, 0x00, 0x0A, 0x00}, Ascii("CAFControl"), {0x02, 0x00},
-                              Le32(1001), Le32(0xFFFFFFFF), T(u"Edit"), T(u"*user*")});
+                              {0xFF, 0xFF, 0x02, 0x00, 0x0A, 0x00},
+                              Ascii("CAFControl"),
+                              {0x02, 0x00},
+                              Le32(1001),
+                              Le32(0xFFFFFFFF),
+                              T(u"Edit"),
+                              T(u"*user*")});
   const Bytes& buf = out.Buffer();
   EXPECT_EQ(Bytes(buf.begin() + 282, buf.end()), expected);
 
@@ -100,10 +115,14 @@ TEST_F(RecordsAutoFillTest, RecordLayout) {
 }
 
 TEST_F(RecordsAutoFillTest, ScriptForms) {
-  const std::vector<ScriptObjectRef> objects = {{1, u"User"}, {2, u"Password"}, {3, u"My {odd} \"name\""}};
+  const std::vector<ScriptObjectRef> objects = {
+      {1, u"User"}, {2, u"Password"}, {3, u"My {odd} \"name\""}};
   CAutoFillData s(&m_key);
   s.SetScriptFromDisplay(u"{User}{TAB}{Password}{ENTER}", objects);
-  const std::u16string stored = u"\x0001" u"0001{TAB}\x0001" u"0002{ENTER}";
+  const std::u16string stored =
+      u"\x0001"
+      u"0001{TAB}\x0001"
+      u"0002{ENTER}";
   EXPECT_EQ(s.GetScript(), stored);
   EXPECT_EQ(s.GetScriptForDisplay(objects, true), u"{User}{TAB}{Password}{ENTER}");
   EXPECT_EQ(s.GetScriptForDisplay(objects, false), stored);
@@ -113,19 +132,30 @@ TEST_F(RecordsAutoFillTest, ScriptForms) {
   s.SetScriptFromDisplay(u"{My {odd} \"name\"}", objects);
   EXPECT_EQ(s.GetScript(), u"{My {odd} \"name\"}");
   s.SetScriptFromDisplay(u"{My \\{odd\\} \\\"name\\\"}", objects);
-  EXPECT_EQ(s.GetScript(), u"\x0001" u"0003");
+  EXPECT_EQ(s.GetScript(),
+            u"\x0001"
+            u"0003");
 
   // Renaming changes the display, not the stored form; a deleted object's
   // placeholder stays and shows unconverted.
   s.SetScriptFromDisplay(u"x{User}y{Password}", objects);
   const std::vector<ScriptObjectRef> renamed = {{1, u"Login"}};
-  EXPECT_EQ(s.GetScriptForDisplay(renamed, true), u"x{Login}y\x0001" u"0002");
-  EXPECT_EQ(s.GetScript(), u"x\x0001" u"0001y\x0001" u"0002");
+  EXPECT_EQ(s.GetScriptForDisplay(renamed, true),
+            u"x{Login}y\x0001"
+            u"0002");
+  EXPECT_EQ(s.GetScript(),
+            u"x\x0001"
+            u"0001y\x0001"
+            u"0002");
   // Without data objects braces are copied.
   s.SetScriptFromDisplay(u"{User}", {});
   EXPECT_EQ(s.GetScript(), u"{User}");
-  EXPECT_EQ(CAutoFillData::Placeholder(0xABC), u"\x0001" u"0abc");
-  EXPECT_EQ(CAutoFillData::Placeholder(0x12345), u"\x0001" u"12345");
+  EXPECT_EQ(CAutoFillData::Placeholder(0xABC),
+            u"\x0001"
+            u"0abc");
+  EXPECT_EQ(CAutoFillData::Placeholder(0x12345),
+            u"\x0001"
+            u"12345");
 }
 
 TEST_F(RecordsAutoFillTest, CopyEqualsFindAndReKey) {
@@ -170,7 +200,8 @@ TEST_F(RecordsAutoFillTest, LogRecordAndLimit) {
   CArchive out;
   out.WriteObject(&m_key);
   out.WriteElement(record);
-  const Bytes expected = Cat({Le32(43), {0x02, 0x00}, Le32(0x12345678), Le32(0x01D00000), T(u"Login"), {0x00, 0x00}});
+  const Bytes expected =
+      Cat({Le32(43), {0x02, 0x00}, Le32(0x12345678), Le32(0x01D00000), T(u"Login"), {0x00, 0x00}});
   EXPECT_EQ(Bytes(out.Buffer().begin() + 282, out.Buffer().end()), expected);
 
   CDocArchiveContext context;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "record_bytes.h"
 #include "model/archive_context.h"
 #include "model/records/embedded_file.h"
+#include "record_bytes.h"
 #include "storage/archive.h"
 #include "storage/crypt_object.h"
 
@@ -16,13 +16,13 @@ namespace quillock {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ascii;
 using test::Bytes;
 using test::Cat;
-using test::Ascii;
+using test::Counted;
 using test::Le32;
 using test::Le64;
 using test::ToBytes;
-using test::Counted;
 
 class RecordsFileTest : public ::testing::Test {
  protected:
@@ -47,8 +47,11 @@ TEST_F(RecordsFileTest, FileRecordLayout) {
   CArchive out;
   file.Serialize(out);
   // name: 5 units + terminator -> 2*6+2 = 14 -> 16 bytes; no icon; content 5+4 -> 16 bytes.
-  const Bytes expected = Cat({Counted(m_key.EncryptText(u"a.txt")), {0x00, 0x00},
-                              Counted(m_key.EncryptBytes(hello)), Le32(5), Le32(7)});
+  const Bytes expected = Cat({Counted(m_key.EncryptText(u"a.txt")),
+                              {0x00, 0x00},
+                              Counted(m_key.EncryptBytes(hello)),
+                              Le32(5),
+                              Le32(7)});
   EXPECT_EQ(out.Buffer(), expected);
   EXPECT_EQ(out.Buffer()[0], 16);
   EXPECT_EQ(out.Buffer()[2 + 16 + 2], 16);
@@ -76,10 +79,16 @@ TEST_F(RecordsFileTest, EmbeddedFileLayout) {
   CArchive out;
   out.WriteObject(&m_key);  // the document writes its key object first (index 2)
   out.WriteObject(&embedded);
-  const Bytes fileRecord = Cat({Counted(m_key.EncryptText(u"x")), {0, 0}, {0, 0}, Le32(0), Le32(0)});
-  const Bytes expected =
-      Cat({{0xFF, 0xFF, 0x07, 0x00, 0x0D, 0x00}, Ascii("CEmbeddedFile"), Le32(9), Le64(0x0102030405060708ull),
-           Le64(0x1112131415161718ull), Le64(0x2122232425262728ull), {0x02, 0x00}, fileRecord});
+  const Bytes fileRecord =
+      Cat({Counted(m_key.EncryptText(u"x")), {0, 0}, {0, 0}, Le32(0), Le32(0)});
+  const Bytes expected = Cat({{0xFF, 0xFF, 0x07, 0x00, 0x0D, 0x00},
+                              Ascii("CEmbeddedFile"),
+                              Le32(9),
+                              Le64(0x0102030405060708ull),
+                              Le64(0x1112131415161718ull),
+                              Le64(0x2122232425262728ull),
+                              {0x02, 0x00},
+                              fileRecord});
   const Bytes& buf = out.Buffer();
   ASSERT_GT(buf.size(), 282u);
   EXPECT_EQ(Bytes(buf.begin() + 282, buf.end()), expected);
@@ -95,7 +104,8 @@ TEST_F(RecordsFileTest, EmbeddedFileLayout) {
     mobile.WriteObject(&embedded);
   }
   const Bytes& mb = mobile.Buffer();
-  EXPECT_EQ(Bytes(mb.begin() + 282 + 19 + 20, mb.begin() + 282 + 19 + 28), Le64(0x1112131415161718ull));
+  EXPECT_EQ(Bytes(mb.begin() + 282 + 19 + 20, mb.begin() + 282 + 19 + 28),
+            Le64(0x1112131415161718ull));
 
   CArchive in(buf);
   CCryptObject key;
@@ -110,11 +120,15 @@ TEST_F(RecordsFileTest, EmbeddedFileLayout) {
 }
 
 TEST_F(RecordsFileTest, OlderSchemaHasNoIdOrTimes) {
-  const Bytes fileRecord = Cat({Counted(m_key.EncryptText(u"old.bin")), {0, 0}, {0, 0}, Le32(0), Le32(3)});
+  const Bytes fileRecord =
+      Cat({Counted(m_key.EncryptText(u"old.bin")), {0, 0}, {0, 0}, Le32(0), Le32(3)});
   CArchive keyOut;
   keyOut.WriteObject(&m_key);
-  const Bytes data = Cat({keyOut.Buffer(), {0xFF, 0xFF, 0x05, 0x00, 0x0D, 0x00}, Ascii("CEmbeddedFile"),
-                          {0x02, 0x00}, fileRecord});
+  const Bytes data = Cat({keyOut.Buffer(),
+                          {0xFF, 0xFF, 0x05, 0x00, 0x0D, 0x00},
+                          Ascii("CEmbeddedFile"),
+                          {0x02, 0x00},
+                          fileRecord});
   CArchive in(data);
   CCryptObject key;
   in.ReadObjectInto(key);
@@ -147,7 +161,8 @@ TEST_F(RecordsFileTest, DocumentKeyReplacesTheKeyNamedInTheStream) {
 }
 
 TEST_F(RecordsFileTest, LoadAndExtractFiles) {
-  const fs::path dir = fs::temp_directory_path() / ("quillock-records-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quillock-records-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path source = dir / "notes.txt";
   std::ofstream(source, std::ios::binary) << "line 1\nline 2\n";

@@ -2,8 +2,8 @@
 // comparison, re-keying and the text matcher.
 #include <gtest/gtest.h>
 
-#include "record_bytes.h"
 #include "model/records/find_data.h"
+#include "record_bytes.h"
 #include "storage/archive.h"
 #include "storage/crypt_object.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 using test::Bytes;
 using test::Cat;
-using test::Le32;
 using test::Counted;
+using test::Le32;
 
 class RecordsFindTest : public ::testing::Test {
  protected:
@@ -37,8 +37,12 @@ TEST_F(RecordsFindTest, DefaultsAndRecordLayout) {
   CArchive out;
   out.WriteObject(&m_key);
   out.WriteOptional(&search);
-  const Bytes expected = Cat({Le32(1), Le32(43), {0x02, 0x00}, Counted(m_key.EncryptText(u"Mail")),
-                              Le32(34), Counted(m_key.EncryptText(u"2=\n"))});
+  const Bytes expected = Cat({Le32(1),
+                              Le32(43),
+                              {0x02, 0x00},
+                              Counted(m_key.EncryptText(u"Mail")),
+                              Le32(34),
+                              Counted(m_key.EncryptText(u"2=\n"))});
   const Bytes& buf = out.Buffer();
   EXPECT_EQ(Bytes(buf.begin() + 282, buf.end()), expected);
 
@@ -57,7 +61,8 @@ TEST_F(RecordsFindTest, DefaultsAndRecordLayout) {
 
 TEST_F(RecordsFindTest, SearchWithoutKeyObject) {
   // Plain texts in memory; a stored search without key object keeps its bytes.
-  const Bytes stored = Cat({Le32(43), {0x00, 0x00}, Counted({1, 2, 3, 4, 5, 6, 7, 8}), Le32(16), {0x00, 0x00}});
+  const Bytes stored =
+      Cat({Le32(43), {0x00, 0x00}, Counted({1, 2, 3, 4, 5, 6, 7, 8}), Le32(16), {0x00, 0x00}});
   CArchive in(stored);
   CFindData read;
   in.ReadElement(read);
@@ -74,7 +79,8 @@ TEST_F(RecordsFindTest, SearchWithoutKeyObject) {
   working.SetKeyObject(&m_key);
   CArchive out2;
   out2.WriteElement(working);
-  EXPECT_EQ(out2.Buffer().size(), 4u + 282u + 2u + 16u + 4u + 2u);  // key object in full, text of 16 bytes
+  EXPECT_EQ(out2.Buffer().size(),
+            4u + 282u + 2u + 16u + 4u + 2u);  // key object in full, text of 16 bytes
   EXPECT_EQ(working.GetSearchText(), u"plain");
   working.SetKeyObject(nullptr);
   EXPECT_EQ(working.GetSearchText(), u"plain");
@@ -123,7 +129,7 @@ struct MatchCase {
   uint32_t options;
   uint32_t direction;
   const char16_t* text;
-  int32_t start, end;        // previous match
+  int32_t start, end;  // previous match
   bool found;
   int32_t foundStart, foundEnd;
 };
@@ -139,12 +145,12 @@ TEST_F(RecordsFindTest, TextMatcher) {
       {u"ABC", 0, Down, u"xabc", -1, -1, true, 1, 4},
       {u"ABC", C, Down, u"xabc", -1, -1, false, 0, 0},
       {u"\u00C4", 0, Down, u"\u00E4", -1, -1, true, 0, 1},
-      {u"ab", 0, Down, u"ab ab ab", 0, 2, true, 3, 5},   // continues after the previous end
+      {u"ab", 0, Down, u"ab ab ab", 0, 2, true, 3, 5},  // continues after the previous end
       {u"ab", 0, Whole, u"ab ab ab", 3, 5, true, 6, 8},
       {u"ab", 0, Down, u"ab ab ab", 6, 8, false, 0, 0},
       {u"ab", 0, Down, u"ab", 0, 5, false, 0, 0},       // text shorter than the previous end
-      {u"ab", 0, Up, u"ab ab ab", -1, -1, true, 6, 8},   // last match at first
-      {u"ab", 0, Up, u"ab ab ab", 6, 8, true, 3, 5},     // ends not after the previous start
+      {u"ab", 0, Up, u"ab ab ab", -1, -1, true, 6, 8},  // last match at first
+      {u"ab", 0, Up, u"ab ab ab", 6, 8, true, 3, 5},    // ends not after the previous start
       {u"ab", 0, Up, u"ab ab ab", 3, 5, true, 0, 2},
       {u"ab", 0, Up, u"ab ab ab", 0, 2, false, 0, 0},
       {u"a.", W, Down, u"xa.b a.", -1, -1, true, 5, 7},  // pattern ending in punctuation
@@ -158,7 +164,9 @@ TEST_F(RecordsFindTest, TextMatcher) {
     search.m_direction = c.direction;
     int32_t start = c.start, end = c.end;
     const bool found = search.FindInText(c.text, start, end);
-    EXPECT_EQ(found, c.found) << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern))
+    EXPECT_EQ(found, c.found) << std::string(
+                                     c.pattern,
+                                     c.pattern + std::char_traits<char16_t>::length(c.pattern))
                               << " dir " << c.direction << " from " << c.start;
     if (found && c.found) {
       EXPECT_EQ(start, c.foundStart);

@@ -1,8 +1,8 @@
 // Password generator settings: defaults, character set and the stored record.
 #include <gtest/gtest.h>
 
-#include "record_bytes.h"
 #include "model/records/pwgen_data.h"
+#include "record_bytes.h"
 #include "storage/archive.h"
 
 namespace quillock {
@@ -15,7 +15,8 @@ TEST(RecordsPWGenTest, DefaultsAndCharacterSet) {
   EXPECT_EQ(data.m_flags, 7u);
   EXPECT_EQ(data.m_length, 16u);
   EXPECT_FALSE(data.m_storeWithObject);
-  EXPECT_EQ(data.GetCharacterSet(), u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  EXPECT_EQ(data.GetCharacterSet(),
+            u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 
   const struct {
     uint32_t flags;
@@ -48,8 +49,8 @@ TEST(RecordsPWGenTest, RecordLayout) {
   out.WriteOptional(&data);
   // Own characters under the record's own key (cipher 2, salt 0, "qlgen"),
   // computed independently.
-  const Bytes expected = {0x01, 0, 0, 0, 0x10, 0, 0, 0, 0x08, 0x00, 0x47, 0x78, 0xc5, 0xd8,
-                          0x8f, 0x8d, 0x4b, 0x1b, 20, 0, 0, 0};
+  const Bytes expected = {0x01, 0,    0,    0,    0x10, 0,    0,    0,  0x08, 0x00, 0x47,
+                          0x78, 0xc5, 0xd8, 0x8f, 0x8d, 0x4b, 0x1b, 20, 0,    0,    0};
   EXPECT_EQ(out.Buffer(), expected);
 
   CArchive in(expected);

@@ -2,8 +2,8 @@
 // copying and re-keying.
 #include <gtest/gtest.h>
 
-#include "record_bytes.h"
 #include "model/records/sync_data.h"
+#include "record_bytes.h"
 #include "storage/archive.h"
 #include "storage/crypt_object.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 using test::Bytes;
 using test::Cat;
-using test::Le32;
 using test::Counted;
+using test::Le32;
 
 class RecordsSyncTest : public ::testing::Test {
  protected:
@@ -40,10 +40,16 @@ TEST_F(RecordsSyncTest, RecordLayoutAndMasterKey) {
   out.WriteElementList(CSyncDataArray{});  // DWORD 0
   const size_t mark = out.Buffer().size();
   out.WriteElement(record);
-  const Bytes expected = Cat({Le32(43), {0x02, 0x00}, Le32(0x01D9ABCD), Le32(0x1234FFFF),
+  const Bytes expected = Cat({Le32(43),
+                              {0x02, 0x00},
+                              Le32(0x01D9ABCD),
+                              Le32(0x1234FFFF),
                               Counted(m_key.EncryptText(u"HOST")),
-                              Counted(m_key.EncryptText(u"/media/stick/copy.kvault")), {0x00, 0x00},
-                              Le32(0x05060708), Le32(0x01020304), Counted(record.GetKeyRecord())});
+                              Counted(m_key.EncryptText(u"/media/stick/copy.kvault")),
+                              {0x00, 0x00},
+                              Le32(0x05060708),
+                              Le32(0x01020304),
+                              Counted(record.GetKeyRecord())});
   EXPECT_EQ(Bytes(out.Buffer().begin() + mark, out.Buffer().end()), expected);
   EXPECT_EQ(record.GetKeyRecord().size(), 32u);
 

@@ -1,12 +1,12 @@
 // Opening stored files temporarily: the private copies, the question, the
 // list of copies and its cleanup.
-#include <gtest/gtest.h>
+#include "model/temp_files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "model/model_fixture.h"
 #include "model/records/file_record.h"
-#include "model/temp_files.h"
 
 namespace quillock {
 namespace {
@@ -50,7 +50,9 @@ class FakeOpener : public IFileOpener {
   std::vector<uint8_t> openedContent;
 };
 
-fs::perms Perms(const fs::path& path) { return fs::status(path).permissions(); }
+fs::perms Perms(const fs::path& path) {
+  return fs::status(path).permissions();
+}
 
 class TempFilesTest : public ::testing::Test {
  protected:
@@ -62,7 +64,8 @@ class TempFilesTest : public ::testing::Test {
     m_file.SetContent(std::vector<uint8_t>{'h', 'i'});
   }
   size_t EntriesIn(const fs::path& folder) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
   CCryptObject m_key;
@@ -108,7 +111,8 @@ TEST_F(TempFilesTest, CopiesArePrivateAndDeletedWhenTheApplicationEnds) {
 
 TEST_F(TempFilesTest, StoredNamesCannotLeaveThePrivateFolder) {
   CTemporaryFileList list(m_base.path());
-  for (const std::u16string name : {u"../../outside.txt", u"..", u"/tmp/abs.txt", u"a\\..\\..\\b.txt"}) {
+  for (const std::u16string name :
+       {u"../../outside.txt", u"..", u"/tmp/abs.txt", u"a\\..\\..\\b.txt"}) {
     m_file.SetFileName(name);
     ASSERT_EQ(OpenTemporarily(m_file, list, m_opener), OpenResult::kOpened);
     const fs::path copy = m_opener.opened.back();
@@ -130,7 +134,8 @@ TEST_F(TempFilesTest, CleanupRulesForCopiesWithoutProcess) {
   m_opener.followProcess = false;
   const FileTime now = 1'000 * kFileTimeTicksPerSecond;
   const FileTime keepFor = 30 * kFileTimeTicksPerSecond;
-  ASSERT_EQ(OpenTemporarily(m_file, list, m_opener, OpenMode::kAddToList, keepFor, now), OpenResult::kOpened);
+  ASSERT_EQ(OpenTemporarily(m_file, list, m_opener, OpenMode::kAddToList, keepFor, now),
+            OpenResult::kOpened);
   const fs::path copy = m_opener.opened.back();
   EXPECT_FALSE(list.CleanTemporaryFiles(false, now + keepFor - 1));
   EXPECT_TRUE(fs::exists(copy));
@@ -151,7 +156,7 @@ TEST_F(TempFilesTest, ForcedCleanupAndTheListsEnd) {
     ASSERT_EQ(OpenTemporarily(m_file, list, m_opener), OpenResult::kOpened);
     EXPECT_FALSE(list.CleanTemporaryFiles(false));  // both processes still run
     EXPECT_EQ(list.GetCount(), 2u);
-    EXPECT_TRUE(list.CleanTemporaryFiles(true));     // at exit: regardless of the processes
+    EXPECT_TRUE(list.CleanTemporaryFiles(true));  // at exit: regardless of the processes
     EXPECT_FALSE(fs::exists(copy));
 
     ASSERT_EQ(OpenTemporarily(m_file, list, m_opener), OpenResult::kOpened);

@@ -1,5 +1,7 @@
 // Entry templates: defaults, the text form, applying to and taking from
 // entries, the array's rules, the settings and export files.
+#include "model/template.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/settings.h"
@@ -7,7 +9,6 @@
 #include "model/file_object.h"
 #include "model/model_fixture.h"
 #include "model/tan_list.h"
-#include "model/template.h"
 #include "model/templates_file.h"
 
 namespace quillock {
@@ -87,14 +88,17 @@ TEST(Template, TextForm) {
     std::u16string fields;
   };
   const std::vector<Case> cases = {
-      {"full", u"Name=Mail¶Symbol=3¶Exp=30¶Type=4¶Prompt=URL¶Type=1¶Prompt=Pw¶", u"Mail", false, 3, 30, u"4:URL;1:Pw;"},
+      {"full", u"Name=Mail¶Symbol=3¶Exp=30¶Type=4¶Prompt=URL¶Type=1¶Prompt=Pw¶", u"Mail", false, 3,
+       30, u"4:URL;1:Pw;"},
       {"built-in", u"BuiltIn=3¶Symbol=0¶Exp=0¶", u"3", true, 0, 0, u""},
       {"symbol out of range", u"Name=a¶Symbol=22¶", u"a", false, 0, 0, u""},
       {"custom symbol", u"Name=a¶Symbol=9999¶", u"a", false, 9999, 0, u""},
       {"negative symbol", u"Name=a¶Symbol=-1¶", u"a", false, 0, 0, u""},
       {"prompt before type", u"Name=a¶Prompt=L¶Type=2¶", u"a", false, 0, 0, u"2:L;"},
-      {"empty label adds nothing", u"Name=a¶Type=0¶Prompt=¶Type=1¶Prompt=P¶", u"a", false, 0, 0, u"1:P;"},
-      {"kind 99 is refused", u"Name=a¶Type=99¶Prompt=Msg¶Type=0¶Prompt=T¶", u"a", false, 0, 0, u"0:T;"},
+      {"empty label adds nothing", u"Name=a¶Type=0¶Prompt=¶Type=1¶Prompt=P¶", u"a", false, 0, 0,
+       u"1:P;"},
+      {"kind 99 is refused", u"Name=a¶Type=99¶Prompt=Msg¶Type=0¶Prompt=T¶", u"a", false, 0, 0,
+       u"0:T;"},
       {"unknown items ignored", u"Name=a¶Colour=red¶Exp=5¶", u"a", false, 0, 5, u""},
       {"no trailing separator", u"Name=a¶Exp=5", u"a", false, 0, 5, u""},
       {"nothing known", u"garbage", u"", false, 0, 0, u""},
@@ -159,8 +163,11 @@ TEST_F(TemplateEntryTest, ApplyToMakesTheFields) {
   EXPECT_EQ(entry->DaysUntilExpiry(), 30);
   const CDataObjects& objects = entry->GetDataObjects();
   ASSERT_EQ(objects.size(), 5u);
-  const std::vector<std::pair<int32_t, std::u16string>> expected = {
-      {kKindURL, u"Site"}, {kKindText, u"User"}, {kKindPassword, u"Pw"}, {kKindTANList, u"TANs"}, {kKindMemo, u"Notes"}};
+  const std::vector<std::pair<int32_t, std::u16string>> expected = {{kKindURL, u"Site"},
+                                                                    {kKindText, u"User"},
+                                                                    {kKindPassword, u"Pw"},
+                                                                    {kKindTANList, u"TANs"},
+                                                                    {kKindMemo, u"Notes"}};
   for (size_t i = 0; i < objects.size(); ++i) {
     EXPECT_EQ(objects[i]->GetKind(), expected[i].first);
     EXPECT_EQ(objects[i]->GetLabel(), expected[i].second);
@@ -250,12 +257,14 @@ TEST(TemplateArray, LimitsDeletionAndLookup) {
   ASSERT_EQ(array.size(), 4u);
   for (int i = 0; array.CanAdd(); ++i) {
     auto t = std::make_unique<CTemplate>();
-    t->m_name = u"T" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(i / 26 + 1, u'x');
+    t->m_name = u"T" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                std::u16string(i / 26 + 1, u'x');
     ASSERT_NE(array.Add(std::move(t)), nullptr);
   }
   EXPECT_EQ(array.size(), 64u);
   EXPECT_EQ(array.Add(std::make_unique<CTemplate>()), nullptr);
-  EXPECT_EQ(TooManyTemplatesMessage(), u"Cannot add template. The maximum of 64 templates has been reached.");
+  EXPECT_EQ(TooManyTemplatesMessage(),
+            u"Cannot add template. The maximum of 64 templates has been reached.");
 
   std::u16string message;
   EXPECT_FALSE(array.Delete({5, 1}, &message));
@@ -341,8 +350,9 @@ TEST(TemplateSettings, RoundTripWithIconsAndShrinking) {
 TEST(TemplateSettings, DamagedValues) {
   PSettingsStore settings;
   settings.WriteInt(u"Templates", u"Count", 4);
-  settings.WriteString(u"Templates", u"Template0", u"Name=Own¶Symbol=9999¶Type=0¶Prompt=A¶");  // icon missing
-  settings.WriteString(u"Templates", u"Template1", u"");                                          // dropped
+  settings.WriteString(u"Templates", u"Template0",
+                       u"Name=Own¶Symbol=9999¶Type=0¶Prompt=A¶");  // icon missing
+  settings.WriteString(u"Templates", u"Template1", u"");           // dropped
   settings.WriteString(u"Templates", u"Template2", u"BuiltIn=2¶Symbol=0¶Exp=0¶");
   settings.WriteString(u"Templates", u"Template3", u"Name=Icon¶Symbol=9999¶");
   settings.WriteString(u"Templates", u"Symbol3", u"0102");  // not in the notation: damaged
@@ -432,8 +442,10 @@ TEST_F(TemplateFileTest, BadFiles) {
 
   // An ANSI file (as older writers made it), "Symbol=" lines with odd or bad
   // digits, a symbol line before any template, empty lines.
-  std::string ansi = "Tarnwick Quillock Templates\r\nSymbol=0102\r\n\r\nName=A\xB6Symbol=9999\xB6\r\nSymbol=0a0b0\r\n"
-                     "Name=B\xB6Symbol=9999\xB6\r\nSymbol=zz\r\n";
+  std::string ansi =
+      "Tarnwick Quillock "
+      "Templates\r\nSymbol=0102\r\n\r\nName=A\xB6Symbol=9999\xB6\r\nSymbol=0a0b0\r\n"
+      "Name=B\xB6Symbol=9999\xB6\r\nSymbol=zz\r\n";
   test::WriteFileBytes(File("ansi.dat"), std::vector<uint8_t>(ansi.begin(), ansi.end()));
   auto read = ReadTemplateFile(File("ansi.dat"), existing, &message);
   ASSERT_TRUE(read.has_value());

@@ -79,8 +79,8 @@ TEST(SimDesktop, WindowFromPointFindsTheTopmostDeepestControl) {
   std::map<std::string, WindowHandle> named;
   WindowHandle dialog = named["dialog"] = desktop.AddWindow(u"Login", u"#32770");
   desktop.SetRect(dialog, 100, 100, 400, 300);
-  desktop.SetRect(named["label"] = desktop.AddControl(dialog, u"Static", 0, u"User:"), 110, 110,
-                  80, 20);
+  desktop.SetRect(named["label"] = desktop.AddControl(dialog, u"Static", 0, u"User:"), 110, 110, 80,
+                  20);
   desktop.SetRect(named["user"] = desktop.AddControl(dialog, u"Edit", 1001), 200, 110, 150, 20);
   WindowHandle panel = named["panel"] =
       desktop.AddControl(dialog, u"WindowsForms10.Window.8.app.0.1");

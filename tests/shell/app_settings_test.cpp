@@ -41,19 +41,25 @@ void AppSettingsTest::CommandLine_data() {
   QTest::addColumn<int>("command");
   using I = CQvelCommandLineInfo;
   QTest::newRow("nothing") << QStringList{} << QString() << 0 << -1 << int(I::FileNew);
-  QTest::newRow("file") << QStringList{"/home/a/p.kvault"} << "/home/a/p.kvault" << 0 << -1 << int(I::FileOpen);
-  QTest::newRow("readonly capitals") << QStringList{"/READONLY", "x.kvault"} << "x.kvault" << 1 << -1
-                                     << int(I::FileOpen);
-  QTest::newRow("dash switch") << QStringList{"x.kvault", "-readonly"} << "x.kvault" << 1 << -1 << int(I::FileOpen);
-  QTest::newRow("language plain") << QStringList{"language=1031"} << QString() << 0 << 1031 << int(I::FileNew);
-  QTest::newRow("language slash") << QStringList{"/Language=1031", "f.kvault"} << "f.kvault" << 0 << 1031
-                                  << int(I::FileOpen);
-  QTest::newRow("language no number") << QStringList{"language=abc"} << QString() << 0 << -1 << int(I::FileNew);
-  QTest::newRow("first file counts") << QStringList{"a.kvault", "b.kvault"} << "a.kvault" << 0 << -1
-                                     << int(I::FileOpen);
-  QTest::newRow("print") << QStringList{"/p", "a.kvault"} << "a.kvault" << 0 << -1 << int(I::FilePrint);
+  QTest::newRow("file") << QStringList{"/home/a/p.kvault"} << "/home/a/p.kvault" << 0 << -1
+                        << int(I::FileOpen);
+  QTest::newRow("readonly capitals")
+      << QStringList{"/READONLY", "x.kvault"} << "x.kvault" << 1 << -1 << int(I::FileOpen);
+  QTest::newRow("dash switch") << QStringList{"x.kvault", "-readonly"} << "x.kvault" << 1 << -1
+                               << int(I::FileOpen);
+  QTest::newRow("language plain") << QStringList{"language=1031"} << QString() << 0 << 1031
+                                  << int(I::FileNew);
+  QTest::newRow("language slash") << QStringList{"/Language=1031", "f.kvault"} << "f.kvault" << 0
+                                  << 1031 << int(I::FileOpen);
+  QTest::newRow("language no number")
+      << QStringList{"language=abc"} << QString() << 0 << -1 << int(I::FileNew);
+  QTest::newRow("first file counts")
+      << QStringList{"a.kvault", "b.kvault"} << "a.kvault" << 0 << -1 << int(I::FileOpen);
+  QTest::newRow("print") << QStringList{"/p", "a.kvault"} << "a.kvault" << 0 << -1
+                         << int(I::FilePrint);
   QTest::newRow("dde") << QStringList{"-dde"} << QString() << 0 << -1 << int(I::FileDDE);
-  QTest::newRow("unknown switch ignored") << QStringList{"/nologo"} << QString() << 0 << -1 << int(I::FileNew);
+  QTest::newRow("unknown switch ignored")
+      << QStringList{"/nologo"} << QString() << 0 << -1 << int(I::FileNew);
 }
 
 void AppSettingsTest::CommandLine() {
@@ -101,8 +107,10 @@ void AppSettingsTest::OptionsDefaultsAndRules() {
 void AppSettingsTest::OptionsSaveDropsSurplusBackupSlots() {
   TempConfig config;
   for (int i = 0; i < 5; ++i)
-    settings::SetString(QStringLiteral("Settings"), QStringLiteral("Backup%1").arg(i), QStringLiteral("old"));
-  settings::SetString(QStringLiteral("Settings"), QStringLiteral("Backup31"), QStringLiteral("old"));
+    settings::SetString(QStringLiteral("Settings"), QStringLiteral("Backup%1").arg(i),
+                        QStringLiteral("old"));
+  settings::SetString(QStringLiteral("Settings"), QStringLiteral("Backup31"),
+                      QStringLiteral("old"));
   CAppOptions options;
   options.Load();
   options.backups = {QStringLiteral("/media/a"), QStringLiteral("/media/b")};
@@ -134,7 +142,8 @@ void AppSettingsTest::RecentFilesKeepEightNewestFirst() {
 void AppSettingsTest::AbbreviatedPaths() {
   QCOMPARE(AbbreviatePath(QStringLiteral("/home/u/docs/p.kvault"), 50, QStringLiteral("/home/u")),
            QStringLiteral("docs/p.kvault"));
-  const QString longPath = QStringLiteral("/home/user/a/very/long/folder/structure/with/many/levels/passwords.kvault");
+  const QString longPath =
+      QStringLiteral("/home/user/a/very/long/folder/structure/with/many/levels/passwords.kvault");
   const QString shortened = AbbreviatePath(longPath, 50, QString());
   QVERIFY(shortened.size() <= 50);
   QVERIFY(shortened.startsWith(QStringLiteral("/home/...")));
@@ -145,7 +154,8 @@ void AppSettingsTest::QtsOwnTextsFollowTheLanguage() {
   QVERIFY(!LoadQtTranslation(0x0409));  // English: Qt's own texts as they are
   QVERIFY(!LoadQtTranslation(0x03FF));  // no such language
   std::unique_ptr<QTranslator> german = LoadQtTranslation(0x0407);
-  QVERIFY2(german, "Qt's German translation (qt6-translations-l10n) is installed with the dependencies");
+  QVERIFY2(german,
+           "Qt's German translation (qt6-translations-l10n) is installed with the dependencies");
   QCoreApplication::installTranslator(german.get());
   QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
@@ -160,7 +170,8 @@ void AppSettingsTest::LanguageFileChoice() {
     f.write("FileVersion\t" + version + "\n1\tDeutsch\n");
   };
   // Only the primary-language file: it is used and the language becomes 7.
-  write(QStringLiteral("kvault07.lng"), QByteArray(ProgramVersionText().data(), qsizetype(ProgramVersionText().size())));
+  write(QStringLiteral("kvault07.lng"),
+        QByteArray(ProgramVersionText().data(), qsizetype(ProgramVersionText().size())));
   LanguageChoice choice = SelectLanguage(1031, dir.path(), false);
   QCOMPARE(choice.languageFile, dir.filePath(QStringLiteral("kvault07.lng")));
   QCOMPARE(choice.languageInUse, 7);

@@ -35,10 +35,13 @@ using namespace quillock::test;
 
 namespace {
 
-std::filesystem::path Fs(const QString& path) { return std::filesystem::path(path.toStdString()); }
+std::filesystem::path Fs(const QString& path) {
+  return std::filesystem::path(path.toStdString());
+}
 
 // A password file with the sample tree, saved at `path`.
-void MakeFile(const QString& path, uint32_t type, const std::u16string& password, bool samples = true) {
+void MakeFile(const QString& path, uint32_t type, const std::u16string& password,
+              bool samples = true) {
   CMainDoc doc;
   doc.NewDocument(type, password, samples);
   QVERIFY(doc.SaveAs(Fs(path)));
@@ -235,7 +238,8 @@ void AppStartupTest::RecentFilesThatExistAreOffered() {
   CTheApp app;
   QStringList offered;
   app.SetStartupDlgHook([&](CStartupDlg& dlg) {
-    for (int i = 0; i < dlg.FileCombo()->count(); ++i) offered << dlg.FileCombo()->itemData(i).toString();
+    for (int i = 0; i < dlg.FileCombo()->count(); ++i)
+      offered << dlg.FileCombo()->itemData(i).toString();
     QVERIFY(!dlg.IsFirstRun());
     QVERIFY(dlg.OkButton()->isEnabled());
     QVERIFY(!dlg.WelcomeText()->isVisibleTo(&dlg));
@@ -450,7 +454,8 @@ void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
   // Only platforms that report ownership can show the emptying.
   const bool owned = QGuiApplication::clipboard()->ownsClipboard();
   // A modified file asks; Cancel keeps the program running.
-  QVERIFY(app.Frame()->View()->ApplyRename(app.Document()->FindEntryByBarPath(u"Internet"), QStringLiteral("Web")));
+  QVERIFY(app.Frame()->View()->ApplyRename(app.Document()->FindEntryByBarPath(u"Internet"),
+                                           QStringLiteral("Web")));
   messages.answer = QMessageBox::Cancel;
   QVERIFY(!app.OnAppExit());
   QVERIFY(app.Frame()->isVisible());

@@ -94,12 +94,14 @@ class CryptStringBindingTest : public QObject {
   void checkedLikeStrings() {
     auto a = CreateDataObject<CSingleText>(&m_key, u"Name");
     Dialog dialog;
-    dialog.Bindings().BindData(kDXCtlEdit, 100, CDXCryptString::Make(CDXCryptString::Field::Label, a.get()));
+    dialog.Bindings().BindData(kDXCtlEdit, 100,
+                               CDXCryptString::Make(CDXCryptString::Field::Label, a.get()));
     dialog.Bindings().SetRange(100, int64_t{1}, int64_t{4});
     dialog.InitDialog();
     dialog.field->setText("Too long");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"Label:\nInvalid text length.\n(Valid range from 1 to 4 characters)"});
+    QCOMPARE(g_messages,
+             QStringList{"Label:\nInvalid text length.\n(Valid range from 1 to 4 characters)"});
     dialog.field->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
     QCOMPARE(g_messages.last(), QString("Please enter Label."));

@@ -120,8 +120,9 @@ class BindingTest : public QObject {
     g_messages.clear();
     field->setText(QString(261, 'a'));
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages,
-             QStringList{"File name:\nInvalid text length.\n(Valid range from 1 to 260 characters)"});
+    QCOMPARE(
+        g_messages,
+        QStringList{"File name:\nInvalid text length.\n(Valid range from 1 to 260 characters)"});
   }
 
   // Nothing is stored while any binding fails; the first bad field gets the focus.
@@ -303,7 +304,8 @@ class BindingTest : public QObject {
     QCOMPARE(factorField->text(), QString("1.5"));
     tenthField->setText("10.1");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(), QString("Seconds:\nInvalid value.\n(Valid range from 0.0 to 10.0)"));
+    QCOMPARE(g_messages.last(),
+             QString("Seconds:\nInvalid value.\n(Valid range from 0.0 to 10.0)"));
     tenthField->setText("7.26");
     factorField->setText("2.25");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
@@ -536,10 +538,14 @@ class BindingTest : public QObject {
   void labels_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("colon and mnemonic") << "&Copies:" << "Copies";
-    QTest::newRow("doubled ampersand") << "Save && Close:" << "Save & Close";
-    QTest::newRow("blanks") << "  Name  " << "Name";
-    QTest::newRow("one colon only") << "Time::" << "Time:";
+    QTest::newRow("colon and mnemonic") << "&Copies:"
+                                        << "Copies";
+    QTest::newRow("doubled ampersand") << "Save && Close:"
+                                       << "Save & Close";
+    QTest::newRow("blanks") << "  Name  "
+                            << "Name";
+    QTest::newRow("one colon only") << "Time::"
+                                    << "Time:";
   }
 
   void labels() {

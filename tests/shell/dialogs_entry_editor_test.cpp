@@ -110,15 +110,17 @@ class EntryEditorTest : public QObject {
 
     CEditFrame again(&reopened, *hotmail, kEditorEditEntry, nullptr, false);
     again.show();
-    QCOMPARE(qobject_cast<QLineEdit*>(again.DataPage()->ValueField(2))->text(), QString("Fresh-Pass-42"));
+    QCOMPARE(qobject_cast<QLineEdit*>(again.DataPage()->ValueField(2))->text(),
+             QString("Fresh-Pass-42"));
   }
 
   void nameIsChecked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "Please enter Name.";
-    QTest::newRow("81 characters") << QString(81, 'n')
-                                   << "Name:\nInvalid text length.\n(Valid range from 1 to 80 characters)";
+    QTest::newRow("empty") << ""
+                           << "Please enter Name.";
+    QTest::newRow("81 characters")
+        << QString(81, 'n') << "Name:\nInvalid text length.\n(Valid range from 1 to 80 characters)";
   }
 
   void nameIsChecked() {
@@ -263,7 +265,8 @@ class EntryEditorTest : public QObject {
     page->ConvertObject(1, kKindMemo);
     QCOMPARE(page->RowObject(1)->GetKind(), int32_t{kKindMemo});
     QCOMPARE(page->LabelField(1)->text(), QString("E-Mail address"));
-    QCOMPARE(qobject_cast<QPlainTextEdit*>(page->ValueField(1))->toPlainText(), QString("donald.duck@example.com"));
+    QCOMPARE(qobject_cast<QPlainTextEdit*>(page->ValueField(1))->toPlainText(),
+             QString("donald.duck@example.com"));
     QVERIFY(page->RowObject(1)->GetId() != oldId);
     QVERIFY(editor.IsChanged());
     // None of it reached the stored entry yet.
@@ -328,12 +331,14 @@ class EntryEditorTest : public QObject {
   void autoFillStartPage() {
     CEditFrame editor(m_doc.get(), *m_hotmail, kEditorEditEntry, nullptr, false);
     editor.show();
-    auto* addEmpty = qobject_cast<QPushButton*>(FindControl(&editor, CEditFrame::kIdAddEmptySettings));
+    auto* addEmpty =
+        qobject_cast<QPushButton*>(FindControl(&editor, CEditFrame::kIdAddEmptySettings));
     QVERIFY(addEmpty);
     QCOMPARE(addEmpty->text(), QString("Add &Empty Settings"));
     addEmpty->click();
     QCOMPARE(editor.WorkingCopy().GetAutoFill().size(), size_t{1});
-    QCOMPARE(editor.WorkingCopy().GetAutoFill()[0]->GetName().ToU16String(), std::u16string(u"Settings 1"));
+    QCOMPARE(editor.WorkingCopy().GetAutoFill()[0]->GetName().ToU16String(),
+             std::u16string(u"Settings 1"));
     QVERIFY(editor.EndWithCommand(kIdOk));
     QCOMPARE(m_hotmail->GetAutoFill().size(), size_t{1});
   }

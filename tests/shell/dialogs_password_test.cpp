@@ -1,13 +1,12 @@
 // The master password dialogs, the strength meter and "Password Tips",
 // driven through their real widgets.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTest>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
-
-#include <QApplication>
 #include <QTimer>
 
 #include "model/entry.h"
@@ -33,7 +32,9 @@ void Type(CProtectedEdit* field, const QString& text) {
   QTest::keyClicks(field->Edit(), text);
 }
 
-QRadioButton* Radio(QWidget* dialog, int id) { return qobject_cast<QRadioButton*>(FindControl(dialog, id)); }
+QRadioButton* Radio(QWidget* dialog, int id) {
+  return qobject_cast<QRadioButton*>(FindControl(dialog, id));
+}
 
 }  // namespace
 
@@ -193,7 +194,8 @@ class PasswordDialogsTest : public QObject {
     QVERIFY(g_messages.isEmpty());
     QVERIFY(doc.IsModified());
     const std::vector<uint8_t> bytes = doc.WriteToBytes();
-    QVERIFY_THROWS_EXCEPTION(CDocumentException, CMainDoc::ReadHeaderOnly(bytes)->VerifyPassword(u"old"));
+    QVERIFY_THROWS_EXCEPTION(CDocumentException,
+                             CMainDoc::ReadHeaderOnly(bytes)->VerifyPassword(u"old"));
     const CMasterKey key = CMainDoc::ReadHeaderOnly(bytes)->VerifyPassword(u"brand new");
     QCOMPARE(key.GetType(), uint32_t{kCipherAES});
     CMainDoc reopened;
@@ -216,7 +218,8 @@ class PasswordDialogsTest : public QObject {
   void keyLoggerProtectionColoursEveryField() {
     CNewPasswordDlg dialog(true);
     dialog.show();
-    auto* button = qobject_cast<QPushButton*>(FindControl(&dialog, CNewPasswordDlg::kIdKeyProtection));
+    auto* button =
+        qobject_cast<QPushButton*>(FindControl(&dialog, CNewPasswordDlg::kIdKeyProtection));
     QVERIFY(button);
     QCOMPARE(button->text(), QString("Key logger protection is OFF"));
     QCOMPARE(dialog.PasswordField()->Edit()->palette().color(QPalette::Base),
@@ -226,8 +229,10 @@ class PasswordDialogsTest : public QObject {
     QCOMPARE(spy.count(), 1);
     QVERIFY(CKeyProtection::Instance().IsOn());
     QCOMPARE(button->text(), QString("Key logger protection is ON"));
-    QCOMPARE(dialog.PasswordField()->Edit()->palette().color(QPalette::Base), QColor(0xEB, 0xFF, 0xEB));
-    QCOMPARE(dialog.RepeatField()->Edit()->palette().color(QPalette::Base), QColor(0xEB, 0xFF, 0xEB));
+    QCOMPARE(dialog.PasswordField()->Edit()->palette().color(QPalette::Base),
+             QColor(0xEB, 0xFF, 0xEB));
+    QCOMPARE(dialog.RepeatField()->Edit()->palette().color(QPalette::Base),
+             QColor(0xEB, 0xFF, 0xEB));
     QVERIFY(dialog.PasswordField()->Edit()->echoMode() == QLineEdit::Password);
   }
 };

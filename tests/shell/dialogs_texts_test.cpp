@@ -81,9 +81,9 @@ QStringList UnmarkedTexts(QWidget* root) {
 }
 
 // Fails with the texts found unless there are none.
-#define VERIFY_NONE(texts)                                                      \
-  do {                                                                          \
-    const QStringList m_found = (texts);                                         \
+#define VERIFY_NONE(texts)                                                        \
+  do {                                                                            \
+    const QStringList m_found = (texts);                                          \
     QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QStringLiteral(" | ")))); \
   } while (false)
 

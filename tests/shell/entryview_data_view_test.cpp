@@ -36,7 +36,9 @@ QMessageBox::StandardButton Answer(const QString& text, QMessageBox::StandardBut
   return g_answer;
 }
 
-QString Mask() { return QString(8, QChar(0x25CF)); }
+QString Mask() {
+  return QString(8, QChar(0x25CF));
+}
 
 // Runs `step` on the field dialog as soon as it is shown modally.
 void OnFieldDialog(std::function<void(CFieldDlg*)> step) {
@@ -62,7 +64,8 @@ class DataViewTest : public QObject {
     g_answer = QMessageBox::Yes;
     SetMessageBoxHook(&Answer);
     CActionHost::SetClipboardHandler([](const SecureString& text) {
-      g_copied << QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+      g_copied << QString(reinterpret_cast<const QChar*>(text.data()),
+                          static_cast<qsizetype>(text.size()));
       return true;
     });
     m_doc = std::make_unique<CMainDoc>();
@@ -96,7 +99,8 @@ class DataViewTest : public QObject {
     QCOMPARE(view.ActionButton(1, kActionDrag)->toolTip(),
              QString("Drag and drop text to an input field\nUse SHIFT to drag to edit fields."));
     QCOMPARE(view.ActionButton(2, kActionShowPassword)->toolTip(),
-             QString("Click to display password for 5 seconds. Click twice to display it until switched off."));
+             QString("Click to display password for 5 seconds. Click twice to display it until "
+                     "switched off."));
     QVERIFY(!view.ActionButton(0, kActionShowPassword));
   }
 
@@ -113,15 +117,17 @@ class DataViewTest : public QObject {
     QFETCH(qint64, untilOffset);
     QFETCH(qint64, expected);
     const FileTime now = 1000 * kFileTimeTicksPerDay;
-    const FileTime until = untilOffset ? now + static_cast<FileTime>(untilOffset) * kFileTimeTicksPerSecond : 0;
+    const FileTime until =
+        untilOffset ? now + static_cast<FileTime>(untilOffset) * kFileTimeTicksPerSecond : 0;
     const FileTime next = CDataView::NextDisplayUntil(until, untilOffset != 0, now);
     if (expected < 0) {
       QCOMPARE(next, FileTime{0});
     } else {
       // The long reveal counts from the first click, 5 s before `until`.
       const FileTime firstReveal = untilOffset ? until - CDataView::kRevealTicks : now;
-      const FileTime want = untilOffset ? firstReveal + static_cast<FileTime>(expected) * kFileTimeTicksPerSecond
-                                        : now + static_cast<FileTime>(expected) * kFileTimeTicksPerSecond;
+      const FileTime want =
+          untilOffset ? firstReveal + static_cast<FileTime>(expected) * kFileTimeTicksPerSecond
+                      : now + static_cast<FileTime>(expected) * kFileTimeTicksPerSecond;
       QCOMPARE(next, want);
     }
   }
@@ -228,7 +234,8 @@ class DataViewTest : public QObject {
     const int row = view.RowCount() - 1;
     QCOMPARE(view.ValueText(row), Mask());
     QVERIFY(!view.ActionButton(row, kActionEdit));
-    QCOMPARE(view.ActionButton(row, kActionGoToReference)->toolTip(), QString("Go to the referenced entry"));
+    QCOMPARE(view.ActionButton(row, kActionGoToReference)->toolTip(),
+             QString("Go to the referenced entry"));
     view.ActionButton(row, kActionShowPassword)->click();
     QCOMPARE(view.ValueText(row), QString("Rk5vTqWmz"));
     view.ActionButton(row, kActionGoToReference)->click();
@@ -306,7 +313,8 @@ class DataViewTest : public QObject {
     QSignalSpy links(&title, &CDataViewTitle::linkClicked);
     QSignalSpy doubles(&title, &CDataViewTitle::lastItemDoubleClicked);
     const QFontMetrics metrics = title.fontMetrics();
-    const int internetX = CDataViewTitle::kLeft + metrics.horizontalAdvance("Passwords") + CDataViewTitle::kGap + 2;
+    const int internetX =
+        CDataViewTitle::kLeft + metrics.horizontalAdvance("Passwords") + CDataViewTitle::kGap + 2;
     const int hotmailX = internetX + metrics.horizontalAdvance("Internet") + CDataViewTitle::kGap;
     QTest::mouseClick(&title, Qt::LeftButton, {}, QPoint(internetX, 12));
     QCOMPARE(links.count(), 1);

@@ -143,10 +143,10 @@ class ShiftDragTest : public QObject {
   }
 
   void dropFollowsTheFieldUnderThePointer_data() {
-    QTest::addColumn<int>("end");            // 0 release, 1 Escape
-    QTest::addColumn<QString>("over");       // "field", "button", "own", "empty"
-    QTest::addColumn<int>("cursor");         // the cursor over it
-    QTest::addColumn<bool>("dropped");       // whether the field took the password
+    QTest::addColumn<int>("end");       // 0 release, 1 Escape
+    QTest::addColumn<QString>("over");  // "field", "button", "own", "empty"
+    QTest::addColumn<int>("cursor");    // the cursor over it
+    QTest::addColumn<bool>("dropped");  // whether the field took the password
     QTest::newRow("released over a text field") << 0 << "field" << int(Qt::DragCopyCursor) << true;
     QTest::newRow("Escape over a text field") << 1 << "field" << int(Qt::DragCopyCursor) << false;
     QTest::newRow("released over a button") << 0 << "button" << int(Qt::ForbiddenCursor) << false;
@@ -176,7 +176,7 @@ class ShiftDragTest : public QObject {
                                    {end == 0 ? Step::Release : Step::Escape, at}});
     QVERIFY(run.captured);
     QCOMPARE(run.cursors, (std::vector<Qt::CursorShape>{Qt::DragCopyCursor, Qt::ForbiddenCursor,
-                                                          Qt::CursorShape(cursor)}));
+                                                        Qt::CursorShape(cursor)}));
     QCOMPARE(m_desktop->Text(m_field),
              dropped ? kPassword.toStdU16String() : std::u16string(u"old"));
     QCOMPARE(m_desktop->Text(m_fieldUnderOwnEdit), std::u16string(u"old"));

@@ -4,26 +4,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QFile>
+#include <QPushButton>
 #include <QUrl>
 #include <QtTest>
 #include <functional>
 
 #include "app_test_support.h"
+#include "framework/positions.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/records/find_data.h"
-#include "shell/entryview/data_view.h"
 #include "model/template.h"
-#include "framework/positions.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/common/drag_formats.h"
 #include "shell/common/qt_text.h"
+#include "shell/entryview/data_view.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -39,7 +39,9 @@ using namespace quillock::test;
 
 namespace {
 
-QString Name(const CEntry* e) { return ToQString(e->GetName(true).view()); }
+QString Name(const CEntry* e) {
+  return ToQString(e->GetName(true).view());
+}
 
 QStringList ChildNames(const CEntry* folder) {
   QStringList names;
@@ -49,7 +51,8 @@ QStringList ChildNames(const CEntry* folder) {
 
 // Every item the model has made shows the entry at the same place in the
 // document: same parent, same row, same name.
-void CheckModelMatchesDocument(CEntryTreeModel* model, const QModelIndex& parent, const CEntry* folder) {
+void CheckModelMatchesDocument(CEntryTreeModel* model, const QModelIndex& parent,
+                               const CEntry* folder) {
   QCOMPARE(model->rowCount(parent), static_cast<int>(folder->CountChildren()));
   int row = 0;
   for (const CEntry* c = folder->GetFirstChild(); c; c = c->GetNextSibling(), ++row) {
@@ -129,7 +132,8 @@ void MainWindowTreeTest::cleanup() {
   m_config.reset();
 }
 
-bool MainWindowTreeTest::SendDrop(QMimeData* data, const QModelIndex& target, Qt::KeyboardModifiers modifiers) {
+bool MainWindowTreeTest::SendDrop(QMimeData* data, const QModelIndex& target,
+                                  Qt::KeyboardModifiers modifiers) {
   CEntryTree* tree = View()->Tree();
   tree->scrollTo(target);
   const QPointF pos = tree->visualRect(target).center();
@@ -174,7 +178,8 @@ void MainWindowTreeTest::DropWithCopyModifierDuplicatesSubtree() {
   QVERIFY(copy != internet);
   QCOMPARE(ChildNames(copy), ChildNames(internet));
   // New identifiers everywhere, times cleared.
-  for (CEntry *c = copy, *o = internet; c; c = c->GetNextInTree(copy), o = o->GetNextInTree(internet)) {
+  for (CEntry *c = copy, *o = internet; c;
+       c = c->GetNextInTree(copy), o = o->GetNextInTree(internet)) {
     QVERIFY(c->GetId() != o->GetId());
     QCOMPARE(c->GetCreated(), FileTime{0});
     QCOMPARE(c->GetModified(), FileTime{0});
@@ -214,7 +219,8 @@ void MainWindowTreeTest::DataObjectDropCopiesAfterQuestion() {
   QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::ControlModifier));
   QCOMPARE(ebay->GetDataObjects().size(), ebayCount);
   QCOMPARE(m_messages->texts.size(), 1);
-  QVERIFY(m_messages->texts[0].startsWith(QStringLiteral("Do you want to copy the object \"URL\"\n to the entry \"eBay\"?")));
+  QVERIFY(m_messages->texts[0].startsWith(
+      QStringLiteral("Do you want to copy the object \"URL\"\n to the entry \"eBay\"?")));
   m_messages->answer = QMessageBox::Yes;
   QVERIFY(SendDrop(&data, Model()->IndexOf(ebay), Qt::NoModifier));
   QCOMPARE(ebay->GetDataObjects().size(), ebayCount + 1);
@@ -264,13 +270,15 @@ void MainWindowTreeTest::DeleteAsksFirst() {
   m_messages->answer = QMessageBox::No;
   m_app->Frame()->OnCommand(cmd::kDelete);
   QVERIFY(Find(u"Internet"));
-  QCOMPARE(m_messages->texts.last(),
-           QStringLiteral("Do you want to delete this folder and all entries it contains?\n\nInternet"));
+  QCOMPARE(
+      m_messages->texts.last(),
+      QStringLiteral("Do you want to delete this folder and all entries it contains?\n\nInternet"));
   m_messages->answer = QMessageBox::Yes;
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
   m_app->Frame()->OnCommand(cmd::kDelete);
-  QCOMPARE(m_messages->texts.last(), QStringLiteral("Do you want to delete this entry?\n\nInternet | Hotmail"));
+  QCOMPARE(m_messages->texts.last(),
+           QStringLiteral("Do you want to delete this entry?\n\nInternet | Hotmail"));
   QVERIFY(!Find(u"Internet | Hotmail"));
   QVERIFY(View()->SelectEntryById(internet->GetId()));
   m_app->Frame()->OnCommand(cmd::kDelete);
@@ -330,9 +338,10 @@ void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
     dlg->accept();
   });
   m_app->Frame()->OnCommand(cmd::kSort);
-  QCOMPARE(ChildNames(root),
-           (QStringList{QStringLiteral("Alpha"), QStringLiteral("Internet"), QStringLiteral("Online Banking")}));
-  QCOMPARE(ChildNames(Find(u"Internet")), (QStringList{QStringLiteral("eBay"), QStringLiteral("Hotmail")}));
+  QCOMPARE(ChildNames(root), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Internet"),
+                                          QStringLiteral("Online Banking")}));
+  QCOMPARE(ChildNames(Find(u"Internet")),
+           (QStringList{QStringLiteral("eBay"), QStringLiteral("Hotmail")}));
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SubFolderPos"), -1), 1);
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SortSubFolders"), -1), 1);
   CheckModelMatchesDocument(Model(), Model()->index(0, 0), root);
@@ -343,7 +352,8 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QVERIFY(m_app->Templates().size() >= 4);
   QAction* first = m_app->Frame()->Action(cmd::kTemplateFirst);
   QVERIFY(first && first->isEnabled());
-  QCOMPARE(first->toolTip(), QStringLiteral("New ") + ToQString(m_app->Templates()[0].GetDisplayName()));
+  QCOMPARE(first->toolTip(),
+           QStringLiteral("New ") + ToQString(m_app->Templates()[0].GetDisplayName()));
   QVERIFY(!m_app->Frame()->Action(cmd::kTemplateFirst + int(m_app->Templates().size())));
   CEntry* banking = Find(u"Online Banking");
   CEntry* internet = Find(u"Internet");
@@ -365,7 +375,8 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
   m_app->Frame()->OnCommand(cmd::kDefineTemplate);
   QCOMPARE(m_app->Templates().size(), before + 1);
-  QCOMPARE(m_app->Frame()->Action(cmd::kTemplateFirst + int(before))->text(), QStringLiteral("eBay"));
+  QCOMPARE(m_app->Frame()->Action(cmd::kTemplateFirst + int(before))->text(),
+           QStringLiteral("eBay"));
   while (m_app->Templates().CanAdd()) m_app->Frame()->OnCommand(cmd::kDefineTemplate);
   m_app->Frame()->OnCommand(cmd::kDefineTemplate);
   QCOMPARE(m_app->Templates().size(), size_t(64));
@@ -413,7 +424,8 @@ void MainWindowTreeTest::TypeAheadSelectsMatchingEntry() {
   CEntryTree* tree = View()->Tree();
   tree->setFocus();
   QTest::keyClicks(tree, QStringLiteral("pin"));
-  QTRY_COMPARE_WITH_TIMEOUT(View()->SelectedEntry(), Find(u"Online Banking | My Bank | PIN card"), 2000);
+  QTRY_COMPARE_WITH_TIMEOUT(View()->SelectedEntry(), Find(u"Online Banking | My Bank | PIN card"),
+                            2000);
   // The buffer is forgotten after a pause.
   QTRY_VERIFY_WITH_TIMEOUT(tree->TypeAheadBuffer().isEmpty(), 2000);
   QTest::keyClicks(tree, QStringLiteral("EB"));
@@ -495,8 +507,10 @@ void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   const QList<int> unavailable = m_app->Frame()->UnavailableCommands();
   QVERIFY(unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
-  for (int id : unavailable) QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
-  QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(), QStringLiteral("Find &Previous\tShift + F3"));
+  for (int id : unavailable)
+    QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+  QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(),
+           QStringLiteral("Find &Previous\tShift + F3"));
   QCOMPARE(m_app->Frame()->Action(cmd::kCollapseTree)->shortcuts().size(), 2);
   QCOMPARE(m_app->Frame()->windowTitle(), QStringLiteral("Untitled - Quillock"));
   // Always on top is stored in the options.
@@ -593,10 +607,12 @@ void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
   doc->GetSavedSearches().push_back(std::move(stored));
   View()->UpdateSpecialNodes();
   QVERIFY(Model()->HasSpecial(kNodeFind));
-  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(), QStringLiteral("Find \"pin\""));
+  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(),
+           QStringLiteral("Find \"pin\""));
   QVERIFY(View()->SelectSpecial(kNodeFind));
   QCOMPARE(list->rowCount(), 1);
-  QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Online Banking | My Bank | PIN card"));
+  QCOMPARE(list->data(list->index(0, 0)).toString(),
+           QStringLiteral("Online Banking | My Bank | PIN card"));
 }
 
 void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
@@ -611,7 +627,8 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   // Nothing else matches: the selection stays and the user is told.
   QVERIFY(!View()->FindNext(false));
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
-  QCOMPARE(m_messages->texts.last(), QStringLiteral("No data found. Check settings, then try again."));
+  QCOMPARE(m_messages->texts.last(),
+           QStringLiteral("No data found. Check settings, then try again."));
 
   // Find All with "Data": the results show under the node Find "Donald".
   WhenModal<CFindDlg>([](CFindDlg* dlg) {
@@ -622,7 +639,8 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   });
   m_app->Frame()->OnCommand(cmd::kFind);
   QVERIFY(Model()->HasSpecial(kNodeFind));
-  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(), QStringLiteral("Find \"Donald\""));
+  QCOMPARE(Model()->data(Model()->IndexOfSpecial(kNodeFind)).toString(),
+           QStringLiteral("Find \"Donald\""));
   QCOMPARE(View()->SelectedKind(), int(kNodeFind));
   CFolderListModel* list = View()->FolderList()->Model();
   // Hotmail's address, eBay's user ID, Access's user name, PIN card's holder.
@@ -652,8 +670,9 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   QCOMPARE(Name(folder), QStringLiteral("Find \"PIN\""));
   QCOMPARE(list->rowCount(), 1);
   // The options are kept in the settings.
-  QCOMPARE(settings::GetInt(QStringLiteral("Find"), QStringLiteral("Flags"), 0) & int(CFindData::kData),
-           int(CFindData::kData));
+  QCOMPARE(
+      settings::GetInt(QStringLiteral("Find"), QStringLiteral("Flags"), 0) & int(CFindData::kData),
+      int(CFindData::kData));
 }
 
 void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {

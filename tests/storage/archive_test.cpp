@@ -19,7 +19,9 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-Bytes Ascii(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes Ascii(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // --- classes used by the tests -------------------------------------------------
 
@@ -69,10 +71,9 @@ QUILLOCK_IMPLEMENT_SERIAL(CTestRef, CObject, 1)
 class CTestQuick : public CObject {
  public:
   static const CRuntimeClass& ClassInfo() {
-    static const CRuntimeClass info{"CQuickAccess", 2, &CObject::ClassInfo(),
-                                    []() -> std::unique_ptr<CObject> {
-                                      return std::make_unique<CTestQuick>();
-                                    }};
+    static const CRuntimeClass info{
+        "CQuickAccess", 2, &CObject::ClassInfo(),
+        []() -> std::unique_ptr<CObject> { return std::make_unique<CTestQuick>(); }};
     return info;
   }
   const CRuntimeClass& GetRuntimeClass() const override { return ClassInfo(); }
@@ -205,7 +206,7 @@ TEST_F(ArchiveTest, EightBitTextIsReadInTheAnsiCodePage) {
   EXPECT_EQ(in1.ReadText(), u"ab\u00E9");
 
   Bytes longForm = {0xFF, 0x2C, 0x01};  // 300 characters
-  longForm.resize(3 + 300, 0x80);        // Euro sign in Windows-1252
+  longForm.resize(3 + 300, 0x80);       // Euro sign in Windows-1252
   CArchive in2(longForm);
   EXPECT_EQ(in2.ReadText(), std::u16string(300, u'\x20AC'));
 
@@ -228,10 +229,12 @@ TEST_F(ArchiveTest, ReadsPastTheEndRaiseEndOfFile) {
       {{0x03, 0x00, 0xAA, 0xBB}, [](CArchive& ar) { ar.ReadBytes(); }},
       {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, [](CArchive& ar) { ar.ReadBytes(); }},
       {{0xFF, 0xFE, 0xFF, 0x02, 'a', 0}, [](CArchive& ar) { ar.ReadText(); }},
-      {{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, [](CArchive& ar) { ar.ReadText(); }},
+      {{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+       [](CArchive& ar) { ar.ReadText(); }},
       {{0x05, 'a'}, [](CArchive& ar) { ar.ReadText(); }},
       {{0xFF, 0xFF}, [](CArchive& ar) { ar.ReadObjectRef<CObject>(); }},
-      {{0xFF, 0xFF, 0x05, 0x00, 0x09, 0x00, 'C', 'T'}, [](CArchive& ar) { ar.ReadObjectRef<CObject>(); }},
+      {{0xFF, 0xFF, 0x05, 0x00, 0x09, 0x00, 'C', 'T'},
+       [](CArchive& ar) { ar.ReadObjectRef<CObject>(); }},
       {{0x05, 0x00, 0x00, 0x00}, [](CArchive& ar) { ar.ReadElementList<TestElement>(); }},
       {{0x01, 0x00, 0x00, 0x00}, [](CArchive& ar) { ar.ReadOptional<TestElement>(); }},
       {{0x10, 0x00, 0x00, 0x00}, [](CArchive& ar) { ar.ReadObjectArray<CTestNode>(); }},
@@ -259,12 +262,12 @@ const Bytes kNodeClass = Bytes{0xFF, 0xFF, 0x05, 0x00, 0x09, 0x00} + Ascii("CTes
 TEST_F(ArchiveTest, ClassRecordFirstThenBackReferences) {
   CTestNode a(7), b(8);
   CArchive out;
-  out.WriteObject(&a);        // class 1, object 2
-  out.WriteObject(&b);        // class back-reference, object 3
-  out.WriteObject(&a);        // back-reference to object 2
-  out.WriteObject(nullptr);   // null
+  out.WriteObject(&a);       // class 1, object 2
+  out.WriteObject(&b);       // class back-reference, object 3
+  out.WriteObject(&a);       // back-reference to object 2
+  out.WriteObject(nullptr);  // null
   const Bytes expected = kNodeClass + Bytes{0x07, 0, 0, 0, 0x00, 0x00} +  // a, no child
-                         Bytes{0x01, 0x80, 0x08, 0, 0, 0, 0x00, 0x00} +    // b
+                         Bytes{0x01, 0x80, 0x08, 0, 0, 0, 0x00, 0x00} +   // b
                          Bytes{0x02, 0x00} + Bytes{0x00, 0x00};
   EXPECT_EQ(out.Buffer(), expected);
   EXPECT_EQ(out.IndexCount(), 3u);
@@ -333,7 +336,8 @@ TEST_F(ArchiveTest, AnObjectGetsItsIndexBeforeItsRecord) {
   self.target = &self;
   CArchive out;
   out.WriteObject(&self);
-  const Bytes expected = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") + Bytes{0x02, 0x00};
+  const Bytes expected =
+      Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") + Bytes{0x02, 0x00};
   EXPECT_EQ(out.Buffer(), expected);
   CArchive in(expected);
   auto read = in.ReadOwnedObject<CTestRef>();
@@ -349,19 +353,18 @@ TEST_F(ArchiveTest, IndicesAbove7FFEUseTheDwordForms) {
   CArchive out;
   for (const auto& n : nodes) out.WriteObject(n.get());
   const size_t mark = out.Buffer().size();
-  out.WriteObject(nodes.back().get());  // object index 0x7FFF
-  out.WriteObject(&leaf1);              // class 0x8000, object 0x8001
-  out.WriteObject(&leaf2);              // class back-reference to 0x8000
-  out.WriteObject(&leaf1);              // object back-reference 0x8001
-  out.WriteObject(nodes[0].get());      // object 2
-  out.WriteObject(nodes[0x7FFC].get()); // object 0x7FFE: still the WORD form
+  out.WriteObject(nodes.back().get());   // object index 0x7FFF
+  out.WriteObject(&leaf1);               // class 0x8000, object 0x8001
+  out.WriteObject(&leaf2);               // class back-reference to 0x8000
+  out.WriteObject(&leaf1);               // object back-reference 0x8001
+  out.WriteObject(nodes[0].get());       // object 2
+  out.WriteObject(nodes[0x7FFC].get());  // object 0x7FFE: still the WORD form
   const Bytes tail(out.Buffer().begin() + mark, out.Buffer().end());
   const Bytes expected = Bytes{0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x00} +
                          Bytes{0xFF, 0xFF, 0x03, 0x00, 0x09, 0x00} + Ascii("CTestLeaf") +
-                         Bytes{0, 0, 0, 0, 0x00, 0x00} +
-                         Bytes{0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80} + Bytes{0, 0, 0, 0, 0x00, 0x00} +
-                         Bytes{0xFF, 0x7F, 0x01, 0x80, 0x00, 0x00} + Bytes{0x02, 0x00} +
-                         Bytes{0xFE, 0x7F};
+                         Bytes{0, 0, 0, 0, 0x00, 0x00} + Bytes{0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80} +
+                         Bytes{0, 0, 0, 0, 0x00, 0x00} + Bytes{0xFF, 0x7F, 0x01, 0x80, 0x00, 0x00} +
+                         Bytes{0x02, 0x00} + Bytes{0xFE, 0x7F};
   EXPECT_EQ(tail, expected);
 
   CArchive in(out.Buffer());
@@ -378,8 +381,8 @@ TEST_F(ArchiveTest, IndicesAbove7FFEUseTheDwordForms) {
 }
 
 TEST_F(ArchiveTest, ShortClassNamesAreAccepted) {
-  const Bytes data = Bytes{0xFF, 0xFF, 0x02, 0x00, 0x04, 0x00} + Ascii("ccqq") + Bytes{0x2A, 0, 0, 0} +
-                     Bytes{0x01, 0x80, 0x2B, 0, 0, 0};
+  const Bytes data = Bytes{0xFF, 0xFF, 0x02, 0x00, 0x04, 0x00} + Ascii("ccqq") +
+                     Bytes{0x2A, 0, 0, 0} + Bytes{0x01, 0x80, 0x2B, 0, 0, 0};
   CArchive in(data);
   EXPECT_TRUE(in.NextIsNewObjectOf(CTestQuick::ClassInfo()));
   auto a = in.ReadOwnedObject<CTestQuick>();
@@ -396,7 +399,8 @@ TEST_F(ArchiveTest, ShortClassNamesAreAccepted) {
   CTestQuick q;
   CArchive out;
   out.WriteObject(&q);
-  const Bytes full = Bytes{0xFF, 0xFF, 0x02, 0x00, 0x0C, 0x00} + Ascii("CQuickAccess") + Bytes{0, 0, 0, 0};
+  const Bytes full =
+      Bytes{0xFF, 0xFF, 0x02, 0x00, 0x0C, 0x00} + Ascii("CQuickAccess") + Bytes{0, 0, 0, 0};
   EXPECT_EQ(out.Buffer(), full);
 }
 
@@ -418,12 +422,14 @@ TEST_F(ArchiveTest, DamagedObjectTagsAreRejected) {
     std::function<void(CArchive&)> read;
     K kind;
   } cases[] = {
-      {"unknown class", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00} + Ascii("CNone"), readRef, K::BadClass},
-      {"unknown short name", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00} + Ascii("cczz"), readRef, K::BadClass},
+      {"unknown class", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00} + Ascii("CNone"), readRef,
+       K::BadClass},
+      {"unknown short name", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00} + Ascii("cczz"), readRef,
+       K::BadClass},
       {"name of 64 characters", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00} + Bytes(64, 'C'), readRef,
        K::BadClass},
-      {"class not derived from expected", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef"),
-       readRef, K::BadClass},
+      {"class not derived from expected",
+       Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef"), readRef, K::BadClass},
       {"abstract class", Bytes{0xFF, 0xFF, 0x01, 0x00, 0x07, 0x00} + Ascii("CObject"), readRef,
        K::BadClass},
       {"object index not yet assigned", {0x05, 0x00}, readRef, K::BadIndex},
@@ -435,7 +441,8 @@ TEST_F(ArchiveTest, DamagedObjectTagsAreRejected) {
       {"class tag naming an object", node + Bytes{0x02, 0x80}, readTwo, K::BadIndex},
       {"owned object referenced twice", node + Bytes{0x02, 0x00}, readTwoOwned, K::BadIndex},
       {"back-reference of another class",
-       Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") + Bytes{0x00, 0x00, 0x02, 0x00},
+       Bytes{0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") +
+           Bytes{0x00, 0x00, 0x02, 0x00},
        [](CArchive& ar) {
          ar.ReadObjectRef<CTestRef>();
          ar.ReadObjectRef<CTestNode>();
@@ -448,7 +455,8 @@ TEST_F(ArchiveTest, DamagedObjectTagsAreRejected) {
 }
 
 TEST_F(ArchiveTest, ObjectSchemaIsAnsweredOnce) {
-  const Bytes data = Bytes{0xFF, 0xFF, 0x07, 0x00, 0x09, 0x00} + Ascii("CTestNode") + Bytes{1, 0, 0, 0, 0, 0};
+  const Bytes data =
+      Bytes{0xFF, 0xFF, 0x07, 0x00, 0x09, 0x00} + Ascii("CTestNode") + Bytes{1, 0, 0, 0, 0, 0};
   CArchive in(data);
   auto node = in.ReadOwnedObject<CTestNode>();
   EXPECT_EQ(node->seenSchema, 7u);
@@ -464,10 +472,10 @@ TEST_F(ArchiveTest, ElementListAndOptionalObject) {
   out.WriteElementList(list);
   out.WriteOptional(&single);
   out.WriteOptional<TestElement>(nullptr);
-  const Bytes expected = Bytes{0x02, 0, 0, 0} + Bytes{0x01, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x01, 'a', 0} +
-                         Bytes{0x02, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x00} +
-                         Bytes{0x01, 0, 0, 0, 0x03, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x01, 'b', 0} +
-                         Bytes{0x00, 0, 0, 0};
+  const Bytes expected =
+      Bytes{0x02, 0, 0, 0} + Bytes{0x01, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x01, 'a', 0} +
+      Bytes{0x02, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x00} +
+      Bytes{0x01, 0, 0, 0, 0x03, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x01, 'b', 0} + Bytes{0x00, 0, 0, 0};
   EXPECT_EQ(out.Buffer(), expected);
 
   CArchive in(expected);
@@ -510,7 +518,8 @@ TEST_F(ArchiveTest, ObjectArrayOfABaseClass) {
   const Bytes withNull = Bytes{0x02, 0x00, 0x00, 0x00} + kNodeClass + Bytes{1, 0, 0, 0, 0, 0};
   CArchive in2(withNull);
   EXPECT_EQ(in2.ReadObjectArray<CTestNode>().size(), 1u);
-  const Bytes foreign = Bytes{0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") + Bytes{0, 0};
+  const Bytes foreign =
+      Bytes{0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + Ascii("CTestRef") + Bytes{0, 0};
   EXPECT_EQ(ErrorKindOf(foreign, [](CArchive& ar) { ar.ReadObjectArray<CTestNode>(); }),
             CArchiveException::Kind::BadClass);
 }

@@ -123,8 +123,10 @@ TEST(CipherTest, LongBuffersChainLikeAStandardCbcMode) {
   // own CBC mode from the zero IV, in place and into another buffer.
   for (const char* name : {"AES-256", "Twofish"}) {
     std::unique_ptr<CEncAlgorithm> c;
-    if (std::string(name) == "AES-256") c = std::make_unique<CAlgorithmAES>();
-    else c = std::make_unique<CAlgorithmTwoFish>();
+    if (std::string(name) == "AES-256")
+      c = std::make_unique<CAlgorithmAES>();
+    else
+      c = std::make_unique<CAlgorithmTwoFish>();
     Bytes key(c->GetKeyLength());
     for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(3 * i + 1);
     c->SetKey(key.data(), key.size());
@@ -238,8 +240,8 @@ TEST(MasterKeyTest, PasswordDigests) {
     std::u16string password;
     const char* sha1;
   } cases[] = {
-      {1, u"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},              // ANSI bytes
-      {2, u"abc", "9f04f41a848514162050e3d68c1a7abb441dc2b5"},              // UTF-16LE
+      {1, u"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},  // ANSI bytes
+      {2, u"abc", "9f04f41a848514162050e3d68c1a7abb441dc2b5"},  // UTF-16LE
       {4, u"abc", "9f04f41a848514162050e3d68c1a7abb441dc2b5"},
       {1, u"p\u00E9\u20AC", "51d7fdae8ce1e4a6b663a1f617b06b6eb2981dd1"},  // Windows-1252: 70 E9 80
       {3, u"p\u00E9\u20AC", "11ae725e6534ba13b5ac68f41e5674961e3fc537"},
@@ -449,7 +451,8 @@ TEST(CryptObjectTest, ByteForm) {
       EXPECT_EQ(enc.size(), (n + 4 + block - 1) / block * block);
       Bytes plain = enc;
       key->Cipher()->Decrypt(plain.data(), plain.data(), plain.size());
-      EXPECT_EQ(plain[0] | (plain[1] << 8) | (plain[2] << 16) | (plain[3] << 24), static_cast<int>(n));
+      EXPECT_EQ(plain[0] | (plain[1] << 8) | (plain[2] << 16) | (plain[3] << 24),
+                static_cast<int>(n));
       EXPECT_EQ(Bytes(plain.begin() + 4, plain.begin() + 4 + n), source);
       EXPECT_EQ(ToBytes(key->DecryptBytes(enc)), source);
     }
@@ -480,8 +483,8 @@ TEST(CryptObjectTest, MasterKeyRecord) {
     Bytes plain = record;
     key->Cipher()->Decrypt(plain.data(), plain.data(), plain.size());
     EXPECT_EQ(plain[0], 22);
-    EXPECT_EQ(plain[4], 1);                // has-key flag
-    EXPECT_EQ(plain[5], kCipherTwofish);   // type
+    EXPECT_EQ(plain[4], 1);               // has-key flag
+    EXPECT_EQ(plain[5], kCipherTwofish);  // type
     EXPECT_EQ(Bytes(plain.begin() + 6, plain.begin() + 26), ToBytes(mk.Digest()));
 
     CMasterKey loaded;
@@ -505,8 +508,8 @@ TEST(CryptObjectTest, RecordLayoutAndOldSchema) {
   out.WriteObject(key.get());
   const Bytes& buf = out.Buffer();
   ASSERT_EQ(buf.size(), 18u + 264u);
-  const Bytes head = {0xFF, 0xFF, 0x02, 0x00, 0x0C, 0x00, 'C', 'C', 'r', 'y', 'p', 't', 'O', 'b', 'j',
-                      'e',  'c',  't',  0x03, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2, 0xA1};
+  const Bytes head = {0xFF, 0xFF, 0x02, 0x00, 0x0C, 0x00, 'C',  'C',  'r',  'y',  'p',  't',  'O',
+                      'b',  'j',  'e',  'c',  't',  0x03, 0x00, 0x00, 0x00, 0xD4, 0xC3, 0xB2, 0xA1};
   EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 26), head);
   EXPECT_EQ(Bytes(buf.begin() + 26, buf.end()), ToBytes(key->VerificationBlock()));
 
@@ -582,7 +585,8 @@ TEST(CryptObjectTest, CryptStringSerializesAsBytes) {
 
 TEST(CryptObjectTest, TextLists) {
   auto key = MakeKey(kCipherTwofish);
-  const std::vector<SecureString> texts = {SecureString(u"one"), SecureString(), SecureString(u"three")};
+  const std::vector<SecureString> texts = {SecureString(u"one"), SecureString(),
+                                           SecureString(u"three")};
   const auto values = key->EncryptTextList(texts);
   ASSERT_EQ(values.size(), 3u);
   EXPECT_TRUE(values[1].empty());

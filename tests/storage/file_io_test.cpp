@@ -31,7 +31,8 @@ class FileIoTest : public ::testing::Test {
     fs::remove_all(m_dir, ec);
   }
 
-  fs::path Put(const std::string& name, const std::string& contents, fs::perms perms = fs::perms(0644)) {
+  fs::path Put(const std::string& name, const std::string& contents,
+               fs::perms perms = fs::perms(0644)) {
     const fs::path path = m_dir / name;
     std::ofstream(path, std::ios::binary) << contents;
     fs::permissions(path, perms);

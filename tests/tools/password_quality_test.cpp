@@ -30,13 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 26^5 combinations: 163 seconds, too short for any quality.
         RatingCase{u"abcde", 26, 0, u"163 seconds"},
         // 0.000135 years: one hour; 10 log10 + 33 is negative.
-        RatingCase{u"abcdef", 26, 0, u"1 hour"},
-        RatingCase{u"abcdefgh", 26, 22, u"33 days"},
+        RatingCase{u"abcdef", 26, 0, u"1 hour"}, RatingCase{u"abcdefgh", 26, 22, u"33 days"},
         RatingCase{u"aB3dE6gH", 62, 52, u"95 years"},
         RatingCase{u"aB3!eF6?hI", 72, 95, u"1633638 years"},
         // A blank is "other": 50 more characters in the pool.
-        RatingCase{u"ab cdefg", 76, 59, u"485 years"},
-        RatingCase{u"", 0, 0, u"0 seconds"},
+        RatingCase{u"ab cdefg", 76, 59, u"485 years"}, RatingCase{u"", 0, 0, u"0 seconds"},
         // Non-ASCII letters are letters.
         RatingCase{u"\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2", 26, 0, u"1 hour"},
         // The quality stops at 100; very long times are written in exponent form.
@@ -142,9 +140,9 @@ TEST(PasswordQuality, BarGeometry) {
     int quality;
     bool bad, good, veryGood;
   };
-  for (const Lit& l : {Lit{0, true, false, false}, Lit{33, true, true, false},
-                       Lit{34, false, true, false}, Lit{66, false, true, false},
-                       Lit{67, false, true, true}, Lit{100, false, false, true}}) {
+  for (const Lit& l :
+       {Lit{0, true, false, false}, Lit{33, true, true, false}, Lit{34, false, true, false},
+        Lit{66, false, true, false}, Lit{67, false, true, true}, Lit{100, false, false, true}}) {
     EXPECT_EQ(CPasswordQuality::PartLit(0, l.quality), l.bad) << l.quality;
     EXPECT_EQ(CPasswordQuality::PartLit(1, l.quality), l.good) << l.quality;
     EXPECT_EQ(CPasswordQuality::PartLit(2, l.quality), l.veryGood) << l.quality;

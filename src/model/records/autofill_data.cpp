@@ -16,10 +16,18 @@ void RegisterAutoFillRecordClasses() {
 
 // --- CAFControl ----------------------------------------------------------------
 
-SecureString CAFControl::GetClassName() const { return m_className.GetText(records::KeyOrNone(m_pCrypt)); }
-void CAFControl::SetClassName(std::u16string_view name) { m_className.SetText(records::KeyOrNone(m_pCrypt), name); }
-SecureString CAFControl::GetText() const { return m_text.GetText(records::KeyOrNone(m_pCrypt)); }
-void CAFControl::SetText(std::u16string_view text) { m_text.SetText(records::KeyOrNone(m_pCrypt), text); }
+SecureString CAFControl::GetClassName() const {
+  return m_className.GetText(records::KeyOrNone(m_pCrypt));
+}
+void CAFControl::SetClassName(std::u16string_view name) {
+  m_className.SetText(records::KeyOrNone(m_pCrypt), name);
+}
+SecureString CAFControl::GetText() const {
+  return m_text.GetText(records::KeyOrNone(m_pCrypt));
+}
+void CAFControl::SetText(std::u16string_view text) {
+  m_text.SetText(records::KeyOrNone(m_pCrypt), text);
+}
 
 void CAFControl::CopyFrom(const CAFControl& other) {
   if (&other == this) return;
@@ -68,20 +76,48 @@ void CAutoFillData::Set(CCryptString& value, std::u16string_view text) {
   value.SetText(records::KeyOrNone(m_pCrypt), text);
 }
 
-SecureString CAutoFillData::GetName() const { return Get(m_name); }
-void CAutoFillData::SetName(std::u16string_view text) { Set(m_name, text); }
-SecureString CAutoFillData::GetComputer() const { return Get(m_computer); }
-void CAutoFillData::SetComputer(std::u16string_view text) { Set(m_computer, text); }
-SecureString CAutoFillData::GetTitle() const { return Get(m_title); }
-void CAutoFillData::SetTitle(std::u16string_view text) { Set(m_title, text); }
-SecureString CAutoFillData::GetClass() const { return Get(m_class); }
-void CAutoFillData::SetClass(std::u16string_view text) { Set(m_class, text); }
-SecureString CAutoFillData::GetApplication() const { return Get(m_application); }
-void CAutoFillData::SetApplication(std::u16string_view text) { Set(m_application, text); }
-SecureString CAutoFillData::GetUrl() const { return Get(m_url); }
-void CAutoFillData::SetUrl(std::u16string_view text) { Set(m_url, text); }
-SecureString CAutoFillData::GetScript() const { return Get(m_script); }
-void CAutoFillData::SetScript(std::u16string_view storedForm) { Set(m_script, storedForm); }
+SecureString CAutoFillData::GetName() const {
+  return Get(m_name);
+}
+void CAutoFillData::SetName(std::u16string_view text) {
+  Set(m_name, text);
+}
+SecureString CAutoFillData::GetComputer() const {
+  return Get(m_computer);
+}
+void CAutoFillData::SetComputer(std::u16string_view text) {
+  Set(m_computer, text);
+}
+SecureString CAutoFillData::GetTitle() const {
+  return Get(m_title);
+}
+void CAutoFillData::SetTitle(std::u16string_view text) {
+  Set(m_title, text);
+}
+SecureString CAutoFillData::GetClass() const {
+  return Get(m_class);
+}
+void CAutoFillData::SetClass(std::u16string_view text) {
+  Set(m_class, text);
+}
+SecureString CAutoFillData::GetApplication() const {
+  return Get(m_application);
+}
+void CAutoFillData::SetApplication(std::u16string_view text) {
+  Set(m_application, text);
+}
+SecureString CAutoFillData::GetUrl() const {
+  return Get(m_url);
+}
+void CAutoFillData::SetUrl(std::u16string_view text) {
+  Set(m_url, text);
+}
+SecureString CAutoFillData::GetScript() const {
+  return Get(m_script);
+}
+void CAutoFillData::SetScript(std::u16string_view storedForm) {
+  Set(m_script, storedForm);
+}
 
 std::u16string CAutoFillData::Placeholder(int32_t id) {
   char digits[16];
@@ -202,7 +238,8 @@ bool CAutoFillData::Equals(const CAutoFillData& other) const {
 }
 
 void CAutoFillData::ReKey(const CCryptObject& newKey) {
-  for (CCryptString* value : {&m_name, &m_computer, &m_title, &m_class, &m_application, &m_url, &m_script}) {
+  for (CCryptString* value :
+       {&m_name, &m_computer, &m_title, &m_class, &m_application, &m_url, &m_script}) {
     records::ReKeyText(*value, m_pCrypt, newKey);
   }
   for (auto& control : m_controls) control->ReKey(newKey);
@@ -218,7 +255,8 @@ void CAutoFillData::Serialize(CArchive& ar) {
   ar.XferDword(m_flags);
   ar.XferDword(m_action);
   ar.XferDword(m_delay);
-  for (CCryptString* value : {&m_name, &m_computer, &m_title, &m_class, &m_application, &m_url, &m_script}) {
+  for (CCryptString* value :
+       {&m_name, &m_computer, &m_title, &m_class, &m_application, &m_url, &m_script}) {
     value->Serialize(ar);
   }
   if (ar.IsStoring()) {

@@ -120,7 +120,8 @@ class CAutoFillData : public CObject {
   // Display form -> stored form: "{name}" of a data object (name escaped:
   // backslashes doubled, then a backslash before every brace and double
   // quote) becomes its placeholder; other braces pass unchanged.
-  void SetScriptFromDisplay(std::u16string_view display, const std::vector<ScriptObjectRef>& objects);
+  void SetScriptFromDisplay(std::u16string_view display,
+                            const std::vector<ScriptObjectRef>& objects);
   // Stored form -> display form (convert: placeholders become "{name}").
   SecureString GetScriptForDisplay(const std::vector<ScriptObjectRef>& objects, bool convert) const;
   static std::u16string Placeholder(int32_t id);

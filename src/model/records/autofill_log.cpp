@@ -41,7 +41,8 @@ void CAutoFillLog::Serialize(CArchive& ar) {
 
 void AddAutoFillLogRecord(CAutoFillLogArray& log, std::unique_ptr<CAutoFillLog> record) {
   if (log.size() >= CAutoFillLog::kMaxRecords) {
-    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - CAutoFillLog::kMaxRecords + 1));
+    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(
+                                             log.size() - CAutoFillLog::kMaxRecords + 1));
   }
   log.push_back(std::move(record));
 }

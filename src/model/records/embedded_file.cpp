@@ -6,7 +6,9 @@ namespace quillock {
 
 QUILLOCK_IMPLEMENT_SERIAL(CEmbeddedFile, CBaseObject, 7)
 
-CEmbeddedFile::CEmbeddedFile(CCryptObject* key) { SetKeyObject(key); }
+CEmbeddedFile::CEmbeddedFile(CCryptObject* key) {
+  SetKeyObject(key);
+}
 
 void CEmbeddedFile::CopyFrom(const CEmbeddedFile& other) {
   if (&other == this) return;

@@ -8,13 +8,25 @@
 
 namespace quillock {
 
-const CCryptObject& CFileRecord::Key() const { return records::KeyOrNone(m_pCrypt); }
+const CCryptObject& CFileRecord::Key() const {
+  return records::KeyOrNone(m_pCrypt);
+}
 
-SecureString CFileRecord::GetFileName() const { return m_name.GetText(Key()); }
-void CFileRecord::SetFileName(std::u16string_view name) { m_name.SetText(Key(), name); }
-SecureBytes CFileRecord::GetIcon() const { return m_icon.GetBytes(Key()); }
-void CFileRecord::SetIcon(std::span<const uint8_t> icon) { m_icon.SetBytes(Key(), icon); }
-SecureBytes CFileRecord::GetContent() const { return m_content.GetBytes(Key()); }
+SecureString CFileRecord::GetFileName() const {
+  return m_name.GetText(Key());
+}
+void CFileRecord::SetFileName(std::u16string_view name) {
+  m_name.SetText(Key(), name);
+}
+SecureBytes CFileRecord::GetIcon() const {
+  return m_icon.GetBytes(Key());
+}
+void CFileRecord::SetIcon(std::span<const uint8_t> icon) {
+  m_icon.SetBytes(Key(), icon);
+}
+SecureBytes CFileRecord::GetContent() const {
+  return m_content.GetBytes(Key());
+}
 
 void CFileRecord::SetContent(std::span<const uint8_t> content) {
   m_content.SetBytes(Key(), content);
@@ -26,7 +38,8 @@ std::u16string CFileRecord::GetExtension() const {
   const std::u16string_view view = name.view();
   const size_t dot = view.rfind(u'.');
   const size_t slash = view.find_last_of(u"\\/");
-  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return {};
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+    return {};
   return std::u16string(view.substr(dot + 1));
 }
 

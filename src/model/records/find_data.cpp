@@ -93,7 +93,8 @@ inline char16_t Lower(char16_t c) {
 }
 
 inline bool IsWordChar(char16_t c) {
-  if (c < 0x80) return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  if (c < 0x80)
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
   return u_isalnum(c) != 0;
 }
 
@@ -156,7 +157,8 @@ bool CFindData::FindInText(std::u16string_view text, int32_t& start, int32_t& en
       }
     }
   }
-  if (folded == inlineFolded) SecureWipe(std::span<uint8_t>(reinterpret_cast<uint8_t*>(inlineFolded), sizeof inlineFolded));
+  if (folded == inlineFolded)
+    SecureWipe(std::span<uint8_t>(reinterpret_cast<uint8_t*>(inlineFolded), sizeof inlineFolded));
   if (!found) return false;
   start = static_cast<int32_t>(at);
   end = static_cast<int32_t>(at + m);

@@ -30,8 +30,12 @@ const CCryptObject& GeneratorKey() {
 
 }  // namespace
 
-std::u16string PWGenKeyText() { return KeyTextSetting(); }
-void SetPWGenKeyText(std::u16string_view text) { KeyTextSetting() = std::u16string(text); }
+std::u16string PWGenKeyText() {
+  return KeyTextSetting();
+}
+void SetPWGenKeyText(std::u16string_view text) {
+  KeyTextSetting() = std::u16string(text);
+}
 
 bool CPWGenData::Equals(const CPWGenData& other) const {
   return m_flags == other.m_flags && m_ownCharacters == other.m_ownCharacters &&

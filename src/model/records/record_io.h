@@ -14,7 +14,8 @@ namespace quillock::records {
 inline CCryptObject* ReadKeyObject(CArchive& ar) {
   CCryptObject* key = ar.ReadObjectRef<CCryptObject>();
   if (key) {
-    if (const CDocArchiveContext* context = CurrentArchiveContext(); context && context->keyObject) {
+    if (const CDocArchiveContext* context = CurrentArchiveContext();
+        context && context->keyObject) {
       key = context->keyObject;
     }
   }
@@ -32,7 +33,8 @@ inline const CCryptObject& KeyOrNone(const CCryptObject* key) {
 inline void ReKeyText(CCryptString& value, const CCryptObject* oldKey, const CCryptObject& newKey) {
   if (oldKey) value.ReKeyText(*oldKey, newKey);
 }
-inline void ReKeyBytes(CCryptString& value, const CCryptObject* oldKey, const CCryptObject& newKey) {
+inline void ReKeyBytes(CCryptString& value, const CCryptObject* oldKey,
+                       const CCryptObject& newKey) {
   if (oldKey) value.ReKeyBytes(*oldKey, newKey);
 }
 

@@ -5,13 +5,21 @@
 
 namespace quillock {
 
-SecureString CSyncData::GetComputerName() const { return m_computer.GetText(records::KeyOrNone(m_pCrypt)); }
+SecureString CSyncData::GetComputerName() const {
+  return m_computer.GetText(records::KeyOrNone(m_pCrypt));
+}
 void CSyncData::SetComputerName(std::u16string_view name) {
   m_computer.SetText(records::KeyOrNone(m_pCrypt), name);
 }
-SecureString CSyncData::GetPath() const { return m_path.GetText(records::KeyOrNone(m_pCrypt)); }
-void CSyncData::SetPath(std::u16string_view path) { m_path.SetText(records::KeyOrNone(m_pCrypt), path); }
-SecureString CSyncData::GetSpareText() const { return m_spare.GetText(records::KeyOrNone(m_pCrypt)); }
+SecureString CSyncData::GetPath() const {
+  return m_path.GetText(records::KeyOrNone(m_pCrypt));
+}
+void CSyncData::SetPath(std::u16string_view path) {
+  m_path.SetText(records::KeyOrNone(m_pCrypt), path);
+}
+SecureString CSyncData::GetSpareText() const {
+  return m_spare.GetText(records::KeyOrNone(m_pCrypt));
+}
 
 bool CSyncData::GetMasterKey(CMasterKey& masterKey) const {
   return records::KeyOrNone(m_pCrypt).LoadMasterKey(m_keyRecord, masterKey);
@@ -41,8 +49,9 @@ bool CSyncData::Equals(const CSyncData& other) const {
   const auto same = [&](const CCryptString& a, const CCryptString& b) {
     return records::SameText(a, m_pCrypt, b, other.m_pCrypt);
   };
-  return m_id == other.m_id && m_lastSync == other.m_lastSync && same(m_computer, other.m_computer) &&
-         same(m_path, other.m_path) && same(m_spare, other.m_spare) &&
+  return m_id == other.m_id && m_lastSync == other.m_lastSync &&
+         same(m_computer, other.m_computer) && same(m_path, other.m_path) &&
+         same(m_spare, other.m_spare) &&
          records::SameBytes(CCryptString(m_keyRecord), m_pCrypt, CCryptString(other.m_keyRecord),
                             other.m_pCrypt);
 }

@@ -32,20 +32,25 @@ constexpr IntOption kIntOptions[] = {
     {"TipOfTheDay", &CAppOptions::tipOfTheDay, 0},
 };
 
-QString BackupKey(int n) { return QStringLiteral("Backup%1").arg(n); }
+QString BackupKey(int n) {
+  return QStringLiteral("Backup%1").arg(n);
+}
 
 }  // namespace
 
 void CAppOptions::Load() {
-  for (const IntOption& o : kIntOptions) this->*o.field = settings::GetInt(kSection, QLatin1String(o.key), o.def);
+  for (const IntOption& o : kIntOptions)
+    this->*o.field = settings::GetInt(kSection, QLatin1String(o.key), o.def);
   if (autoLockTime < 1) autoLock = 0;
   backups.clear();
-  const int count = qBound(0, settings::GetInt(kSection, QStringLiteral("BackupCount"), 0), kMaxBackups);
+  const int count =
+      qBound(0, settings::GetInt(kSection, QStringLiteral("BackupCount"), 0), kMaxBackups);
   for (int i = 0; i < count; ++i) backups << settings::GetString(kSection, BackupKey(i));
 }
 
 void CAppOptions::Save() const {
-  for (const IntOption& o : kIntOptions) settings::SetInt(kSection, QLatin1String(o.key), this->*o.field);
+  for (const IntOption& o : kIntOptions)
+    settings::SetInt(kSection, QLatin1String(o.key), this->*o.field);
   const int count = static_cast<int>(qMin<qsizetype>(backups.size(), kMaxBackups));
   settings::SetInt(kSection, QStringLiteral("BackupCount"), count);
   for (int i = 0; i < count; ++i) settings::SetString(kSection, BackupKey(i), backups[i]);

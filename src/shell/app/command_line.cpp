@@ -46,12 +46,18 @@ void CQvelCommandLineInfo::ParseParam(const QString& param, bool isSwitch) {
   }
   if (isSwitch) {
     const QString s = param.toLower();
-    if (s == QLatin1String("readonly")) readOnly = 1;
-    else if (s == QLatin1String("p")) shellCommand = FilePrint;
-    else if (s == QLatin1String("pt")) shellCommand = FilePrintTo;
-    else if (s == QLatin1String("dde")) shellCommand = FileDDE;
-    else if (s == QLatin1String("register") || s == QLatin1String("regserver")) shellCommand = AppRegister;
-    else if (s == QLatin1String("unregister") || s == QLatin1String("unregserver")) shellCommand = AppUnregister;
+    if (s == QLatin1String("readonly"))
+      readOnly = 1;
+    else if (s == QLatin1String("p"))
+      shellCommand = FilePrint;
+    else if (s == QLatin1String("pt"))
+      shellCommand = FilePrintTo;
+    else if (s == QLatin1String("dde"))
+      shellCommand = FileDDE;
+    else if (s == QLatin1String("register") || s == QLatin1String("regserver"))
+      shellCommand = AppRegister;
+    else if (s == QLatin1String("unregister") || s == QLatin1String("unregserver"))
+      shellCommand = AppUnregister;
     // Other switches are ignored.
     return;
   }
@@ -66,8 +72,10 @@ CQvelCommandLineInfo ParseCommandLine(const QStringList& args) {
   CQvelCommandLineInfo info;
   for (const QString& arg : args) {
     QString body;
-    if (IsSwitchArgument(arg, &body)) info.ParseParam(body, true);
-    else info.ParseParam(arg, false);
+    if (IsSwitchArgument(arg, &body))
+      info.ParseParam(body, true);
+    else
+      info.ParseParam(arg, false);
   }
   return info;
 }

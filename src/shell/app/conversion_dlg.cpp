@@ -15,14 +15,15 @@ namespace quillock {
 
 QString CConversionDlg::DefaultBackupPath(const QString& path) {
   const QFileInfo info(path);
-  return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_Backup.kvault");
+  return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+         QStringLiteral("_Backup.kvault");
 }
 
 CConversionDlg::CConversionDlg(const QString& path, QWidget* parent) : QDialog(parent) {
   setWindowTitle(AppTitle());
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(
-      LoadQStringOr(20444, "This password file has been saved with a previous version of  Tarnwick Quillock.")));
+  layout->addWidget(new QLabel(LoadQStringOr(
+      20444, "This password file has been saved with a previous version of  Tarnwick Quillock.")));
   auto* name = new QLabel(path);
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(name);
@@ -49,11 +50,12 @@ QString CConversionDlg::BackupPath() const {
 
 void CConversionDlg::accept() {
   if (m_toOther->isChecked()) {
-    m_other = QFileDialog::getSaveFileName(this, LoadQStringOr(20446, "Write to another path"), m_defaultPath->text(),
-                                          QtFileFilter(LoadQString(20354)));
+    m_other = QFileDialog::getSaveFileName(this, LoadQStringOr(20446, "Write to another path"),
+                                           m_defaultPath->text(), QtFileFilter(LoadQString(20354)));
     if (m_other.isEmpty()) return;
   } else if (m_none->isChecked()) {
-    if (MessageBox(this, LoadQStringOr(20448, "Are you sure to open the file without making backup?"),
+    if (MessageBox(this,
+                   LoadQStringOr(20448, "Are you sure to open the file without making backup?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                    QMessageBox::No) != QMessageBox::Yes)
       return;

@@ -53,7 +53,8 @@ std::unique_ptr<QTranslator> LoadQtTranslation(int languageId) {
   const QString iso = IsoCodeOf(languageId);
   if (iso.isEmpty() || iso == QLatin1String("en")) return nullptr;
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qtbase_") + iso, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(QStringLiteral("qtbase_") + iso,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return nullptr;
   }
   return translator;
@@ -72,8 +73,10 @@ QString FindLanguageFile(const QString& folder, const QString& extension, int pr
   if (primaryOnly) *primaryOnly = false;
   const QString p = QStringLiteral("%1").arg(primary & 0xFF, 2, 16, QLatin1Char('0'));
   if (sub != 0) {
-    const QString both = QStringLiteral("%1/kvault%2%3.%4")
-                             .arg(folder, p, QStringLiteral("%1").arg(sub & 0xFF, 2, 16, QLatin1Char('0')), extension);
+    const QString both =
+        QStringLiteral("%1/kvault%2%3.%4")
+            .arg(folder, p, QStringLiteral("%1").arg(sub & 0xFF, 2, 16, QLatin1Char('0')),
+                 extension);
     if (QFileInfo::exists(both)) return both;
   }
   const QString single = QStringLiteral("%1/kvault%2.%3").arg(folder, p, extension);
@@ -93,7 +96,8 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
     const int primary = lang & 0x3FF;
     const int sub = lang >> 10;
     bool primaryOnly = false;
-    const QString file = FindLanguageFile(programFolder, QStringLiteral("lng"), primary, sub, &primaryOnly);
+    const QString file =
+        FindLanguageFile(programFolder, QStringLiteral("lng"), primary, sub, &primaryOnly);
     if (file.isEmpty()) {
       choice.languageInUse = lang;
     } else {
@@ -111,8 +115,8 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
           choice.languageFile = file;
           if (load) {
             // Installed for the rest of the run.
-            SetStringSource(std::make_shared<const StringTable>(
-                StringTable::Parse(std::string_view(content.constData(), static_cast<size_t>(content.size())))));
+            SetStringSource(std::make_shared<const StringTable>(StringTable::Parse(
+                std::string_view(content.constData(), static_cast<size_t>(content.size())))));
           }
         }
       }
@@ -120,8 +124,8 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
   }
   // The help file is chosen the same way.
   if (choice.languageInUse != 9) {
-    choice.helpFile = FindLanguageFile(programFolder, QStringLiteral("chm"), choice.languageInUse & 0x3FF,
-                                       choice.languageInUse >> 10);
+    choice.helpFile = FindLanguageFile(programFolder, QStringLiteral("chm"),
+                                       choice.languageInUse & 0x3FF, choice.languageInUse >> 10);
   }
   if (choice.helpFile.isEmpty()) choice.helpFile = programFolder + QStringLiteral("/kvault.chm");
   return choice;

@@ -8,8 +8,8 @@
 namespace quillock {
 
 struct LanguageChoice {
-  int languageInUse = 9;   // the identifier in use afterwards
-  QString languageFile;    // the file loaded; empty: the program's own texts
+  int languageInUse = 9;         // the identifier in use afterwards
+  QString languageFile;          // the file loaded; empty: the program's own texts
   bool versionMismatch = false;  // a file was found but is of another version
   QString helpFile;
 };

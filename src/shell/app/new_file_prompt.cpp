@@ -12,7 +12,9 @@ NewFileDialogHook& Hook() {
 
 }  // namespace
 
-void SetNewFileDialogHook(NewFileDialogHook hook) { Hook() = std::move(hook); }
+void SetNewFileDialogHook(NewFileDialogHook hook) {
+  Hook() = std::move(hook);
+}
 
 bool RunNewFileDialog(QWidget* parent, bool* createSamples, CMasterKey* key) {
   if (Hook()) return Hook()(parent, createSamples, key);

@@ -14,7 +14,8 @@ namespace quillock {
 bool RunNewFileDialog(QWidget* parent, bool* createSamples, CMasterKey* key);
 
 // Tests replace the dialog (nullptr restores it).
-using NewFileDialogHook = std::function<bool(QWidget* parent, bool* createSamples, CMasterKey* key)>;
+using NewFileDialogHook =
+    std::function<bool(QWidget* parent, bool* createSamples, CMasterKey* key)>;
 void SetNewFileDialogHook(NewFileDialogHook hook);
 
 }  // namespace quillock

@@ -8,7 +8,9 @@
 namespace quillock {
 namespace {
 const QString kSection = QStringLiteral("Recent File List");
-QString Key(int n) { return QStringLiteral("File%1").arg(n); }
+QString Key(int n) {
+  return QStringLiteral("File%1").arg(n);
+}
 }  // namespace
 
 void CQvelRecentFileList::Read() {
@@ -21,8 +23,10 @@ void CQvelRecentFileList::Read() {
 
 void CQvelRecentFileList::Write() const {
   for (int i = 1; i <= kSize; ++i) {
-    if (i <= m_files.size()) settings::SetString(kSection, Key(i), m_files[i - 1]);
-    else settings::Remove(kSection, Key(i));
+    if (i <= m_files.size())
+      settings::SetString(kSection, Key(i), m_files[i - 1]);
+    else
+      settings::Remove(kSection, Key(i));
   }
 }
 
@@ -53,7 +57,8 @@ QString AbbreviatePath(const QString& path, int maxLength, const QString& curren
   const QString name = parts.last();
   if (name.size() + 4 > maxLength) return name.left(qMax(0, maxLength - 3)) + QStringLiteral("...");
   // Keep the first component (or the root) and as many trailing ones as fit.
-  const QString head = parts.first().isEmpty() && parts.size() > 1 ? QStringLiteral("/") + parts[1] : parts.first();
+  const QString head =
+      parts.first().isEmpty() && parts.size() > 1 ? QStringLiteral("/") + parts[1] : parts.first();
   QString tail = name;
   for (qsizetype i = parts.size() - 2; i >= 1; --i) {
     const QString candidate = parts[i] + QLatin1Char('/') + tail;

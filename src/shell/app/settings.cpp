@@ -13,7 +13,9 @@
 namespace quillock::settings {
 namespace {
 
-std::u16string U(const QString& text) { return FromQString(text); }
+std::u16string U(const QString& text) {
+  return FromQString(text);
+}
 
 bool& Opened() {
   static bool opened = false;
@@ -37,10 +39,16 @@ bool Open() {
   return location.portable;
 }
 
-void Reset() { Opened() = false; }
+void Reset() {
+  Opened() = false;
+}
 
-QString SettingsFilePath() { return ToQString(FromFsPath(Store().path())); }
-QString PositionFilePath() { return ToQString(FromFsPath(Positions().store().path())); }
+QString SettingsFilePath() {
+  return ToQString(FromFsPath(Store().path()));
+}
+QString PositionFilePath() {
+  return ToQString(FromFsPath(Positions().store().path()));
+}
 
 int GetInt(const QString& section, const QString& key, int def) {
   return Store().GetInt(U(section), U(key), def);
@@ -54,7 +62,9 @@ QString GetString(const QString& section, const QString& key, const QString& def
 void SetString(const QString& section, const QString& key, const QString& value) {
   Store().WriteString(U(section), U(key), U(value));
 }
-bool Has(const QString& section, const QString& key) { return Store().HasKey(U(section), U(key)); }
+bool Has(const QString& section, const QString& key) {
+  return Store().HasKey(U(section), U(key));
+}
 void Remove(const QString& section, const QString& key) {
   if (Has(section, key)) Store().DeleteKey(U(section), U(key));
 }
@@ -88,9 +98,10 @@ QList<int> ReadNumberList(const QString& name) {
 }
 
 void SaveWindowPlacement(QWidget* window, const QString& name) {
-  const QRect r = window->isMaximized() || window->isMinimized() ? window->normalGeometry() : window->geometry();
+  const QRect r = window->isMaximized() || window->isMinimized() ? window->normalGeometry()
+                                                                 : window->geometry();
   WindowPlacement placement;
-  placement.showCommand = window->isMaximized() ? kShowMaximized
+  placement.showCommand = window->isMaximized()   ? kShowMaximized
                           : window->isMinimized() ? kShowMinimized
                           : window->isVisible()   ? kShowNormal
                                                   : kShowHide;
@@ -108,13 +119,16 @@ bool RestoreWindowPlacement(QWidget* window, const QString& name) {
   // Keep at least the caption row on a screen.
   bool visible = false;
   for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen->availableGeometry().intersects(QRect(r.topLeft(), QSize(r.width(), 30)))) visible = true;
+    if (screen->availableGeometry().intersects(QRect(r.topLeft(), QSize(r.width(), 30))))
+      visible = true;
   }
   if (!visible) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) r.moveTopLeft(screen->availableGeometry().topLeft());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      r.moveTopLeft(screen->availableGeometry().topLeft());
   }
   window->setGeometry(r);
-  if (placement.showCommand == kShowMaximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  if (placement.showCommand == kShowMaximized)
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
   return true;
 }
 

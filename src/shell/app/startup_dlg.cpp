@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "shell/app/recent_files.h"
+#include "shell/binding/dx_types.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
-#include "shell/binding/dx_types.h"
 #include "shell/dialogs/password_widgets.h"
 #include "storage/secure_buffer.h"
 
@@ -133,7 +133,7 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   if (!fileName.isEmpty()) {
     // A file was named: it is the only choice.
     m_fileCombo->addItem(AbbreviatePath(fileName, kComboNameLength, QDir::currentPath()),
-                        QFileInfo(fileName).absoluteFilePath());
+                         QFileInfo(fileName).absoluteFilePath());
     m_openFile->setVisible(false);
     m_newFile->setVisible(false);
   } else {
@@ -144,15 +144,23 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   }
   if (m_fileCombo->count() > 0) m_fileCombo->setCurrentIndex(0);
   ShowFirstRun(m_firstRun);
-  if (!m_firstRun) m_password->Edit()->setFocus();
-  else m_newFile->setFocus();
+  if (!m_firstRun)
+    m_password->Edit()->setFocus();
+  else
+    m_newFile->setFocus();
 }
 
-CStartupDlg::~CStartupDlg() { m_password->Wipe(); }
+CStartupDlg::~CStartupDlg() {
+  m_password->Wipe();
+}
 
-QLineEdit* CStartupDlg::PasswordEdit() const { return m_password->Edit(); }
+QLineEdit* CStartupDlg::PasswordEdit() const {
+  return m_password->Edit();
+}
 
-void CStartupDlg::SetReadOnly(bool readOnly) { m_readOnly->setChecked(readOnly); }
+void CStartupDlg::SetReadOnly(bool readOnly) {
+  m_readOnly->setChecked(readOnly);
+}
 
 void CStartupDlg::ShowFirstRun(bool firstRun) {
   m_fileCombo->setEnabled(!firstRun);
@@ -197,7 +205,9 @@ void CStartupDlg::OnNewFile() {
   QDialog::accept();
 }
 
-void CStartupDlg::Fail(const QString& message) { MessageBox(this, message, QMessageBox::Ok, QMessageBox::Warning); }
+void CStartupDlg::Fail(const QString& message) {
+  MessageBox(this, message, QMessageBox::Ok, QMessageBox::Warning);
+}
 
 void CStartupDlg::accept() {
   const QString path = m_fileCombo->currentData().toString();

@@ -31,10 +31,10 @@ struct PasswordCheck {
   };
   Status status = LoadError;
   QString message;
-  CMasterKey key;                  // filled when correct
+  CMasterKey key;                           // filled when correct
   std::optional<CMasterKey> conversionKey;  // a type 1 file: its key under type 2
-  bool needsConversion = false;    // the file has an older format
-  uint32_t cipherType = 0;         // the file's cipher type
+  bool needsConversion = false;             // the file has an older format
+  uint32_t cipherType = 0;                  // the file's cipher type
 };
 
 // Opens the file (all sharing denied unless read-only), reads its header and
@@ -45,7 +45,8 @@ using PasswordChecker =
 // Asks for a backup before an old file is converted (CConversionDlg).
 // Returns false for Cancel; `backupPath` receives the copy's name or stays
 // empty for "Don't make a backup".
-using ConversionPrompt = std::function<bool(QWidget* parent, const QString& path, QString* backupPath)>;
+using ConversionPrompt =
+    std::function<bool(QWidget* parent, const QString& path, QString* backupPath)>;
 
 // Asks for a file to open ("&Open File..."). Empty: cancelled.
 using OpenFilePrompt = std::function<QString(QWidget* parent)>;

@@ -25,10 +25,10 @@
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
-#include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
@@ -42,7 +42,9 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kNewFileName = QStringLiteral("?new");
 constexpr int kIdleIntervalMs = 200;
 
-std::filesystem::path FsPath(const QString& path) { return ToFsPath(FromQString(path)); }
+std::filesystem::path FsPath(const QString& path) {
+  return ToFsPath(FromQString(path));
+}
 
 // The file is held open by another program (a running copy of this one
 // keeps a lock on the file it has open). Opening for writing is then
@@ -59,7 +61,9 @@ bool FileInUseByOthers(const QString& path) {
   return inUse;
 }
 
-QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString ExceptionText(const std::exception& e) {
+  return QString::fromUtf8(e.what());
+}
 
 }  // namespace
 
@@ -77,9 +81,13 @@ CTheApp::~CTheApp() {
   if (g_app == this) g_app = nullptr;
 }
 
-CTheApp* CTheApp::Instance() { return g_app; }
+CTheApp* CTheApp::Instance() {
+  return g_app;
+}
 
-CMainFrame* CTheApp::Frame() const { return m_frame; }
+CMainFrame* CTheApp::Frame() const {
+  return m_frame;
+}
 
 bool CTheApp::InitInstance(const QStringList& args) {
   // 1. Random numbers for identifiers.
@@ -95,7 +103,8 @@ bool CTheApp::InitInstance(const QStringList& args) {
   if (!settings::Has(QStringLiteral("Printer"), QStringLiteral("Font"))) {
     settings::SetString(QStringLiteral("Printer"), QStringLiteral("Font"),
                         QStringLiteral("-98,0,0,0,400,0,0,0,0,3,2,1,34,Arial"));
-    settings::SetString(QStringLiteral("Printer"), QStringLiteral("Margins"), QStringLiteral("10,10,10,10"));
+    settings::SetString(QStringLiteral("Printer"), QStringLiteral("Margins"),
+                        QStringLiteral("10,10,10,10"));
   }
   // 8. Command line; 9. recent files; 10. options.
   m_cmdInfo = ParseCommandLine(args);
@@ -141,7 +150,8 @@ void CTheApp::SelectLanguage(int requested) {
 }
 
 bool CTheApp::ProcessShellCommand() {
-  if (m_startupType == 0) m_startupType = settings::GetInt(kSettings, QStringLiteral("StartupType"), 0);
+  if (m_startupType == 0)
+    m_startupType = settings::GetInt(kSettings, QStringLiteral("StartupType"), 0);
   switch (m_cmdInfo.shellCommand) {
     case CQvelCommandLineInfo::FileOpen: {
       m_pendingReadOnly = m_cmdInfo.readOnly != 0;
@@ -170,14 +180,18 @@ void CTheApp::ActOnStartupType() {
   switch (m_startupType) {
     case CStartupDlg::kCompact:
       m_frame->show();
-      QTimer::singleShot(0, m_frame, [f = m_frame] { if (f) f->OnCommand(cmd::kCompactMode); });
+      QTimer::singleShot(0, m_frame, [f = m_frame] {
+        if (f) f->OnCommand(cmd::kCompactMode);
+      });
       break;
     case CStartupDlg::kMinimized:
     case CStartupDlg::kLocked:
       // Until the program can lock itself, "Locked" at least keeps the data
       // off the screen: the window starts minimised.
       m_frame->show();
-      QTimer::singleShot(0, m_frame, [f = m_frame] { if (f) f->OnCommand(cmd::kMinimize); });
+      QTimer::singleShot(0, m_frame, [f = m_frame] {
+        if (f) f->OnCommand(cmd::kMinimize);
+      });
       break;
     default:
       m_frame->show();
@@ -247,9 +261,8 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     *backup = conversion.BackupPath();
     return true;
   });
-  dlg.SetOpenFilePrompt([this](QWidget* parent) {
-    return PromptFileName(parent, tr("Open"), true);
-  });
+  dlg.SetOpenFilePrompt(
+      [this](QWidget* parent) { return PromptFileName(parent, tr("Open"), true); });
   if (m_startupHook) m_startupHook(dlg);
   const int result = dlg.exec();
   m_lastFailures = dlg.FailedAttempts();
@@ -268,7 +281,8 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
   return true;
 }
 
-QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open, const QString& current) {
+QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open,
+                                const QString& current) {
   if (m_filePromptHook) return m_filePromptHook(title, open);
   const QString section = QStringLiteral("Directory");
   QString folder = settings::GetString(section, QStringLiteral("Document"));
@@ -403,7 +417,8 @@ bool CTheApp::OnFileSave() {
 
 bool CTheApp::OnFileSaveAs() {
   if (!m_doc || m_doc->IsPlaceholder()) return false;
-  const QString current = m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
+  const QString current =
+      m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
   const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
   try {
@@ -508,18 +523,29 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
       if (m_portable) return true;
       return std::nullopt;
     default:
-      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) return id - cmd::kRecentFirst < m_recent.Size();
+      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
+        return id - cmd::kRecentFirst < m_recent.Size();
       return std::nullopt;
   }
 }
 
 bool CTheApp::OnCommand(int id) {
   switch (id) {
-    case cmd::kNew: OnFileNew(); return true;
-    case cmd::kOpen: OnFileOpen(); return true;
-    case cmd::kSave: OnFileSave(); return true;
-    case cmd::kSaveAs: OnFileSaveAs(); return true;
-    case cmd::kExit: OnAppExit(); return true;
+    case cmd::kNew:
+      OnFileNew();
+      return true;
+    case cmd::kOpen:
+      OnFileOpen();
+      return true;
+    case cmd::kSave:
+      OnFileSave();
+      return true;
+    case cmd::kSaveAs:
+      OnFileSaveAs();
+      return true;
+    case cmd::kExit:
+      OnAppExit();
+      return true;
     case cmd::kContents:
     case cmd::kWhatsNew:
       QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));

@@ -13,10 +13,10 @@
 #include <memory>
 #include <optional>
 
+#include "model/template.h"
 #include "shell/app/app_options.h"
 #include "shell/app/command_line.h"
 #include "shell/app/recent_files.h"
-#include "model/template.h"
 #include "storage/master_key.h"
 
 class QWidget;
@@ -89,7 +89,8 @@ class CTheApp : public QObject {
   // The document manager's file prompt: a file dialog with the password-file
   // filter, the start folder from "Directory"/"Document". `open` selects an
   // open dialog (file must exist). Empty: cancelled.
-  QString PromptFileName(QWidget* parent, const QString& title, bool open, const QString& current = {});
+  QString PromptFileName(QWidget* parent, const QString& title, bool open,
+                         const QString& current = {});
 
   // --- hooks for tests and scripted runs --------------------------------------
   // Replaces the file dialog of PromptFileName.

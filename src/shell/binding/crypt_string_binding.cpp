@@ -11,7 +11,8 @@ namespace {
 // The protected form of the bound text, for the "all equal" test.
 std::vector<uint8_t> ProtectedForm(const CDataObject& object, CDXCryptString::Field field) {
   switch (field) {
-    case CDXCryptString::Field::Label: return object.GetLabelBytes().Encrypted();
+    case CDXCryptString::Field::Label:
+      return object.GetLabelBytes().Encrypted();
     case CDXCryptString::Field::Value:
       if (const auto* value = dynamic_cast<const CValueObject*>(&object)) {
         return value->GetValueBytes().Encrypted();
@@ -31,9 +32,12 @@ std::vector<uint8_t> ProtectedForm(const CDataObject& object, CDXCryptString::Fi
 }  // namespace
 
 CDXCryptString::CDXCryptString(Field field, bool trimColons)
-    : PDXData(DXCode(kDXSubclassString, kDXCtlEdit), -1), m_field(field), m_trimColons(trimColons) {}
+    : PDXData(DXCode(kDXSubclassString, kDXCtlEdit), -1),
+      m_field(field),
+      m_trimColons(trimColons) {}
 
-std::unique_ptr<CDXCryptString> CDXCryptString::Make(Field field, CDataObject* object, bool trimColons) {
+std::unique_ptr<CDXCryptString> CDXCryptString::Make(Field field, CDataObject* object,
+                                                     bool trimColons) {
   auto data = std::make_unique<CDXCryptString>(field, trimColons);
   data->AddObject(object);
   return data;
@@ -55,10 +59,18 @@ QString CDXCryptString::VariableToText(const void* variable) const {
   const auto& object = *static_cast<const CDataObject*>(variable);
   SecureString text;
   switch (m_field) {
-    case Field::Label: text = object.GetLabel(); break;
-    case Field::Value: text = object.GetValue(); break;
-    case Field::QuickAccess: text = object.GetQuickAccessText(); break;
-    case Field::LearnTitle: text = object.GetLearnTitle(); break;
+    case Field::Label:
+      text = object.GetLabel();
+      break;
+    case Field::Value:
+      text = object.GetValue();
+      break;
+    case Field::QuickAccess:
+      text = object.GetQuickAccessText();
+      break;
+    case Field::LearnTitle:
+      text = object.GetLearnTitle();
+      break;
   }
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
@@ -72,12 +84,18 @@ void CDXCryptString::TextToVariable(const QString& text, void* variable) const {
   const std::u16string_view view(reinterpret_cast<const char16_t*>(stored.utf16()),
                                  static_cast<size_t>(stored.size()));
   switch (m_field) {
-    case Field::Label: object.SetLabel(view); break;
+    case Field::Label:
+      object.SetLabel(view);
+      break;
     case Field::Value:
       if (auto* value = dynamic_cast<CValueObject*>(&object)) value->SetValue(view);
       break;
-    case Field::QuickAccess: object.SetQuickAccessText(view); break;
-    case Field::LearnTitle: object.SetLearnTitle(view); break;
+    case Field::QuickAccess:
+      object.SetQuickAccessText(view);
+      break;
+    case Field::LearnTitle:
+      object.SetLearnTitle(view);
+      break;
   }
 }
 

@@ -26,7 +26,8 @@ class CDXCryptString : public PDXData {
   DXValue ToText() const override;
 
   // Ready for PDXControlSet::BindData.
-  static std::unique_ptr<CDXCryptString> Make(Field field, CDataObject* object, bool trimColons = false);
+  static std::unique_ptr<CDXCryptString> Make(Field field, CDataObject* object,
+                                              bool trimColons = false);
 
  protected:
   QString VariableToText(const void* variable) const override;

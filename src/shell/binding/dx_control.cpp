@@ -28,7 +28,9 @@ bool PDXControl::Attach(QWidget* dialog) {
   return m_window != nullptr;
 }
 
-QWidget* PDXControl::GetLabelWindow() const { return FindLabelWindow(m_dialog, m_window); }
+QWidget* PDXControl::GetLabelWindow() const {
+  return FindLabelWindow(m_dialog, m_window);
+}
 
 QString PDXControl::GetLabel() const {
   if (!m_label.isEmpty()) return m_label;
@@ -172,7 +174,7 @@ void PDXControlCheckBoxRadio::SetValue(const DXValue& value) {
     if (!box) return;
     // The undecided state is offered only when there was no common value.
     box->setTristate(!value.has);
-    box->setCheckState(!value.has                          ? Qt::PartiallyChecked
+    box->setCheckState(!value.has                        ? Qt::PartiallyChecked
                        : DXParseInteger(value.text) != 0 ? Qt::Checked
                                                          : Qt::Unchecked);
     return;
@@ -192,7 +194,8 @@ DXValue PDXControlCheckBoxRadio::GetValue() const {
   if (kind == kDXCtlCheckBox) {
     auto* box = qobject_cast<QCheckBox*>(m_window);
     if (!box || box->checkState() == Qt::PartiallyChecked) return DXValue::None();
-    return DXValue::Of(box->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+    return DXValue::Of(box->checkState() == Qt::Checked ? QStringLiteral("1")
+                                                        : QStringLiteral("0"));
   }
   const std::vector<QAbstractButton*> group = Group();
   for (size_t i = 0; i < group.size(); ++i) {
@@ -219,7 +222,8 @@ void PDXControlListCombo::SetValue(const DXValue& value) {
       }
     }
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    if (combo->isEditable() && kind == kDXCtlComboText) combo->setEditText(value.has ? value.text : QString());
+    if (combo->isEditable() && kind == kDXCtlComboText)
+      combo->setEditText(value.has ? value.text : QString());
     return;
   }
   auto* list = qobject_cast<QListWidget*>(m_window);
@@ -231,9 +235,9 @@ void PDXControlListCombo::SetValue(const DXValue& value) {
     } else {
       for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem* item = list->item(i);
-        const bool match = kind == kDXCtlListText
-                               ? item->text() == value.text
-                               : item->data(Qt::UserRole).toLongLong() == DXParseInteger(value.text);
+        const bool match = kind == kDXCtlListText ? item->text() == value.text
+                                                  : item->data(Qt::UserRole).toLongLong() ==
+                                                        DXParseInteger(value.text);
         if (match) {
           row = i;
           break;
@@ -256,7 +260,8 @@ DXValue PDXControlListCombo::GetValue() const {
     const int index = combo->currentIndex();
     if (index < 0) return DXValue::None();
     if (kind == kDXCtlComboIndex) return DXValue::Of(QString::number(index));
-    if (kind == kDXCtlComboData) return DXValue::Of(QString::number(combo->itemData(index).toLongLong()));
+    if (kind == kDXCtlComboData)
+      return DXValue::Of(QString::number(combo->itemData(index).toLongLong()));
     return DXValue::Of(combo->itemText(index));
   }
   auto* list = qobject_cast<QListWidget*>(m_window);
@@ -288,9 +293,13 @@ PDateTimePicker::PDateTimePicker(QWidget* parent, int32_t mode)
   setFocusProxy(m_edit);
 }
 
-bool PDateTimePicker::IsChecked() const { return m_check->isChecked(); }
+bool PDateTimePicker::IsChecked() const {
+  return m_check->isChecked();
+}
 
-void PDateTimePicker::SetChecked(bool checked) { m_check->setChecked(checked); }
+void PDateTimePicker::SetChecked(bool checked) {
+  m_check->setChecked(checked);
+}
 
 void PDXControlDateTimePick::SetValue(const DXValue& value) {
   const int32_t mode = m_data->Extra();
@@ -333,10 +342,10 @@ bool PDXControlSlider::Attach(QWidget* dialog) {
 void PDXControlSlider::RangeChanged() {
   auto* slider = qobject_cast<QSlider*>(m_window);
   if (!slider) return;
-  const int min = m_data->Min().isEmpty() ? slider->minimum()
-                                          : static_cast<int>(DXParseInteger(m_data->Min()));
-  const int max = m_data->Max().isEmpty() ? slider->maximum()
-                                          : static_cast<int>(DXParseInteger(m_data->Max()));
+  const int min =
+      m_data->Min().isEmpty() ? slider->minimum() : static_cast<int>(DXParseInteger(m_data->Min()));
+  const int max =
+      m_data->Max().isEmpty() ? slider->maximum() : static_cast<int>(DXParseInteger(m_data->Max()));
   slider->setRange(min, max);
 }
 
@@ -352,7 +361,8 @@ DXValue PDXControlSlider::GetValue() const {
 }
 
 void PDXControlValue::SetValue(const DXValue& value) {
-  if (m_window && value.has) m_window->setProperty("value", static_cast<int>(DXParseInteger(value.text)));
+  if (m_window && value.has)
+    m_window->setProperty("value", static_cast<int>(DXParseInteger(value.text)));
 }
 
 DXValue PDXControlValue::GetValue() const {
@@ -364,21 +374,28 @@ DXValue PDXControlValue::GetValue() const {
 std::unique_ptr<PDXControl> CreateDXControl(int id, uint32_t code, std::unique_ptr<PDXData> data) {
   if (!data) return nullptr;
   switch (DXKindOf(code)) {
-    case kDXCtlEdit: return std::make_unique<PDXControlEdit>(id, code, std::move(data));
+    case kDXCtlEdit:
+      return std::make_unique<PDXControlEdit>(id, code, std::move(data));
     case kDXCtlListIndex:
     case kDXCtlListText:
     case kDXCtlComboIndex:
     case kDXCtlComboText:
     case kDXCtlComboData:
-    case kDXCtlListData: return std::make_unique<PDXControlListCombo>(id, code, std::move(data));
+    case kDXCtlListData:
+      return std::make_unique<PDXControlListCombo>(id, code, std::move(data));
     case kDXCtlCheckBox:
     case kDXCtlRadio:
-    case kDXCtlRadioNone: return std::make_unique<PDXControlCheckBoxRadio>(id, code, std::move(data));
-    case kDXCtlDateTime: return std::make_unique<PDXControlDateTimePick>(id, code, std::move(data));
+    case kDXCtlRadioNone:
+      return std::make_unique<PDXControlCheckBoxRadio>(id, code, std::move(data));
+    case kDXCtlDateTime:
+      return std::make_unique<PDXControlDateTimePick>(id, code, std::move(data));
     case kDXCtlValue11:
-    case kDXCtlValue12: return std::make_unique<PDXControlValue>(id, code, std::move(data));
-    case kDXCtlSlider: return std::make_unique<PDXControlSlider>(id, code, std::move(data));
-    default: return nullptr;
+    case kDXCtlValue12:
+      return std::make_unique<PDXControlValue>(id, code, std::move(data));
+    case kDXCtlSlider:
+      return std::make_unique<PDXControlSlider>(id, code, std::move(data));
+    default:
+      return nullptr;
   }
 }
 

@@ -64,7 +64,9 @@ void PDXControlSet::SetLabel(int id, const QString& label) {
   if (PDXControl* control = Find(id)) control->SetLabelText(label);
 }
 
-void PDXControlSet::SetLabel(int id, uint32_t stringId) { SetLabel(id, LoadQString(stringId)); }
+void PDXControlSet::SetLabel(int id, uint32_t stringId) {
+  SetLabel(id, LoadQString(stringId));
+}
 
 void PDXControlSet::Attach(QWidget* dialog) {
   m_dialog = dialog;

@@ -58,8 +58,9 @@ int64_t DXParseInteger(const QString& text) {
     const uint64_t digit = text[i].unicode() - u'0';
     magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
   }
-  if (negative) return magnitude == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min()
-                                                        : -static_cast<int64_t>(magnitude);
+  if (negative)
+    return magnitude == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min()
+                                            : -static_cast<int64_t>(magnitude);
   return static_cast<int64_t>(magnitude);
 }
 
@@ -116,19 +117,28 @@ PDXData::PDXData(uint32_t code, int32_t extra) : m_code(code), m_extra(extra) {}
 
 const char* PDXData::Format() const {
   switch (Type()) {
-    case kDXShort: return "%hd";
-    case kDXUShort: return "%hu";
-    case kDXLong: return "%ld";
-    case kDXULong: return "%lu";
+    case kDXShort:
+      return "%hd";
+    case kDXUShort:
+      return "%hu";
+    case kDXLong:
+      return "%ld";
+    case kDXULong:
+      return "%lu";
     case kDXFloat:
-    case kDXDouble: return "%.5g";
-    case kDXInt64: return "%I64d";
-    case kDXUInt64: return "%I64u";
+    case kDXDouble:
+      return "%.5g";
+    case kDXInt64:
+      return "%I64d";
+    case kDXUInt64:
+      return "%I64u";
     case kDXCharBuffer:
     case kDXString:
     case kDXSubclassString:
-    case kDXDateTime: return "%s";
-    default: return "%d";
+    case kDXDateTime:
+      return "%s";
+    default:
+      return "%d";
   }
 }
 
@@ -192,23 +202,36 @@ QString PDXDataNumerical::VariableToText(const void* variable) const {
   switch (Type()) {
     case kDXInt:
     case kDXLong:
-    case kDXInt2: return PrintInteger(*static_cast<const int32_t*>(variable));
-    case kDXShort: return PrintInteger(*static_cast<const int16_t*>(variable));
-    case kDXUShort: return PrintInteger(*static_cast<const uint16_t*>(variable));
-    case kDXULong: return PrintInteger(*static_cast<const uint32_t*>(variable));
-    case kDXInt64: return PrintInteger(*static_cast<const int64_t*>(variable));
-    case kDXUInt64: return PrintInteger(*static_cast<const uint64_t*>(variable));
-    case kDXFloat: return DXFormatDecimal(*static_cast<const float*>(variable));
-    case kDXDouble: return DXFormatDecimal(*static_cast<const double*>(variable));
-    case kDXBool: return *static_cast<const uint8_t*>(variable) ? QStringLiteral("1") : QStringLiteral("0");
+    case kDXInt2:
+      return PrintInteger(*static_cast<const int32_t*>(variable));
+    case kDXShort:
+      return PrintInteger(*static_cast<const int16_t*>(variable));
+    case kDXUShort:
+      return PrintInteger(*static_cast<const uint16_t*>(variable));
+    case kDXULong:
+      return PrintInteger(*static_cast<const uint32_t*>(variable));
+    case kDXInt64:
+      return PrintInteger(*static_cast<const int64_t*>(variable));
+    case kDXUInt64:
+      return PrintInteger(*static_cast<const uint64_t*>(variable));
+    case kDXFloat:
+      return DXFormatDecimal(*static_cast<const float*>(variable));
+    case kDXDouble:
+      return DXFormatDecimal(*static_cast<const double*>(variable));
+    case kDXBool:
+      return *static_cast<const uint8_t*>(variable) ? QStringLiteral("1") : QStringLiteral("0");
     case kDXFlag16:
-      return (*static_cast<const uint16_t*>(variable) & static_cast<uint16_t>(m_extra)) ? QStringLiteral("1")
-                                                                                         : QStringLiteral("0");
+      return (*static_cast<const uint16_t*>(variable) & static_cast<uint16_t>(m_extra))
+                 ? QStringLiteral("1")
+                 : QStringLiteral("0");
     case kDXFlag32:
-      return (*static_cast<const uint32_t*>(variable) & static_cast<uint32_t>(m_extra)) ? QStringLiteral("1")
-                                                                                         : QStringLiteral("0");
-    case kDXDateTime: return DXFileTimeToText(*static_cast<const uint64_t*>(variable), m_extra);
-    default: return {};
+      return (*static_cast<const uint32_t*>(variable) & static_cast<uint32_t>(m_extra))
+                 ? QStringLiteral("1")
+                 : QStringLiteral("0");
+    case kDXDateTime:
+      return DXFileTimeToText(*static_cast<const uint64_t*>(variable), m_extra);
+    default:
+      return {};
   }
 }
 
@@ -219,18 +242,30 @@ void PDXDataNumerical::TextToVariable(const QString& text, void* variable) const
     case kDXInt2:
       *static_cast<int32_t*>(variable) = static_cast<int32_t>(DXParseInteger(text));
       break;
-    case kDXShort: *static_cast<int16_t*>(variable) = static_cast<int16_t>(DXParseInteger(text)); break;
+    case kDXShort:
+      *static_cast<int16_t*>(variable) = static_cast<int16_t>(DXParseInteger(text));
+      break;
     case kDXUShort:
       *static_cast<uint16_t*>(variable) = static_cast<uint16_t>(DXParseUnsigned(text));
       break;
     case kDXULong:
       *static_cast<uint32_t*>(variable) = static_cast<uint32_t>(DXParseUnsigned(text));
       break;
-    case kDXInt64: *static_cast<int64_t*>(variable) = DXParseInteger(text); break;
-    case kDXUInt64: *static_cast<uint64_t*>(variable) = DXParseUnsigned(text); break;
-    case kDXFloat: *static_cast<float*>(variable) = static_cast<float>(DXParseDecimal(text)); break;
-    case kDXDouble: *static_cast<double*>(variable) = DXParseDecimal(text); break;
-    case kDXBool: *static_cast<uint8_t*>(variable) = DXParseInteger(text) != 0 ? 1 : 0; break;
+    case kDXInt64:
+      *static_cast<int64_t*>(variable) = DXParseInteger(text);
+      break;
+    case kDXUInt64:
+      *static_cast<uint64_t*>(variable) = DXParseUnsigned(text);
+      break;
+    case kDXFloat:
+      *static_cast<float*>(variable) = static_cast<float>(DXParseDecimal(text));
+      break;
+    case kDXDouble:
+      *static_cast<double*>(variable) = DXParseDecimal(text);
+      break;
+    case kDXBool:
+      *static_cast<uint8_t*>(variable) = DXParseInteger(text) != 0 ? 1 : 0;
+      break;
     case kDXFlag16: {
       auto& word = *static_cast<uint16_t*>(variable);
       const auto mask = static_cast<uint16_t>(m_extra);
@@ -261,7 +296,8 @@ void PDXDataNumerical::TextToVariable(const QString& text, void* variable) const
       time = DXTextToFileTime(text, m_extra);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -282,7 +318,8 @@ void PDXDataString::TextToVariable(const QString& text, void* variable) const {
   if (Type() == kDXCharBuffer) {
     if (m_extra <= 0) return;
     auto* buffer = static_cast<char16_t*>(variable);
-    const size_t count = std::min(static_cast<size_t>(text.size()), static_cast<size_t>(m_extra) - 1);
+    const size_t count =
+        std::min(static_cast<size_t>(text.size()), static_cast<size_t>(m_extra) - 1);
     std::memcpy(buffer, text.utf16(), count * sizeof(char16_t));
     buffer[count] = 0;
     return;

@@ -40,6 +40,8 @@ void PBindingDialog::ConnectCommand(QAbstractButton* button, int id) {
   connect(button, &QAbstractButton::clicked, this, [this, id] { EndWithCommand(id); });
 }
 
-void PBindingDialog::accept() { EndWithCommand(kIdOk); }
+void PBindingDialog::accept() {
+  EndWithCommand(kIdOk);
+}
 
 }  // namespace quillock

@@ -122,15 +122,20 @@ bool PDXEdit::Accepts(QChar c) const {
   switch (m_kind) {
     case kEditInt:
     case kEditShort:
-    case kEditLong: return digit || c == u'-';
+    case kEditLong:
+      return digit || c == u'-';
     case kEditUShort:
     case kEditULong:
-    case kEditByte: return digit;
-    case kEditUShortTenths: return digit || decimal;
+    case kEditByte:
+      return digit;
+    case kEditUShortTenths:
+      return digit || decimal;
     case kEditLongTenths:
     case kEditFloat:
-    case kEditDouble: return digit || decimal || c == u'-';
-    default: return true;
+    case kEditDouble:
+      return digit || decimal || c == u'-';
+    default:
+      return true;
   }
 }
 
@@ -172,13 +177,19 @@ int64_t PDXEdit::ReadInteger() const {
   switch (m_kind) {
     case kEditInt:
     case kEditLong:
-    case kEditLongTenths: return *static_cast<const int32_t*>(m_variable);
+    case kEditLongTenths:
+      return *static_cast<const int32_t*>(m_variable);
     case kEditUShort:
-    case kEditUShortTenths: return *static_cast<const uint16_t*>(m_variable);
-    case kEditULong: return *static_cast<const uint32_t*>(m_variable);
-    case kEditShort: return *static_cast<const int16_t*>(m_variable);
-    case kEditByte: return *static_cast<const uint8_t*>(m_variable);
-    default: return 0;
+    case kEditUShortTenths:
+      return *static_cast<const uint16_t*>(m_variable);
+    case kEditULong:
+      return *static_cast<const uint32_t*>(m_variable);
+    case kEditShort:
+      return *static_cast<const int16_t*>(m_variable);
+    case kEditByte:
+      return *static_cast<const uint8_t*>(m_variable);
+    default:
+      return 0;
   }
 }
 
@@ -186,13 +197,24 @@ void PDXEdit::WriteInteger(int64_t value) {
   switch (m_kind) {
     case kEditInt:
     case kEditLong:
-    case kEditLongTenths: *static_cast<int32_t*>(m_variable) = static_cast<int32_t>(value); break;
+    case kEditLongTenths:
+      *static_cast<int32_t*>(m_variable) = static_cast<int32_t>(value);
+      break;
     case kEditUShort:
-    case kEditUShortTenths: *static_cast<uint16_t*>(m_variable) = static_cast<uint16_t>(value); break;
-    case kEditULong: *static_cast<uint32_t*>(m_variable) = static_cast<uint32_t>(value); break;
-    case kEditShort: *static_cast<int16_t*>(m_variable) = static_cast<int16_t>(value); break;
-    case kEditByte: *static_cast<uint8_t*>(m_variable) = static_cast<uint8_t>(value); break;
-    default: break;
+    case kEditUShortTenths:
+      *static_cast<uint16_t*>(m_variable) = static_cast<uint16_t>(value);
+      break;
+    case kEditULong:
+      *static_cast<uint32_t*>(m_variable) = static_cast<uint32_t>(value);
+      break;
+    case kEditShort:
+      *static_cast<int16_t*>(m_variable) = static_cast<int16_t>(value);
+      break;
+    case kEditByte:
+      *static_cast<uint8_t*>(m_variable) = static_cast<uint8_t>(value);
+      break;
+    default:
+      break;
   }
 }
 
@@ -218,7 +240,8 @@ QString PDXEdit::FieldText() const {
     while (length + 1 < static_cast<size_t>(m_capacity) && buffer[length] != 0) ++length;
     return QString(reinterpret_cast<const QChar*>(buffer), static_cast<qsizetype>(length));
   }
-  if (m_kind == kEditString) return QString::fromStdU16String(*static_cast<const std::u16string*>(m_variable));
+  if (m_kind == kEditString)
+    return QString::fromStdU16String(*static_cast<const std::u16string*>(m_variable));
   if (IsInteger()) {
     const int64_t value = ReadInteger();
     return zeroEmpty && value == 0 ? QString() : PrintInteger(value);
@@ -247,7 +270,8 @@ void PDXEdit::Load() {
       return;
     }
     case kEditComboText: {
-      const QString text = QString::fromStdU16String(*static_cast<const std::u16string*>(m_variable));
+      const QString text =
+          QString::fromStdU16String(*static_cast<const std::u16string*>(m_variable));
       if (auto* combo = qobject_cast<QComboBox*>(m_window)) {
         const int index = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         combo->setCurrentIndex(index);
@@ -281,7 +305,8 @@ void PDXEdit::Load() {
       }
       return;
     }
-    default: SetText(FieldText());
+    default:
+      SetText(FieldText());
   }
 }
 
@@ -318,7 +343,8 @@ bool PDXEdit::Validate(bool quiet) {
     } else {
       const int64_t value = ParseField(text);
       if (value < m_min || value > m_max) {
-        message = DXFormatMessage(kIdInvalidValue, Label(), PrintInteger(m_min), PrintInteger(m_max));
+        message =
+            DXFormatMessage(kIdInvalidValue, Label(), PrintInteger(m_min), PrintInteger(m_max));
       }
     }
   } else {
@@ -327,7 +353,8 @@ bool PDXEdit::Validate(bool quiet) {
     } else {
       const double value = DXParseDecimal(text);
       if (value < m_fmin || value > m_fmax) {
-        message = DXFormatMessage(kIdInvalidValue, Label(), DXFormatDecimal(m_fmin), DXFormatDecimal(m_fmax));
+        message = DXFormatMessage(kIdInvalidValue, Label(), DXFormatDecimal(m_fmin),
+                                  DXFormatDecimal(m_fmax));
       }
     }
   }
@@ -352,7 +379,9 @@ void PDXEdit::Store() {
       buffer[count] = 0;
       return;
     }
-    case kEditString: *static_cast<std::u16string*>(m_variable) = Text().toStdU16String(); return;
+    case kEditString:
+      *static_cast<std::u16string*>(m_variable) = Text().toStdU16String();
+      return;
     case kEditCheck:
       if (auto* box = qobject_cast<QAbstractButton*>(m_window)) {
         *static_cast<uint16_t*>(m_variable) = box->isChecked() ? 1 : 0;
@@ -371,7 +400,8 @@ void PDXEdit::Store() {
         *static_cast<std::u16string*>(m_variable) = combo->currentText().toStdU16String();
       } else if (auto* list = qobject_cast<QListWidget*>(m_window)) {
         const QListWidgetItem* item = list->currentItem();
-        *static_cast<std::u16string*>(m_variable) = item ? item->text().toStdU16String() : std::u16string();
+        *static_cast<std::u16string*>(m_variable) =
+            item ? item->text().toStdU16String() : std::u16string();
       }
       return;
     case kEditCheckBits: {
@@ -396,7 +426,8 @@ void PDXEdit::Store() {
       }
       return;
     }
-    default: break;
+    default:
+      break;
   }
   const QString text = Text();
   if (IsInteger()) {
@@ -435,8 +466,8 @@ PDXEdit* PDataExchange::BindText(int id, char16_t* buffer, int capacity, uint32_
   return Add(std::move(edit));
 }
 
-PDXEdit* PDataExchange::BindString(int id, std::u16string* text, uint32_t options, int32_t minLength,
-                                   int32_t maxLength) {
+PDXEdit* PDataExchange::BindString(int id, std::u16string* text, uint32_t options,
+                                   int32_t minLength, int32_t maxLength) {
   auto edit = std::make_unique<PDXEdit>(kEditString, id, text, options);
   edit->SetRange(minLength, maxLength);
   return Add(std::move(edit));
@@ -501,7 +532,8 @@ void PDataExchange::Load(int id) {
 bool PDataExchange::Validate(int id, uint32_t flags) {
   bool ok = true;
   for (auto& edit : m_edits) {
-    const bool selected = (flags & kValidateSkip) ? edit->Id() != id : (id == 0 || edit->Id() == id);
+    const bool selected =
+        (flags & kValidateSkip) ? edit->Id() != id : (id == 0 || edit->Id() == id);
     if (!selected) continue;
     // After a failure only quiet checks follow, so one message is shown.
     if (!edit->Validate((flags & kValidateQuiet) || !ok)) {

@@ -18,37 +18,37 @@ class QToolButton;
 namespace quillock {
 
 enum PDXEditKind : int {
-  kEditCharBuffer = 0,   // char16_t buffer; maximum length = capacity - 1
-  kEditString = 1,       // std::u16string
-  kEditInt = 2,          // int32_t "%d"
-  kEditUShort = 3,       // uint16_t "%hu"
-  kEditULong = 4,        // uint32_t "%lu"
-  kEditShort = 5,        // int16_t "%hd"
-  kEditLong = 6,         // int32_t "%ld"
-  kEditUShortTenths = 7, // uint16_t holding tenths, "%.1f"
-  kEditLongTenths = 8,   // int32_t holding tenths, "%.1f"
-  kEditByte = 9,         // uint8_t "%u"
-  kEditFloat = 100,      // float "%.5g"
-  kEditDouble = 101,     // double "%.5g"
-  kEditCheck = 200,      // check box <-> uint16_t 0 or 1
-  kEditListIndex = 201,  // list box <-> int32_t selection index
-  kEditComboIndex = 202, // combo box <-> int32_t selection index
-  kEditComboText = 203,  // combo box or list <-> std::u16string; items from the item list
-  kEditCheckBits = 300,  // check boxes first..last <-> bit i of a uint32_t
-  kEditRadioIndex = 301, // radio buttons first..last <-> int32_t index
+  kEditCharBuffer = 0,    // char16_t buffer; maximum length = capacity - 1
+  kEditString = 1,        // std::u16string
+  kEditInt = 2,           // int32_t "%d"
+  kEditUShort = 3,        // uint16_t "%hu"
+  kEditULong = 4,         // uint32_t "%lu"
+  kEditShort = 5,         // int16_t "%hd"
+  kEditLong = 6,          // int32_t "%ld"
+  kEditUShortTenths = 7,  // uint16_t holding tenths, "%.1f"
+  kEditLongTenths = 8,    // int32_t holding tenths, "%.1f"
+  kEditByte = 9,          // uint8_t "%u"
+  kEditFloat = 100,       // float "%.5g"
+  kEditDouble = 101,      // double "%.5g"
+  kEditCheck = 200,       // check box <-> uint16_t 0 or 1
+  kEditListIndex = 201,   // list box <-> int32_t selection index
+  kEditComboIndex = 202,  // combo box <-> int32_t selection index
+  kEditComboText = 203,   // combo box or list <-> std::u16string; items from the item list
+  kEditCheckBits = 300,   // check boxes first..last <-> bit i of a uint32_t
+  kEditRadioIndex = 301,  // radio buttons first..last <-> int32_t index
 };
 
 // Option bits of a binding.
 enum PDXEditOption : uint32_t {
-  kEditNotSubclassed = 1,  // no typing filter, no up-down buttons
-  kEditZeroShowsEmpty = 2, // 0 is shown empty, empty is read as 0
+  kEditNotSubclassed = 1,   // no typing filter, no up-down buttons
+  kEditZeroShowsEmpty = 2,  // 0 is shown empty, empty is read as 0
 };
 
 // Flags of Validate.
 enum PDXValidateFlag : uint32_t {
-  kValidateQuiet = 1,   // no message, no focus change
-  kValidateGoOn = 2,    // go on after a failure (the result still fails)
-  kValidateSkip = 4,    // validate all bindings except the given id
+  kValidateQuiet = 1,  // no message, no focus change
+  kValidateGoOn = 2,   // go on after a failure (the result still fails)
+  kValidateSkip = 4,   // validate all bindings except the given id
 };
 
 // Small up and down arrow buttons beside (inside the right end of) an edit field.
@@ -123,7 +123,7 @@ class PDXEdit : public QObject {
   bool IsFloat() const { return m_kind == kEditFloat || m_kind == kEditDouble; }
   QString Text() const;
   void SetText(const QString& text);
-  int64_t ReadInteger() const;   // the variable (tenths as stored)
+  int64_t ReadInteger() const;  // the variable (tenths as stored)
   void WriteInteger(int64_t value);
   int64_t ParseField(const QString& text) const;  // field text -> stored integer
   QString PrintInteger(int64_t stored) const;

@@ -15,7 +15,9 @@ namespace {
 constexpr const char* kIdProperty = "quillockControlId";
 }
 
-bool DXIsValidType(uint32_t type) { return type >= kDXInt && type <= kDXDateTime; }
+bool DXIsValidType(uint32_t type) {
+  return type >= kDXInt && type <= kDXDateTime;
+}
 
 bool DXIsWholeNumber(DXDataType type) {
   switch (type) {
@@ -38,13 +40,17 @@ bool DXIsSigned(DXDataType type) {
          type == kDXInt2;
 }
 
-bool DXIsFloat(DXDataType type) { return type == kDXFloat || type == kDXDouble; }
+bool DXIsFloat(DXDataType type) {
+  return type == kDXFloat || type == kDXDouble;
+}
 
 bool DXIsString(DXDataType type) {
   return type == kDXCharBuffer || type == kDXString || type == kDXSubclassString;
 }
 
-void SetControlId(QWidget* control, int id) { control->setProperty(kIdProperty, id); }
+void SetControlId(QWidget* control, int id) {
+  control->setProperty(kIdProperty, id);
+}
 
 int ControlId(const QWidget* control) {
   const QVariant id = control->property(kIdProperty);
@@ -63,8 +69,8 @@ QWidget* FindControl(const QWidget* dialog, int id) {
 QString DXFormatMessage(uint32_t templateId, const QString& label, const QString& min,
                         const QString& max) {
   // %1 is the field's label, %2 and %3 the limits.
-  return ToQString(FormText(templateId, "%s%s%s", FromQString(label), FromQString(min),
-                            FromQString(max)));
+  return ToQString(
+      FormText(templateId, "%s%s%s", FromQString(label), FromQString(min), FromQString(max)));
 }
 
 void DXShowMessage(QWidget* parent, const QString& text) {

@@ -12,14 +12,16 @@ void Put32(QByteArray& out, int32_t value) {
 }
 int32_t Get32(const QByteArray& in, int offset) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(in[offset + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(in[offset + i])) << (8 * i);
   return static_cast<int32_t>(v);
 }
 
 }  // namespace
 
 QString DataObjectMimeType() {
-  return QStringLiteral("application/x-quillock-dataobject-%1").arg(QCoreApplication::applicationPid());
+  return QStringLiteral("application/x-quillock-dataobject-%1")
+      .arg(QCoreApplication::applicationPid());
 }
 QString EntryMimeType() {
   return QStringLiteral("application/x-quillock-entry-%1").arg(QCoreApplication::applicationPid());

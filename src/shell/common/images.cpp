@@ -43,8 +43,10 @@ QIcon Badge(const QColor& colour, const QString& text, bool round = false) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(colour.darker(170));
   p.setBrush(colour);
-  if (round) p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-  else p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+  if (round)
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+  else
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
   QFont f = QApplication::font();
   f.setPixelSize(text.size() > 1 ? 7 : 10);
   f.setBold(true);
@@ -71,21 +73,36 @@ QIcon Key(const QColor& colour) {
 QIcon MakeImage(int index) {
   using namespace image;
   switch (index) {
-    case kRoot: return Badge(QColor(0x2a, 0x6f, 0xb8), QStringLiteral("Q"));
-    case kFolder: return Folder(false, QColor(0xf2, 0xc9, 0x4c));
-    case kOpenFolder: return Folder(true, QColor(0xf2, 0xc9, 0x4c));
-    case kExpiring: return Badge(QColor(0xf0, 0xa0, 0x30), QStringLiteral("!"), true);
-    case kExpired: return Badge(QColor(0xd0, 0x30, 0x30), QStringLiteral("!"), true);
-    case kEmbeddedFiles: return Badge(QColor(0x90, 0x90, 0x90), QStringLiteral("F"));
-    case kSyncConflicts: return Badge(QColor(0xc0, 0x40, 0xc0), QStringLiteral("S"));
-    case kAutoFill: return Badge(QColor(0x30, 0xa0, 0x60), QStringLiteral("A"));
-    case kFind: return Badge(QColor(0x40, 0x80, 0xd0), QStringLiteral("?"), true);
-    case kSearchFolder: return Folder(false, QColor(0x90, 0xc0, 0xf0));
-    case kFirstDefaultTemplate + 1: return Key(QColor(0x60, 0xa0, 0xe0));
-    case kFirstDefaultTemplate + 2: return Badge(QColor(0x50, 0x90, 0x50), QStringLiteral("#"));
-    case kFirstDefaultTemplate + 3: return Badge(QColor(0x30, 0x60, 0xa0), QStringLiteral("$"));
-    case kFirstDefaultTemplate + 4: return Badge(QColor(0x90, 0x60, 0x30), QStringLiteral("L"));
-    default: break;
+    case kRoot:
+      return Badge(QColor(0x2a, 0x6f, 0xb8), QStringLiteral("Q"));
+    case kFolder:
+      return Folder(false, QColor(0xf2, 0xc9, 0x4c));
+    case kOpenFolder:
+      return Folder(true, QColor(0xf2, 0xc9, 0x4c));
+    case kExpiring:
+      return Badge(QColor(0xf0, 0xa0, 0x30), QStringLiteral("!"), true);
+    case kExpired:
+      return Badge(QColor(0xd0, 0x30, 0x30), QStringLiteral("!"), true);
+    case kEmbeddedFiles:
+      return Badge(QColor(0x90, 0x90, 0x90), QStringLiteral("F"));
+    case kSyncConflicts:
+      return Badge(QColor(0xc0, 0x40, 0xc0), QStringLiteral("S"));
+    case kAutoFill:
+      return Badge(QColor(0x30, 0xa0, 0x60), QStringLiteral("A"));
+    case kFind:
+      return Badge(QColor(0x40, 0x80, 0xd0), QStringLiteral("?"), true);
+    case kSearchFolder:
+      return Folder(false, QColor(0x90, 0xc0, 0xf0));
+    case kFirstDefaultTemplate + 1:
+      return Key(QColor(0x60, 0xa0, 0xe0));
+    case kFirstDefaultTemplate + 2:
+      return Badge(QColor(0x50, 0x90, 0x50), QStringLiteral("#"));
+    case kFirstDefaultTemplate + 3:
+      return Badge(QColor(0x30, 0x60, 0xa0), QStringLiteral("$"));
+    case kFirstDefaultTemplate + 4:
+      return Badge(QColor(0x90, 0x60, 0x30), QStringLiteral("L"));
+    default:
+      break;
   }
   if (index >= kFirstSymbol && index < kBuiltInCount) {
     const int symbol = index - kFirstSymbol;
@@ -122,7 +139,8 @@ QIcon IconFromIcoFile(const QByteArray& data) {
     if (best.isNull() || qAbs(img.width() - 16) < qAbs(best.width() - 16)) best = img;
   } while (reader.jumpToNextImage());
   if (best.isNull()) return {};
-  return QIcon(QPixmap::fromImage(best.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  return QIcon(
+      QPixmap::fromImage(best.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 }  // namespace

@@ -7,11 +7,12 @@ namespace {
 MessageBoxHook g_hook = nullptr;
 }
 
-void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
+void SetMessageBoxHook(MessageBoxHook hook) {
+  g_hook = hook;
+}
 
 QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text,
-                                       QMessageBox::StandardButtons buttons,
-                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                        QMessageBox::StandardButton defaultButton) {
   if (g_hook) return g_hook(text, buttons);
   QMessageBox box(icon, AppTitle(), text, buttons, parent);
@@ -20,15 +21,13 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text,
 }
 
 QMessageBox::StandardButton MessageBox(QWidget* parent, uint32_t stringId,
-                                       QMessageBox::StandardButtons buttons,
-                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                        QMessageBox::StandardButton defaultButton) {
   return MessageBox(parent, LoadQString(stringId), buttons, icon, defaultButton);
 }
 
 QMessageBox::StandardButton MessageBox(QWidget* parent, std::u16string_view text,
-                                       QMessageBox::StandardButtons buttons,
-                                       QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                        QMessageBox::StandardButton defaultButton) {
   return MessageBox(parent, ToQString(text), buttons, icon, defaultButton);
 }

@@ -13,15 +13,13 @@ namespace quillock {
 // Shows `text` and returns the button the user chose. `defaultButton`
 // NoButton lets Qt pick the first affirmative button.
 QMessageBox::StandardButton MessageBox(
-    QWidget* parent, const QString& text,
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::Icon icon = QMessageBox::Information,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // The same for a text of the string table or a UTF-16 text.
 QMessageBox::StandardButton MessageBox(
-    QWidget* parent, uint32_t stringId,
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QWidget* parent, uint32_t stringId, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
     QMessageBox::Icon icon = QMessageBox::Information,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 QMessageBox::StandardButton MessageBox(
@@ -37,7 +35,7 @@ bool AskYesNo(QWidget* parent, const QString& text);
 // showing them. The hook receives the text and the buttons offered and
 // returns the chosen button. nullptr restores the real message boxes.
 using MessageBoxHook = QMessageBox::StandardButton (*)(const QString& text,
-                                                      QMessageBox::StandardButtons buttons);
+                                                       QMessageBox::StandardButtons buttons);
 void SetMessageBoxHook(MessageBoxHook hook);
 
 }  // namespace quillock

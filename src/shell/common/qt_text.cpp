@@ -6,7 +6,9 @@
 
 namespace quillock {
 
-QString LoadQString(uint32_t id) { return ToQString(LoadString(id)); }
+QString LoadQString(uint32_t id) {
+  return ToQString(LoadString(id));
+}
 
 QString LoadQStringOr(uint32_t id, const char* fallback) {
   const QString text = LoadQString(id);
@@ -30,7 +32,9 @@ QString QtFileFilter(const QString& pipeFilter) {
     // "*.*" means every file; on our platform that is "*".
     patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
     name.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    filters << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    filters << (name.contains(QLatin1Char('('))
+                    ? name
+                    : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -12,7 +12,9 @@ inline QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-inline std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
+inline std::u16string FromQString(const QString& text) {
+  return text.toStdU16String();
+}
 
 // LoadString as a QString.
 QString LoadQString(uint32_t id);

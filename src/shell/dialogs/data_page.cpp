@@ -49,7 +49,7 @@ constexpr uint32_t kIdMoveUp = 20311;
 constexpr uint32_t kIdMore = 20336;
 constexpr uint32_t kIdAddToLearn = 20338;
 constexpr uint32_t kIdTempVisible = 20339;
-constexpr uint32_t kIdEditTans = 20052;          // "Edit..."
+constexpr uint32_t kIdEditTans = 20052;           // "Edit..."
 constexpr uint32_t kIdAskDeleteSelected = 20008;  // "Do you want to delete the selected object?"
 constexpr uint32_t kIdAllFilesFilter = 20760;     // "All File Types(*.*)|*.*||"
 constexpr uint32_t kIdOpenButton = 20761;         // "&Open"
@@ -83,7 +83,9 @@ QToolButton* SmallButton(const QString& text, const QString& tip, QWidget* paren
   return button;
 }
 
-bool SupportsQuickAccess(const CDataObject& object) { return !object.GetDefaultCommandText().empty(); }
+bool SupportsQuickAccess(const CDataObject& object) {
+  return !object.GetDefaultCommandText().empty();
+}
 
 bool SupportsLearn(const CDataObject& object) {
   const int32_t kind = object.GetKind();
@@ -91,13 +93,21 @@ bool SupportsLearn(const CDataObject& object) {
 }
 
 // The filter "All File Types(*.*)|*.*||" for the open-file dialog.
-QString AllFilesFilter() { return QtFileFilter(LoadQString(kIdAllFilesFilter)); }
+QString AllFilesFilter() {
+  return QtFileFilter(LoadQString(kIdAllFilesFilter));
+}
 
 // --- the "More" popup ---------------------------------------------------------------
 
 class CMorePopup : public PDX2Dialog {
  public:
-  enum : int { kIdOpen = 1001, kIdDelete = 1002, kIdGenerate = 1003, kIdType = 1004, kIdHidden = 1005 };
+  enum : int {
+    kIdOpen = 1001,
+    kIdDelete = 1002,
+    kIdGenerate = 1003,
+    kIdType = 1004,
+    kIdHidden = 1005
+  };
   enum class Outcome { None, Open, Delete, Generate, Stored };
 
   CMorePopup(CDataObject& object, bool readOnly, QWidget* parent)
@@ -230,8 +240,10 @@ std::vector<int32_t> CDataPage::ConvertibleKinds(int32_t kind) {
     case kKindText:
     case kKindPassword:
     case kKindMemo:
-    case kKindURL: return {kKindText, kKindMemo, kKindPassword, kKindURL};
-    default: return {kind};
+    case kKindURL:
+      return {kKindText, kKindMemo, kKindPassword, kKindURL};
+    default:
+      return {kind};
   }
 }
 
@@ -251,14 +263,22 @@ QAbstractButton* CDataPage::RowButton(int row, Button button) const {
   if (row < 0 || row >= RowCount()) return nullptr;
   const Row& r = m_rows[static_cast<size_t>(row)];
   switch (button) {
-    case Button::Kind: return r.kind;
-    case Button::QuickAccess: return r.quickAccess;
-    case Button::Learn: return r.learn;
-    case Button::Reveal: return r.reveal;
-    case Button::Up: return r.up;
-    case Button::Down: return r.down;
-    case Button::More: return r.more;
-    case Button::EditTans: return r.editTans;
+    case Button::Kind:
+      return r.kind;
+    case Button::QuickAccess:
+      return r.quickAccess;
+    case Button::Learn:
+      return r.learn;
+    case Button::Reveal:
+      return r.reveal;
+    case Button::Up:
+      return r.up;
+    case Button::Down:
+      return r.down;
+    case Button::More:
+      return r.more;
+    case Button::EditTans:
+      return r.editTans;
   }
   return nullptr;
 }
@@ -364,7 +384,8 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
           row.refEntry->addItem(ToQ(node->GetPath()), node->GetId());
         }
       }
-      row.refEntry->setCurrentIndex(std::max(0, row.refEntry->findData(reference->GetRefEntryId())));
+      row.refEntry->setCurrentIndex(
+          std::max(0, row.refEntry->findData(reference->GetRefEntryId())));
       row.value = box;
       m_grid->addWidget(box, index, 2, Qt::AlignTop);
       break;
@@ -377,7 +398,8 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
       break;
     }
   }
-  if (row.value && (kind == kKindText || kind == kKindURL || kind == kKindMemo || kind == kKindPassword)) {
+  if (row.value &&
+      (kind == kKindText || kind == kKindURL || kind == kKindMemo || kind == kKindPassword)) {
     SetControlId(row.value, baseId + kPartValue);
     m_set->BindData(kDXCtlEdit, baseId + kPartValue,
                     CDXCryptString::Make(CDXCryptString::Field::Value, object));
@@ -392,7 +414,8 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
         SmallButton(LoadQString(kIdQuickAccessLetter), LoadQString(kIdQuickAccess), m_content);
     row.quickAccess->setCheckable(true);
     row.quickAccess->setChecked(object->HasQuickAccessText());
-    connect(row.quickAccess, &QToolButton::clicked, this, [this] { ToggleQuickAccess(RowOf(sender())); });
+    connect(row.quickAccess, &QToolButton::clicked, this,
+            [this] { ToggleQuickAccess(RowOf(sender())); });
     m_grid->addWidget(row.quickAccess, index, column, Qt::AlignTop);
   }
   ++column;
@@ -419,20 +442,22 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
   const int count = static_cast<int>(m_entry.GetDataObjects().size());
   row.up = SmallButton(QStringLiteral("\u25B2"), LoadQString(kIdMoveUp), m_content);
   row.up->setEnabled(index > 0);
-  connect(row.up, &QToolButton::clicked, this, [this] { MoveWithButton(RowOf(sender()), -1, true); });
+  connect(row.up, &QToolButton::clicked, this,
+          [this] { MoveWithButton(RowOf(sender()), -1, true); });
   m_grid->addWidget(row.up, index, column++, Qt::AlignTop);
   row.down = SmallButton(QStringLiteral("\u25BC"), LoadQString(kIdMoveDown), m_content);
   row.down->setEnabled(index + 1 < count);
-  connect(row.down, &QToolButton::clicked, this, [this] { MoveWithButton(RowOf(sender()), +1, false); });
+  connect(row.down, &QToolButton::clicked, this,
+          [this] { MoveWithButton(RowOf(sender()), +1, false); });
   m_grid->addWidget(row.down, index, column++, Qt::AlignTop);
   row.more = SmallButton(QStringLiteral("\u2026"), LoadQString(kIdMore), m_content);
   connect(row.more, &QToolButton::clicked, this, [this] { ShowMore(RowOf(sender())); });
   m_grid->addWidget(row.more, index, column++, Qt::AlignTop);
 
   if (m_readOnly) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{row.kind, row.quickAccess, row.learn, row.reveal,
-                                                           row.up, row.down, row.more, row.refEntry,
-                                                           row.refObject}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{row.kind, row.quickAccess, row.learn, row.reveal, row.up,
+                                         row.down, row.more, row.refEntry, row.refObject}) {
       if (widget) widget->setEnabled(false);
     }
   }
@@ -457,7 +482,8 @@ void CDataPage::FillReferenceObjects(Row& row, int32_t entryId, int32_t objectId
   if (!target) return;
   for (const auto& object : target->GetDataObjects()) {
     if (object->GetKind() == kKindReference) continue;
-    row.refObject->addItem(DataKindIcon(object->GetKind()), ToQ(object->GetLabel()), object->GetId());
+    row.refObject->addItem(DataKindIcon(object->GetKind()), ToQ(object->GetLabel()),
+                           object->GetId());
   }
   const int at = row.refObject->findData(objectId);
   row.refObject->setCurrentIndex(at >= 0 ? at : 0);
@@ -466,15 +492,18 @@ void CDataPage::FillReferenceObjects(Row& row, int32_t entryId, int32_t objectId
 int CDataPage::RowOf(QObject* widget) const {
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const Row& r = m_rows[i];
-    for (QObject* candidate : std::initializer_list<QObject*>{r.kind, r.quickAccess, r.learn, r.reveal, r.up,
-                                                              r.down, r.more, r.refEntry, r.refObject}) {
+    for (QObject* candidate :
+         std::initializer_list<QObject*>{r.kind, r.quickAccess, r.learn, r.reveal, r.up, r.down,
+                                         r.more, r.refEntry, r.refObject}) {
       if (candidate && candidate == widget) return static_cast<int>(i);
     }
   }
   return -1;
 }
 
-bool CDataPage::Validate() { return m_set->ValidateControls(); }
+bool CDataPage::Validate() {
+  return m_set->ValidateControls();
+}
 
 void CDataPage::Store() {
   m_set->StoreControls();
@@ -497,7 +526,8 @@ bool CDataPage::AddObject(int32_t kind, int position) {
     const QString folder = ToQString(AppSettings().GetString(kDirectorySection, kEmbeddedFileKey));
     const QString path = QFileDialog::getOpenFileName(this, QString(), folder, AllFilesFilter());
     if (path.isEmpty()) return false;
-    AppSettings().WriteString(kDirectorySection, kEmbeddedFileKey, FromQString(QFileInfo(path).absolutePath()));
+    AppSettings().WriteString(kDirectorySection, kEmbeddedFileKey,
+                              FromQString(QFileInfo(path).absolutePath()));
     auto* file = static_cast<CFileObject*>(object.get());
     if (!file->GetFile().LoadFile(std::filesystem::path(path.toStdString()))) {
       MessageBox(this, 20084u, QMessageBox::Ok, QMessageBox::Warning);  // "Cannot open file."
@@ -539,8 +569,8 @@ void CDataPage::MoveWithButton(int row, int delta, bool up) {
 
 bool CDataPage::DeleteObject(int row) {
   if (m_readOnly || row < 0 || row >= RowCount()) return false;
-  if (MessageBox(this, kIdAskDeleteSelected, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                 QMessageBox::No) != QMessageBox::Yes) {
+  if (MessageBox(this, kIdAskDeleteSelected, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
     return false;
   }
   Store();
@@ -589,7 +619,9 @@ void CDataPage::ShowMore(int row) {
       object->DoDefaultAction(*m_host);
       m_host->TakeKeptCopy();
       break;
-    case CMorePopup::Outcome::Delete: DeleteObject(row); break;
+    case CMorePopup::Outcome::Delete:
+      DeleteObject(row);
+      break;
     case CMorePopup::Outcome::Generate:
       if (auto* single = dynamic_cast<CSingleText*>(object)) {
         SecureString password;
@@ -614,7 +646,8 @@ void CDataPage::ShowMore(int row) {
       if (changedAny) emit changed();
       break;
     }
-    case CMorePopup::Outcome::None: break;
+    case CMorePopup::Outcome::None:
+      break;
   }
 }
 
@@ -718,8 +751,8 @@ bool CDataPage::eventFilter(QObject* watched, QEvent* event) {
     m_pressed = button;
   } else if (event->type() == QEvent::MouseMove && m_pressed == button &&
              (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) &&
-             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_pressPos).manhattanLength() >=
-                 QApplication::startDragDistance()) {
+             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_pressPos)
+                     .manhattanLength() >= QApplication::startDragDistance()) {
     m_pressed = nullptr;
     button->setDown(false);
     auto* data = new QMimeData;

@@ -13,15 +13,21 @@ VirtualKeyboardHandler& Keyboard() {
 }
 }  // namespace
 
-void SetHelpHandler(HelpHandler handler) { Help() = std::move(handler); }
+void SetHelpHandler(HelpHandler handler) {
+  Help() = std::move(handler);
+}
 
 void ShowHelpTopic(QWidget* from, int topic) {
   if (Help()) Help()(from, topic);
 }
 
-void SetVirtualKeyboardHandler(VirtualKeyboardHandler handler) { Keyboard() = std::move(handler); }
+void SetVirtualKeyboardHandler(VirtualKeyboardHandler handler) {
+  Keyboard() = std::move(handler);
+}
 
-bool HasVirtualKeyboard() { return static_cast<bool>(Keyboard()); }
+bool HasVirtualKeyboard() {
+  return static_cast<bool>(Keyboard());
+}
 
 void OpenVirtualKeyboard(QLineEdit* field) {
   if (Keyboard()) Keyboard()(field);
@@ -50,8 +56,12 @@ ObjectOptionHandler& LearnTitle() {
 }
 }  // namespace
 
-void SetPasswordGeneratorHandler(PasswordGeneratorHandler handler) { Generator() = std::move(handler); }
-bool HasPasswordGenerator() { return static_cast<bool>(Generator()); }
+void SetPasswordGeneratorHandler(PasswordGeneratorHandler handler) {
+  Generator() = std::move(handler);
+}
+bool HasPasswordGenerator() {
+  return static_cast<bool>(Generator());
+}
 bool RunPasswordGenerator(QWidget* parent, CSingleText& object, SecureString& password) {
   return Generator() && Generator()(parent, object, password);
 }
@@ -60,16 +70,28 @@ void SetTanHandlers(TanListHandler getTan, TanListHandler editList) {
   GetTan() = std::move(getTan);
   EditTans() = std::move(editList);
 }
-bool HasTanHandlers() { return GetTan() && EditTans(); }
-bool RunGetTan(QWidget* parent, CDataObject& tanList) { return GetTan() && GetTan()(parent, tanList); }
+bool HasTanHandlers() {
+  return GetTan() && EditTans();
+}
+bool RunGetTan(QWidget* parent, CDataObject& tanList) {
+  return GetTan() && GetTan()(parent, tanList);
+}
 bool RunEditTanList(QWidget* parent, CDataObject& tanList) {
   return EditTans() && EditTans()(parent, tanList);
 }
 
-void SetQuickAccessHandler(ObjectOptionHandler handler) { QuickAccess() = std::move(handler); }
-void SetLearnTitleHandler(ObjectOptionHandler handler) { LearnTitle() = std::move(handler); }
-bool HasQuickAccessHandler() { return static_cast<bool>(QuickAccess()); }
-bool HasLearnTitleHandler() { return static_cast<bool>(LearnTitle()); }
+void SetQuickAccessHandler(ObjectOptionHandler handler) {
+  QuickAccess() = std::move(handler);
+}
+void SetLearnTitleHandler(ObjectOptionHandler handler) {
+  LearnTitle() = std::move(handler);
+}
+bool HasQuickAccessHandler() {
+  return static_cast<bool>(QuickAccess());
+}
+bool HasLearnTitleHandler() {
+  return static_cast<bool>(LearnTitle());
+}
 bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
                           CDataObject& object) {
   return QuickAccess() && QuickAccess()(parent, entry, typedName, object);

@@ -46,9 +46,8 @@ bool RunEditTanList(QWidget* parent, CDataObject& tanList);
 // The small dialogs of a data-object row in the entry editor: the Quick
 // Access dialog and the learn-title dialog. They get the entry being edited,
 // the name as currently typed and the object; true when the object changed.
-using ObjectOptionHandler =
-    std::function<bool(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
-                       CDataObject& object)>;
+using ObjectOptionHandler = std::function<bool(
+    QWidget* parent, const CEntry& entry, const std::u16string& typedName, CDataObject& object)>;
 void SetQuickAccessHandler(ObjectOptionHandler handler);
 void SetLearnTitleHandler(ObjectOptionHandler handler);
 bool HasQuickAccessHandler();

@@ -104,7 +104,8 @@ CEntry* ChooseFolderDialog(CMainDoc& doc, CEntry* current, QWidget* parent) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
-  std::function<void(CEntry*, QTreeWidgetItem*)> add = [&](CEntry* node, QTreeWidgetItem* parentItem) {
+  std::function<void(CEntry*, QTreeWidgetItem*)> add = [&](CEntry* node,
+                                                           QTreeWidgetItem* parentItem) {
     if (!node->IsFolder() || node->IsSearchFolder()) return;
     auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree);
     const SecureString name = node->GetName(true);
@@ -112,7 +113,8 @@ CEntry* ChooseFolderDialog(CMainDoc& doc, CEntry* current, QWidget* parent) {
     item->setIcon(0, BuiltInImage(node->GetImageIndex(true)));
     item->setData(0, Qt::UserRole, node->GetId());
     if (node == current) tree->setCurrentItem(item);
-    for (CEntry* child = node->GetFirstChild(); child; child = child->GetNextSibling()) add(child, item);
+    for (CEntry* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+      add(child, item);
   };
   if (doc.GetRoot()) add(doc.GetRoot(), nullptr);
   tree->expandAll();
@@ -124,13 +126,20 @@ CEntry* ChooseFolderDialog(CMainDoc& doc, CEntry* current, QWidget* parent) {
 
 }  // namespace
 
-void SetAutoFillPageFactory(AutoFillPageFactory factory) { PageFactory() = std::move(factory); }
+void SetAutoFillPageFactory(AutoFillPageFactory factory) {
+  PageFactory() = std::move(factory);
+}
 
-void SetAutoFillWizardHandler(AutoFillWizardHandler handler) { Wizard() = std::move(handler); }
+void SetAutoFillWizardHandler(AutoFillWizardHandler handler) {
+  Wizard() = std::move(handler);
+}
 
-void CEditFrame::SetSaveQuestionHook(SaveQuestionHook hook) { g_saveQuestionHook = hook; }
+void CEditFrame::SetSaveQuestionHook(SaveQuestionHook hook) {
+  g_saveQuestionHook = hook;
+}
 
-CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, bool readOnly, QWidget* parent)
+CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, bool readOnly,
+                       QWidget* parent)
     : PDX2Dialog(parent),
       m_doc(doc),
       m_entry(entry),
@@ -216,9 +225,9 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
     const int page = m_tabs->currentIndex();
     const bool autoFill = m_mode != kEditorEditTemplate && page == 1;
     const int topic = m_mode == kEditorEditTemplate ? kHelpTopicTemplate
-                      : page == 0                  ? kHelpData
-                      : autoFill                   ? kHelpAutoFill
-                                                   : kHelpExpiration;
+                      : page == 0                   ? kHelpData
+                      : autoFill                    ? kHelpAutoFill
+                                                    : kHelpExpiration;
     ShowHelpTopic(this, topic);
   });
   m_okButton = new QPushButton(LoadQString(kIdOkButton), this);
@@ -266,7 +275,9 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   resize(620, 480);
 }
 
-CEditFrame::~CEditFrame() { SetMainWindowHidden(false); }
+CEditFrame::~CEditFrame() {
+  SetMainWindowHidden(false);
+}
 
 QWidget* CEditFrame::MakeAutoFillPage() {
   m_autoFillStack = new QStackedWidget(m_tabs);
@@ -288,7 +299,8 @@ QWidget* CEditFrame::MakeAutoFillPage() {
   connect(empty, &QPushButton::clicked, this, [this] {
     CCryptObject* key = m_doc ? &m_doc->GetKeyObject() : m_copy->GetKeyObject();
     auto settings = std::make_unique<CAutoFillData>(key);
-    settings->SetName(FormPrintf(kIdSettingsName, static_cast<int32_t>(m_copy->GetAutoFill().size() + 1)));
+    settings->SetName(
+        FormPrintf(kIdSettingsName, static_cast<int32_t>(m_copy->GetAutoFill().size() + 1)));
     m_copy->GetAutoFill().push_back(std::move(settings));
     MarkChanged();
     ShowAutoFillSettingsPage();
@@ -356,19 +368,21 @@ void CEditFrame::OnInitDialog() {
   m_changed = false;
 }
 
-void CEditFrame::MarkChanged() { m_changed = true; }
+void CEditFrame::MarkChanged() {
+  m_changed = true;
+}
 
 void CEditFrame::UpdateSymbol() {
-  const QIcon icon = m_symbol == kSymbolCustom
-                         ? IconFromResource(m_copy->GetCustomIcon())
-                         : BuiltInImage(image::kFirstSymbol + m_symbol);
+  const QIcon icon = m_symbol == kSymbolCustom ? IconFromResource(m_copy->GetCustomIcon())
+                                               : BuiltInImage(image::kFirstSymbol + m_symbol);
   m_symbolImage->setPixmap(icon.pixmap(16, 16));
 }
 
 void CEditFrame::ChooseSymbol() {
   QMenu menu(this);
   for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
-    QAction* action = menu.addAction(BuiltInImage(image::kFirstSymbol + symbol), QString::number(symbol));
+    QAction* action =
+        menu.addAction(BuiltInImage(image::kFirstSymbol + symbol), QString::number(symbol));
     action->setData(symbol);
   }
   QAction* chosen = menu.exec(m_selectSymbol->mapToGlobal(QPoint(0, m_selectSymbol->height())));
@@ -422,7 +436,8 @@ void CEditFrame::StoreEntry() {
   m_dataPage->Store();
   ApplyExpirySetting(*m_copy, m_expires != 0, m_expiryDays, m_resetExpiry);
   // Changed passwords start the expiry period again.
-  if (m_entry.GetExpiryPeriod() != 0 && m_copy->GetExpiryPeriod() != 0 && m_entry.PasswordsDiffer(*m_copy)) {
+  if (m_entry.GetExpiryPeriod() != 0 && m_copy->GetExpiryPeriod() != 0 &&
+      m_entry.PasswordsDiffer(*m_copy)) {
     m_copy->UpdateExpiryDate();
   }
   m_entry.CopyContents(*m_copy);
@@ -478,9 +493,14 @@ void CEditFrame::reject() {
     return;
   }
   switch (AskSaveChanges()) {
-    case SaveAnswer::Yes: accept(); break;  // stays open when a check fails
-    case SaveAnswer::No: QDialog::reject(); break;
-    case SaveAnswer::Back: break;
+    case SaveAnswer::Yes:
+      accept();
+      break;  // stays open when a check fails
+    case SaveAnswer::No:
+      QDialog::reject();
+      break;
+    case SaveAnswer::Back:
+      break;
   }
 }
 
@@ -490,7 +510,8 @@ void CEditFrame::done(int result) {
   PDX2Dialog::done(result);
 }
 
-bool EditEntry(CMainDoc* doc, CEntry& entry, int mode, CEntry** folderInOut, bool readOnly, QWidget* parent) {
+bool EditEntry(CMainDoc* doc, CEntry& entry, int mode, CEntry** folderInOut, bool readOnly,
+               QWidget* parent) {
   CEditFrame editor(doc, entry, mode, folderInOut ? *folderInOut : nullptr, readOnly, parent);
   editor.exec();
   if (editor.WasStored() && folderInOut) *folderInOut = editor.Folder();

@@ -36,10 +36,20 @@ class CEditFrame : public PDX2Dialog {
   Q_OBJECT
  public:
   enum : int {
-    kIdName = 1084, kIdSymbol = 1191, kIdSelectSymbol = 1350, kIdFolder = 1289, kIdFolderButton = 1250,
-    kIdTabs = 1083, kIdHideMain = 1100, kIdHelp = 9, kIdSave = 1249,
-    kIdWizard = 1140, kIdAddEmptySettings = 1141,
-    kIdExpires = 1500, kIdExpiryDays = 1501, kIdReset = 1502,
+    kIdName = 1084,
+    kIdSymbol = 1191,
+    kIdSelectSymbol = 1350,
+    kIdFolder = 1289,
+    kIdFolderButton = 1250,
+    kIdTabs = 1083,
+    kIdHideMain = 1100,
+    kIdHelp = 9,
+    kIdSave = 1249,
+    kIdWizard = 1140,
+    kIdAddEmptySettings = 1141,
+    kIdExpires = 1500,
+    kIdExpiryDays = 1501,
+    kIdReset = 1502,
   };
   static constexpr int kHelpTopicTemplate = 104;
 
@@ -136,7 +146,8 @@ bool EditEntry(CMainDoc* doc, CEntry& entry, int mode, CEntry** folderInOut, boo
 // Makes the AutoFill page for an entry that has AutoFill settings (the
 // AutoFill part of the program installs it); without it the editor shows a
 // short note in its place.
-using AutoFillPageFactory = std::function<QWidget*(CEntry& workingCopy, bool readOnly, QWidget* parent)>;
+using AutoFillPageFactory =
+    std::function<QWidget*(CEntry& workingCopy, bool readOnly, QWidget* parent)>;
 void SetAutoFillPageFactory(AutoFillPageFactory factory);
 // The AutoFill wizard for the working copy; true when it created settings.
 using AutoFillWizardHandler = std::function<bool(CEntry& workingCopy, QWidget* parent)>;

@@ -122,7 +122,8 @@ void CFieldDlg::OnInitDialog() {
     m_keepCopy->setEnabled(false);
     m_keepCopy->setVisible(!IsKeptCopy(m_object));
   }
-  if (m_hideText) m_protected->Edit()->setEchoMode(m_password ? QLineEdit::Password : QLineEdit::Normal);
+  if (m_hideText)
+    m_protected->Edit()->setEchoMode(m_password ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void CFieldDlg::ValueEdited() {
@@ -144,8 +145,8 @@ void CFieldDlg::Generate() {
 }
 
 void CFieldDlg::AskDelete() {
-  if (MessageBox(this, kIdAskDeleteObject, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                 QMessageBox::No) != QMessageBox::Yes) {
+  if (MessageBox(this, kIdAskDeleteObject, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
   m_flags = kResultDelete;
@@ -156,7 +157,8 @@ void CFieldDlg::AfterStore(int) {
   // The bindings have stored label and value; the copy was taken before.
   if (auto* single = dynamic_cast<CSingleText*>(&m_object)) single->SetPassword(m_password != 0);
   m_flags = kResultChanged | kResultRedraw;
-  m_keepChosen = m_keepCopy && m_keepCopy->isEnabled() && !IsKeptCopy(m_object) && m_keepCopy->isChecked();
+  m_keepChosen =
+      m_keepCopy && m_keepCopy->isEnabled() && !IsKeptCopy(m_object) && m_keepCopy->isChecked();
 }
 
 void CFieldDlg::done(int result) {

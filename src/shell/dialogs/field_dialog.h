@@ -16,9 +16,9 @@ class CProtectedEdit;
 
 // Action result flags (applied by the data view in this order).
 enum ActionResultFlag : int32_t {
-  kResultDelete = 0x10,     // delete this object from the entry
-  kResultKeepCopy = 0x20,   // insert the handed-back copy of the old value after it
-  kResultChanged = 0x01,    // mark modified, entry modification time = now
+  kResultDelete = 0x10,    // delete this object from the entry
+  kResultKeepCopy = 0x20,  // insert the handed-back copy of the old value after it
+  kResultChanged = 0x01,   // mark modified, entry modification time = now
   kResultRestartExpiry = 0x08,
   kResultRedraw = 0x02,
   kResultRedraw2 = 0x04,
@@ -35,10 +35,16 @@ class CFieldDlg : public PDX2Dialog {
  public:
   // Control ids of the three templates.
   enum : int {
-    kIdTextLabel = 1259, kIdTextValue = 1005, kIdGenerate = 3, kIdHideText = 1179,
-    kIdKeepCopy = 1288, kIdDelete = 1250,
-    kIdMemoLabel = 1261, kIdMemoValue = 1260,
-    kIdUrlLabel = 1263, kIdUrlValue = 1262,
+    kIdTextLabel = 1259,
+    kIdTextValue = 1005,
+    kIdGenerate = 3,
+    kIdHideText = 1179,
+    kIdKeepCopy = 1288,
+    kIdDelete = 1250,
+    kIdMemoLabel = 1261,
+    kIdMemoValue = 1260,
+    kIdUrlLabel = 1263,
+    kIdUrlValue = 1262,
   };
 
   // For single-line texts, memos and URLs.

@@ -9,31 +9,32 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "model/main_doc.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
-#include "model/main_doc.h"
 #include "storage/crypt_object.h"
 
 namespace quillock {
 
 namespace {
 
-constexpr uint32_t kIdNewTitle = 20710;              // "Choosing a Master Password"
-constexpr uint32_t kIdNewPasswordLabel = 20711;      // "&Master password:"
-constexpr uint32_t kIdNewRepeatLabel = 20712;        // "&Repeat master password:"
-constexpr uint32_t kIdEncryptionLabel = 20713;       // "Encryption:"
-constexpr uint32_t kIdCreateSamplesRadio = 20714;    // "&Create some sample entries"
-constexpr uint32_t kIdNoSamplesRadio = 20715;        // "&Don't create entries, start with empty file"
-constexpr uint32_t kIdChangeTitle = 20716;           // "Change Master Password"
+constexpr uint32_t kIdNewTitle = 20710;            // "Choosing a Master Password"
+constexpr uint32_t kIdNewPasswordLabel = 20711;    // "&Master password:"
+constexpr uint32_t kIdNewRepeatLabel = 20712;      // "&Repeat master password:"
+constexpr uint32_t kIdEncryptionLabel = 20713;     // "Encryption:"
+constexpr uint32_t kIdCreateSamplesRadio = 20714;  // "&Create some sample entries"
+constexpr uint32_t kIdNoSamplesRadio = 20715;      // "&Don't create entries, start with empty file"
+constexpr uint32_t kIdChangeTitle = 20716;         // "Change Master Password"
 constexpr uint32_t kIdCurrentPasswordLabel = 20717;  // "Current Master Password:"
 constexpr uint32_t kIdChangePasswordLabel = 20718;   // "New Master Password:"
 constexpr uint32_t kIdChangeRepeatLabel = 20719;     // "Repeat new master password:"
 constexpr uint32_t kIdTipsLink = 20720;              // "Tips"
 constexpr uint32_t kIdInfoLink = 20721;              // "Info"
-constexpr uint32_t kIdPasswordsDiffer = 20726;       // "The first password does not match the second."
-constexpr uint32_t kIdCurrentPasswordWrong = 20727;  // "The current master password is not correct."
+constexpr uint32_t kIdPasswordsDiffer = 20726;  // "The first password does not match the second."
+constexpr uint32_t kIdCurrentPasswordWrong =
+    20727;  // "The current master password is not correct."
 // The items of the encryption combo: "Blowfish (448 bits)", "Twofish (256 bits)",
 // "AES, Rijndael (256 bits)", "No Password".
 constexpr uint32_t kIdEncryptionItems[] = {20722, 20723, 20724, 20725};
@@ -93,7 +94,9 @@ QDialogButtonBox* Buttons(PBindingDialog* dialog) {
 }
 
 // Reads both fields and compares them; the buffers are wiped on return.
-bool SameText(const CProtectedEdit* a, const CProtectedEdit* b) { return a->Secret() == b->Secret(); }
+bool SameText(const CProtectedEdit* a, const CProtectedEdit* b) {
+  return a->Secret() == b->Secret();
+}
 
 }  // namespace
 
@@ -217,7 +220,9 @@ CNewPasswordDlg::CNewPasswordDlg(bool createSamples, QWidget* parent)
   SetFirstFocus(kIdPassword);
 }
 
-bool CNewPasswordDlg::ValidateMore(int) { return CheckRepetition(); }
+bool CNewPasswordDlg::ValidateMore(int) {
+  return CheckRepetition();
+}
 
 // --- CChangePasswordDlg ---------------------------------------------------------------
 
@@ -238,7 +243,9 @@ CChangePasswordDlg::CChangePasswordDlg(const CCryptObject& fileKey, QWidget* par
   SetFirstFocus(type == kCipherNone ? kIdNew : kIdCurrent);
 }
 
-CChangePasswordDlg::~CChangePasswordDlg() { m_current->Wipe(); }
+CChangePasswordDlg::~CChangePasswordDlg() {
+  m_current->Wipe();
+}
 
 void CChangePasswordDlg::OnInitDialog() {
   m_current->setEnabled(m_fileKey.GetType() != kCipherNone);
@@ -285,7 +292,8 @@ bool RunChangeMasterPassword(QWidget* parent, CMainDoc& doc) {
   }
   const bool changed = doc.ChangeMasterPassword(key, &message);
   key.Clear();
-  if (!changed) MessageBox(parent, std::u16string_view(message), QMessageBox::Ok, QMessageBox::Warning);
+  if (!changed)
+    MessageBox(parent, std::u16string_view(message), QMessageBox::Ok, QMessageBox::Warning);
   return true;
 }
 

@@ -75,11 +75,14 @@ CProtectedEdit::CProtectedEdit(QWidget* parent, bool masked)
   if (masked) m_edit->setEchoMode(QLineEdit::Password);
   setFocusProxy(m_edit);
   connect(m_edit, &QLineEdit::textChanged, this, &CProtectedEdit::textChanged);
-  connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this, &CProtectedEdit::UpdateColor);
+  connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this,
+          &CProtectedEdit::UpdateColor);
   UpdateColor();
 }
 
-CProtectedEdit::~CProtectedEdit() { Wipe(); }
+CProtectedEdit::~CProtectedEdit() {
+  Wipe();
+}
 
 SecureString CProtectedEdit::Secret() const {
   const QString text = m_edit->text();
@@ -203,7 +206,9 @@ void CPWTipsDlg::SetQuality(const CPasswordQuality& quality) {
   }
 }
 
-QString CPWTipsDlg::PlainText() const { return m_text->toPlainText(); }
+QString CPWTipsDlg::PlainText() const {
+  return m_text->toPlainText();
+}
 
 void CPWTipsDlg::PlaceBeside(const QWidget* meter) {
   const QPoint topRight = meter->mapToGlobal(QPoint(meter->width(), 0));

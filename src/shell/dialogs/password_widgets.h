@@ -85,7 +85,9 @@ class CPasswordQualityCtrl : public QWidget {
   const CPasswordQuality& Quality() const { return m_quality; }
   // Shows the "Password Tips" window beside the meter (made on first use).
   class CPWTipsDlg* ShowTips();
-  class CPWTipsDlg* TipsWindow() const { return m_tips; }
+  class CPWTipsDlg* TipsWindow() const {
+    return m_tips;
+  }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

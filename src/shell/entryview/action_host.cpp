@@ -32,7 +32,9 @@ bool IsPasswordText(CDataObject* object) {
 
 }  // namespace
 
-void CActionHost::SetClipboardHandler(ClipboardHandler handler) { Clipboard() = std::move(handler); }
+void CActionHost::SetClipboardHandler(ClipboardHandler handler) {
+  Clipboard() = std::move(handler);
+}
 
 void CActionHost::CopyToClipboard(const SecureString& text) {
   if (Clipboard()) {
@@ -61,16 +63,26 @@ void CActionHost::OpenURL(const SecureString& url) {
   if (target.isValid()) QDesktopServices::openUrl(target);
 }
 
-bool CActionHost::GetTAN(CDataObject& tanList) { return RunGetTan(m_parent, tanList); }
+bool CActionHost::GetTAN(CDataObject& tanList) {
+  return RunGetTan(m_parent, tanList);
+}
 
-bool CActionHost::EditTANList(CDataObject& tanList) { return RunEditTanList(m_parent, tanList); }
+bool CActionHost::EditTANList(CDataObject& tanList) {
+  return RunEditTanList(m_parent, tanList);
+}
 
-bool CActionHost::OpenFile(const CFileRecord& file) { return OpenStoredFile(m_parent, file); }
+bool CActionHost::OpenFile(const CFileRecord& file) {
+  return OpenStoredFile(m_parent, file);
+}
 
-bool CActionHost::ExtractFile(const CFileRecord& file) { return ExtractStoredFile(m_parent, file); }
+bool CActionHost::ExtractFile(const CFileRecord& file) {
+  return ExtractStoredFile(m_parent, file);
+}
 
 // Dragging a file starts from the button press in the data view.
-bool CActionHost::DragFile(const CFileRecord&) { return false; }
+bool CActionHost::DragFile(const CFileRecord&) {
+  return false;
+}
 
 void CActionHost::SelectEntry(int32_t entryId) {
   if (m_select) m_select(entryId);

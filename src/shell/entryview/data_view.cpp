@@ -53,7 +53,8 @@ const char kActionProperty[] = "quillockAction";
 
 // Texts of the view.
 const QString& NoEntriesText() {
-  static const QString text = QStringLiteral("This folder does not contain entries or subfolders.\n");
+  static const QString text =
+      QStringLiteral("This folder does not contain entries or subfolders.\n");
   return text;
 }
 const QString& AddNewText() {
@@ -84,7 +85,8 @@ CDataView::ShiftHoverHandler& ShiftHover() {
   return handler;
 }
 
-QIcon GlyphIcon(const QString& glyph, const QColor& background, const QColor& foreground = Qt::black) {
+QIcon GlyphIcon(const QString& glyph, const QColor& background,
+                const QColor& foreground = Qt::black) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -106,17 +108,28 @@ QIcon GlyphIcon(const QString& glyph, const QColor& background, const QColor& fo
 // The glyph of an action button.
 QString ActionGlyph(int32_t action, bool shown) {
   switch (action) {
-    case kActionCopy: return {};  // drawn, see CopyIcon
-    case kActionEdit: return QStringLiteral("\u270E");
-    case kActionDrag: return QStringLiteral("\u2725");
-    case kActionShowPassword: return shown ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB");
-    case kActionOpenURL: return QStringLiteral("\u2197");
-    case kActionDelete: return QStringLiteral("\u2716");
-    case kActionDragFile: return QStringLiteral("\u21F2");
-    case kActionExtractFile: return QStringLiteral("\u2193");
-    case kActionOpenFile: return QStringLiteral("\u25B6");
-    case kActionGoToReference: return QStringLiteral("\u279C");
-    default: return QStringLiteral("?");
+    case kActionCopy:
+      return {};  // drawn, see CopyIcon
+    case kActionEdit:
+      return QStringLiteral("\u270E");
+    case kActionDrag:
+      return QStringLiteral("\u2725");
+    case kActionShowPassword:
+      return shown ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB");
+    case kActionOpenURL:
+      return QStringLiteral("\u2197");
+    case kActionDelete:
+      return QStringLiteral("\u2716");
+    case kActionDragFile:
+      return QStringLiteral("\u21F2");
+    case kActionExtractFile:
+      return QStringLiteral("\u2193");
+    case kActionOpenFile:
+      return QStringLiteral("\u25B6");
+    case kActionGoToReference:
+      return QStringLiteral("\u279C");
+    default:
+      return QStringLiteral("?");
   }
 }
 
@@ -132,7 +145,9 @@ QIcon CopyIcon() {
   return QIcon(pixmap);
 }
 
-bool IsDragAction(int32_t action) { return action == kActionDrag || action == kActionDragFile; }
+bool IsDragAction(int32_t action) {
+  return action == kActionDrag || action == kActionDragFile;
+}
 
 // The object whose display state a row shows: a reference shows its target.
 CSingleText* PasswordText(CDataObject* object) {
@@ -179,29 +194,47 @@ class FileDragData : public QMimeData {
 
 QIcon DataKindIcon(int32_t kind) {
   switch (kind) {
-    case kKindText: return GlyphIcon(QStringLiteral("T"), QColor(230, 240, 255));
-    case kKindPassword: return GlyphIcon(QStringLiteral("*"), QColor(255, 240, 200));
-    case kKindMemo: return GlyphIcon(QStringLiteral("M"), QColor(235, 235, 235));
-    case kKindTANList: return GlyphIcon(QStringLiteral("#"), QColor(230, 255, 230));
-    case kKindURL: return GlyphIcon(QStringLiteral("@"), QColor(220, 235, 255));
-    case kKindFile: return GlyphIcon(QStringLiteral("F"), QColor(255, 235, 220));
-    case kKindReference: return GlyphIcon(QStringLiteral("\u2192"), QColor(240, 230, 255));
-    case kKindMessage: return GlyphIcon(QStringLiteral("!"), QColor(255, 225, 225));
-    default: return GlyphIcon(QStringLiteral("?"), QColor(240, 240, 240));
+    case kKindText:
+      return GlyphIcon(QStringLiteral("T"), QColor(230, 240, 255));
+    case kKindPassword:
+      return GlyphIcon(QStringLiteral("*"), QColor(255, 240, 200));
+    case kKindMemo:
+      return GlyphIcon(QStringLiteral("M"), QColor(235, 235, 235));
+    case kKindTANList:
+      return GlyphIcon(QStringLiteral("#"), QColor(230, 255, 230));
+    case kKindURL:
+      return GlyphIcon(QStringLiteral("@"), QColor(220, 235, 255));
+    case kKindFile:
+      return GlyphIcon(QStringLiteral("F"), QColor(255, 235, 220));
+    case kKindReference:
+      return GlyphIcon(QStringLiteral("\u2192"), QColor(240, 230, 255));
+    case kKindMessage:
+      return GlyphIcon(QStringLiteral("!"), QColor(255, 225, 225));
+    default:
+      return GlyphIcon(QStringLiteral("?"), QColor(240, 240, 240));
   }
 }
 
 QString DataKindName(int32_t kind) {
   switch (kind) {
-    case kKindText: return LoadQString(20034);       // "Text field"
-    case kKindPassword: return LoadQString(20005);   // "Password"
-    case kKindMemo: return LoadQString(20035);       // "Memo field"
-    case kKindTANList: return LoadQString(20007);    // "TAN List"
-    case kKindURL: return LoadQString(20006);        // "URL"
-    case kKindFile: return LoadQString(20301);       // "File"
-    case kKindReference: return LoadQString(20355);  // "Cross-Reference"
-    case kKindMessage: return LoadQString(20337);    // "Message"
-    default: return {};
+    case kKindText:
+      return LoadQString(20034);  // "Text field"
+    case kKindPassword:
+      return LoadQString(20005);  // "Password"
+    case kKindMemo:
+      return LoadQString(20035);  // "Memo field"
+    case kKindTANList:
+      return LoadQString(20007);  // "TAN List"
+    case kKindURL:
+      return LoadQString(20006);  // "URL"
+    case kKindFile:
+      return LoadQString(20301);  // "File"
+    case kKindReference:
+      return LoadQString(20355);  // "Cross-Reference"
+    case kKindMessage:
+      return LoadQString(20337);  // "Message"
+    default:
+      return {};
   }
 }
 
@@ -225,8 +258,12 @@ CDataView::CDataView(QWidget* parent)
 
 CDataView::~CDataView() = default;
 
-void CDataView::SetShiftDropHandler(ShiftDropHandler handler) { ShiftDrop() = std::move(handler); }
-void CDataView::SetShiftHoverHandler(ShiftHoverHandler handler) { ShiftHover() = std::move(handler); }
+void CDataView::SetShiftDropHandler(ShiftDropHandler handler) {
+  ShiftDrop() = std::move(handler);
+}
+void CDataView::SetShiftHoverHandler(ShiftHoverHandler handler) {
+  ShiftHover() = std::move(handler);
+}
 
 void CDataView::SetTemplates(std::vector<TemplateLink> templates) {
   m_templates = std::move(templates);
@@ -286,10 +323,13 @@ QString CDataView::DisplayText(const CDataObject& object, FileTime now) const {
       const auto& file = static_cast<const CFileObject&>(object);
       const CFileRecord* record = file.GetFileRecord();
       QString text = ToQ(file.GetDisplayText());
-      if (record) text += QStringLiteral(" (") + ToQString(FormNumber(record->GetSize())) + LoadQString(kIdBytes) + u')';
+      if (record)
+        text += QStringLiteral(" (") + ToQString(FormNumber(record->GetSize())) +
+                LoadQString(kIdBytes) + u')';
       return text;
     }
-    default: return ToQ(object.GetDisplayText());
+    default:
+      return ToQ(object.GetDisplayText());
   }
 }
 
@@ -359,7 +399,8 @@ void CDataView::MarkRow(Row& row, bool marked) {
   if (!marked) return;
   // The rows take the content's background role (Base), so that one is tinted.
   QPalette palette = row.widget->palette();
-  palette.setColor(row.widget->backgroundRole(), this->palette().color(QPalette::Highlight).lighter(175));
+  palette.setColor(row.widget->backgroundRole(),
+                   this->palette().color(QPalette::Highlight).lighter(175));
   row.widget->setPalette(palette);
 }
 
@@ -395,7 +436,8 @@ void CDataView::UpdateRow(Row& row, FileTime now) {
       button->setText(ActionGlyph(action, shown));
     }
     if (action == kActionShowPassword) {
-      button->setToolTip(shown ? LoadQString(kIdRevealOff) : ToQString(row.object->GetActionTip(action)));
+      button->setToolTip(shown ? LoadQString(kIdRevealOff)
+                               : ToQString(row.object->GetActionTip(action)));
     }
   }
 }
@@ -479,7 +521,9 @@ QAbstractButton* CDataView::ActionButton(int row, int32_t action) const {
   return nullptr;
 }
 
-QString CDataView::MessageText() const { return m_message ? m_message->text() : QString(); }
+QString CDataView::MessageText() const {
+  return m_message ? m_message->text() : QString();
+}
 
 int CDataView::RowOfButton(QObject* button) const {
   for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -547,7 +591,8 @@ void CDataView::ApplyResult(int row, int32_t flags) {
     // The copy of the old value goes right after the object, labelled with
     // the date until which it was valid.
     std::unique_ptr<CDataObject> copy = std::move(keptCopy);
-    const std::u16string date = FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    const std::u16string date =
+        FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     const SecureString oldLabel = copy->GetLabel();
     copy->SetLabel(std::u16string(oldLabel.view()) + FormText(kIdTill, "%s", date));
     copy->SetOptionWord(copy->GetOptionWord() | kOptionKeptCopy);
@@ -603,7 +648,8 @@ void CDataView::Tick(FileTime now) {
 // --- dragging ------------------------------------------------------------------------------
 
 bool CDataView::eventFilter(QObject* watched, QEvent* event) {
-  if (auto* label = qobject_cast<QLabel*>(watched); label && event->type() == QEvent::MouseButtonDblClick) {
+  if (auto* label = qobject_cast<QLabel*>(watched);
+      label && event->type() == QEvent::MouseButtonDblClick) {
     if (m_entry) emit editEntryRequested(m_entry->GetId());
     return true;
   }
@@ -635,7 +681,8 @@ bool CDataView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
       m_pressButton.clear();
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -655,7 +702,8 @@ void CDataView::StartDrag(int row, int32_t action, bool shift) {
     const SecureString text = object->GetValueText();
     data->setText(ToQ(text).left(kMaxDragCharacters));
   }
-  if (m_entry) data->setData(DataObjectMimeType(), EncodeDataObjectRef(m_entry->GetId(), object->GetId()));
+  if (m_entry)
+    data->setData(DataObjectMimeType(), EncodeDataObjectRef(m_entry->GetId(), object->GetId()));
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   drag->setPixmap(DataKindIcon(object->GetKind()).pixmap(16, 16));

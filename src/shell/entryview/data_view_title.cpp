@@ -33,14 +33,19 @@ QIcon EntryImage(const CEntry& entry) {
 }
 }  // namespace
 
-CDataViewTitle::CDataViewTitle(QWidget* parent, bool editorStyle) : QWidget(parent), m_editor(editorStyle) {
+CDataViewTitle::CDataViewTitle(QWidget* parent, bool editorStyle)
+    : QWidget(parent), m_editor(editorStyle) {
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize CDataViewTitle::sizeHint() const { return {300, fontMetrics().height() + 10}; }
+QSize CDataViewTitle::sizeHint() const {
+  return {300, fontMetrics().height() + 10};
+}
 
-QSize CDataViewTitle::minimumSizeHint() const { return {60, fontMetrics().height() + 10}; }
+QSize CDataViewTitle::minimumSizeHint() const {
+  return {60, fontMetrics().height() + 10};
+}
 
 void CDataViewTitle::SetPath(const CEntry* entry) {
   m_items.clear();
@@ -72,8 +77,8 @@ void CDataViewTitle::Clear() {
   update();
 }
 
-std::vector<QString> CDataViewTitle::Shorten(const std::vector<QString>& texts, const QFontMetrics& metrics,
-                                             int available, int gap) {
+std::vector<QString> CDataViewTitle::Shorten(const std::vector<QString>& texts,
+                                             const QFontMetrics& metrics, int available, int gap) {
   std::vector<QString> shown = texts;
   if (shown.empty() || TotalWidth(shown, metrics, gap) <= available) return shown;
   const size_t last = shown.size() - 1;
@@ -117,7 +122,8 @@ std::vector<CDataViewTitle::Placed> CDataViewTitle::Place() const {
 }
 
 bool CDataViewTitle::IsLink(int index) const {
-  return !m_editor && index >= 0 && index + 1 < static_cast<int>(m_items.size()) && m_items[static_cast<size_t>(index)].entryId != 0;
+  return !m_editor && index >= 0 && index + 1 < static_cast<int>(m_items.size()) &&
+         m_items[static_cast<size_t>(index)].entryId != 0;
 }
 
 int CDataViewTitle::ItemAt(const QPoint& pos) const {

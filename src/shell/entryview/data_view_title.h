@@ -29,7 +29,7 @@ class CDataViewTitle : public QWidget {
   void Clear();
 
   struct Item {
-    QString text;   // the full text
+    QString text;  // the full text
     int32_t entryId = 0;
   };
   const std::vector<Item>& Items() const { return m_items; }
@@ -40,8 +40,8 @@ class CDataViewTitle : public QWidget {
   // `gap` pixels: items are replaced from the first onward by their first
   // character and "...", then hidden from the first onward (the last always
   // stays); the last shortened item is lengthened again as far as it fits.
-  static std::vector<QString> Shorten(const std::vector<QString>& texts, const QFontMetrics& metrics,
-                                      int available, int gap = kGap);
+  static std::vector<QString> Shorten(const std::vector<QString>& texts,
+                                      const QFontMetrics& metrics, int available, int gap = kGap);
 
   static constexpr int kLeft = 24;
   static constexpr int kGap = 8;

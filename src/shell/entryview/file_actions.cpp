@@ -16,8 +16,8 @@ namespace quillock {
 
 namespace {
 
-constexpr uint32_t kIdCannotStart = 20087;     // "Cannot start application!"
-constexpr uint32_t kIdCannotCreate = 20186;    // "Cannot create file."
+constexpr uint32_t kIdCannotStart = 20087;   // "Cannot start application!"
+constexpr uint32_t kIdCannotCreate = 20186;  // "Cannot create file."
 constexpr char16_t kDirectorySection[] = u"Directory";
 constexpr char16_t kEmbeddedFileKey[] = u"EmbeddedFile";
 // A copy opened through the desktop cannot be followed to its application;
@@ -68,10 +68,17 @@ bool OpenStoredFile(QWidget* parent, const CFileRecord& file) {
   const OpenResult result =
       OpenTemporarily(file, OpenedFileCopies(), opener, OpenMode::kAddToList, kKeepOpenedCopy);
   switch (result) {
-    case OpenResult::kOpened: EnsureCleanupTimer(); return true;
-    case OpenResult::kCancelled: return false;
-    case OpenResult::kWriteFailed: MessageBox(parent, kIdCannotCreate, QMessageBox::Ok, QMessageBox::Warning); return false;
-    case OpenResult::kOpenFailed: MessageBox(parent, kIdCannotStart, QMessageBox::Ok, QMessageBox::Warning); return false;
+    case OpenResult::kOpened:
+      EnsureCleanupTimer();
+      return true;
+    case OpenResult::kCancelled:
+      return false;
+    case OpenResult::kWriteFailed:
+      MessageBox(parent, kIdCannotCreate, QMessageBox::Ok, QMessageBox::Warning);
+      return false;
+    case OpenResult::kOpenFailed:
+      MessageBox(parent, kIdCannotStart, QMessageBox::Ok, QMessageBox::Warning);
+      return false;
   }
   return false;
 }

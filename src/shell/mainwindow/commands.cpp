@@ -61,7 +61,9 @@ const Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> AllCommands() { return kCommands; }
+std::span<const Command> AllCommands() {
+  return kCommands;
+}
 
 const Command* FindCommand(int id) {
   for (const Command& c : kCommands) {

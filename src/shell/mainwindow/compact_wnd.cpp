@@ -5,9 +5,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "shell/common/qt_text.h"
 #include "framework/positions.h"
 #include "shell/app/settings.h"
+#include "shell/common/qt_text.h"
 #include "shell/entryview/compact_window.h"
 
 namespace quillock {
@@ -24,7 +24,8 @@ CCompactWnd::CCompactWnd(const QList<QAction*>& toolbarActions, const QList<QAct
   for (QAction* a : keyActions) addAction(a);
   m_contents = new CCompactWindow(this);
   m_contents->setWindowFlags(Qt::Widget);
-  connect(m_contents, &CCompactWindow::selectEntryRequested, this, &CCompactWnd::selectEntryRequested);
+  connect(m_contents, &CCompactWindow::selectEntryRequested, this,
+          &CCompactWnd::selectEntryRequested);
   connect(m_contents, &CCompactWindow::dataChanged, this, &CCompactWnd::dataChanged);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -160,7 +160,8 @@ Qt::DropAction CEntryTree::DropActionFor(const QMimeData* data, const QModelInde
   }
   if (DecodeDataObjectRef(data)) {
     CEntry* t = m_model->EntryAt(target);
-    if (m_model->IsReadOnly() || !t || t->IsFolder() || t == m_model->Root()) return Qt::IgnoreAction;
+    if (m_model->IsReadOnly() || !t || t->IsFolder() || t == m_model->Root())
+      return Qt::IgnoreAction;
     return copy ? Qt::CopyAction : Qt::MoveAction;
   }
   if (data->hasUrls() && m_model->KindAt(target) == kNodeEmbeddedFiles && !m_model->IsReadOnly())
@@ -209,12 +210,14 @@ void CEntryTree::dropEvent(QDropEvent* event) {
   if (auto id = DecodeEntryRef(data)) {
     CEntry* dragged = DraggedEntry(*id);
     // Acted on after the drag has ended (the tree is rebuilt).
-    QMetaObject::invokeMethod(this, [this, dragged, t, copy] { emit entryDropped(dragged, t, copy); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, dragged, t, copy] { emit entryDropped(dragged, t, copy); },
+        Qt::QueuedConnection);
   } else if (auto ref = DecodeDataObjectRef(data)) {
     const auto [entryId, objectId] = *ref;
     QMetaObject::invokeMethod(
-        this, [this, entryId, objectId, t, copy] { emit dataObjectDropped(entryId, objectId, t, copy); },
+        this,
+        [this, entryId, objectId, t, copy] { emit dataObjectDropped(entryId, objectId, t, copy); },
         Qt::QueuedConnection);
   } else if (data->hasUrls()) {
     QStringList paths;
@@ -222,7 +225,8 @@ void CEntryTree::dropEvent(QDropEvent* event) {
       if (url.isLocalFile()) paths << url.toLocalFile();
     }
     if (!paths.isEmpty())
-      QMetaObject::invokeMethod(this, [this, paths] { emit filesDropped(paths); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, paths] { emit filesDropped(paths); }, Qt::QueuedConnection);
   }
 }
 

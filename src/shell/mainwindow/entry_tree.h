@@ -28,7 +28,9 @@ class CEntryTree : public QTreeView {
 
   // The search run by type-ahead (the main view sets it): receives the
   // buffer, returns whether something was found.
-  void SetTypeAheadSearch(std::function<bool(const QString&)> search) { m_search = std::move(search); }
+  void SetTypeAheadSearch(std::function<bool(const QString&)> search) {
+    m_search = std::move(search);
+  }
   const QString& TypeAheadBuffer() const { return m_buffer; }
 
   // Starts editing the label of an item (the Rename command).

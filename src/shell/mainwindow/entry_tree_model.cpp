@@ -10,13 +10,20 @@ namespace {
 
 int SpecialImage(int kind) {
   switch (kind) {
-    case kNodeExpired: return image::kExpired;
-    case kNodeExpiring: return image::kExpiring;
-    case kNodeEmbeddedFiles: return image::kEmbeddedFiles;
-    case kNodeSyncConflicts: return image::kSyncConflicts;
-    case kNodeAutoFill: return image::kAutoFill;
-    case kNodeFind: return image::kFind;
-    default: return image::kFolder;
+    case kNodeExpired:
+      return image::kExpired;
+    case kNodeExpiring:
+      return image::kExpiring;
+    case kNodeEmbeddedFiles:
+      return image::kEmbeddedFiles;
+    case kNodeSyncConflicts:
+      return image::kSyncConflicts;
+    case kNodeAutoFill:
+      return image::kAutoFill;
+    case kNodeFind:
+      return image::kFind;
+    default:
+      return image::kFolder;
   }
 }
 
@@ -58,7 +65,8 @@ void CEntryTreeModel::SetSpecials(const std::vector<Special>& specials) {
   const int first = m_root ? 1 : 0;
   // Update in place where the kinds agree; otherwise replace the rows.
   bool same = static_cast<int>(m_top.size()) - first == static_cast<int>(specials.size());
-  for (size_t i = 0; same && i < specials.size(); ++i) same = m_top[first + i]->kind == specials[i].kind;
+  for (size_t i = 0; same && i < specials.size(); ++i)
+    same = m_top[first + i]->kind == specials[i].kind;
   if (same) {
     for (size_t i = 0; i < specials.size(); ++i) {
       Node* node = m_top[first + i];
@@ -140,7 +148,9 @@ CEntryTreeModel::Node* CEntryTreeModel::NodeOf(const CEntry* entry) {
   return it == m_byEntry.end() ? nullptr : it->second;
 }
 
-QModelIndex CEntryTreeModel::IndexOf(const CEntry* entry) { return IndexOfNode(NodeOf(entry)); }
+QModelIndex CEntryTreeModel::IndexOf(const CEntry* entry) {
+  return IndexOfNode(NodeOf(entry));
+}
 
 QModelIndex CEntryTreeModel::IndexOfSpecial(int kind) const {
   for (Node* node : m_top) {
@@ -149,7 +159,9 @@ QModelIndex CEntryTreeModel::IndexOfSpecial(int kind) const {
   return {};
 }
 
-bool CEntryTreeModel::HasSpecial(int kind) const { return IndexOfSpecial(kind).isValid(); }
+bool CEntryTreeModel::HasSpecial(int kind) const {
+  return IndexOfSpecial(kind).isValid();
+}
 
 void CEntryTreeModel::EntryInserted(CEntry* entry) {
   // Items made after the document changed show the entry already.
@@ -244,7 +256,9 @@ int CEntryTreeModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(p->children.size());
 }
 
-int CEntryTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int CEntryTreeModel::columnCount(const QModelIndex&) const {
+  return 1;
+}
 
 bool CEntryTreeModel::hasChildren(const QModelIndex& parent) const {
   if (!parent.isValid()) return !m_top.empty();
@@ -254,7 +268,9 @@ bool CEntryTreeModel::hasChildren(const QModelIndex& parent) const {
 }
 
 QIcon CEntryTreeModel::IconFor(const Node* node) const {
-  if (!node->entry) return m_images ? m_images->Icon(SpecialImage(node->kind)) : BuiltInImage(SpecialImage(node->kind));
+  if (!node->entry)
+    return m_images ? m_images->Icon(SpecialImage(node->kind))
+                    : BuiltInImage(SpecialImage(node->kind));
   if (m_images) return m_images->EntryIcon(*node->entry, node->entry->IsExpanded());
   return BuiltInImage(node->entry->GetImageIndex(true));
 }
@@ -289,8 +305,10 @@ Qt::ItemFlags CEntryTreeModel::flags(const QModelIndex& index) const {
     const bool isRoot = node->entry == m_root;
     if (!isRoot && !m_readOnly) f |= Qt::ItemIsEditable;
     if (!isRoot) f |= Qt::ItemIsDragEnabled;
-    if (node->entry->IsFolder() && !node->entry->IsSearchFolder()) f |= Qt::ItemIsDropEnabled;
-    else if (!node->entry->IsFolder()) f |= Qt::ItemIsDropEnabled;  // data objects
+    if (node->entry->IsFolder() && !node->entry->IsSearchFolder())
+      f |= Qt::ItemIsDropEnabled;
+    else if (!node->entry->IsFolder())
+      f |= Qt::ItemIsDropEnabled;  // data objects
   } else if (node->kind == kNodeEmbeddedFiles) {
     f |= Qt::ItemIsDropEnabled;  // files from the desktop
   }

@@ -32,7 +32,9 @@ CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList,
   m_up = new QRadioButton(tr("&Up"));
   m_down = new QRadioButton(tr("&Down"));
   m_whole = new QRadioButton(tr("W&hole File"));
-  (search.m_direction == CFindData::kUp ? m_up : search.m_direction == CFindData::kWholeFile ? m_whole : m_down)
+  (search.m_direction == CFindData::kUp          ? m_up
+   : search.m_direction == CFindData::kWholeFile ? m_whole
+                                                 : m_down)
       ->setChecked(true);
   auto* direction = new QGroupBox(tr("Direction"));
   auto* dirLayout = new QVBoxLayout(direction);
@@ -53,7 +55,8 @@ CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList,
   m_passwords->setChecked(o & CFindData::kPasswords);
   auto* options = new QGroupBox(tr("Options"));
   auto* optLayout = new QVBoxLayout(options);
-  for (QCheckBox* box : {m_wholeWord, m_matchCase, m_entries, m_data, m_passwords}) optLayout->addWidget(box);
+  for (QCheckBox* box : {m_wholeWord, m_matchCase, m_entries, m_data, m_passwords})
+    optLayout->addWidget(box);
 
   m_storeList = new QCheckBox(tr("&Store list of search strings"));
   m_storeList->setChecked(storeList);
@@ -85,12 +88,18 @@ CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList,
 
 QCheckBox* CFindDlg::OptionBox(uint32_t option) const {
   switch (option) {
-    case CFindData::kWholeWord: return m_wholeWord;
-    case CFindData::kMatchCase: return m_matchCase;
-    case CFindData::kEntries: return m_entries;
-    case CFindData::kData: return m_data;
-    case CFindData::kPasswords: return m_passwords;
-    default: return nullptr;
+    case CFindData::kWholeWord:
+      return m_wholeWord;
+    case CFindData::kMatchCase:
+      return m_matchCase;
+    case CFindData::kEntries:
+      return m_entries;
+    case CFindData::kData:
+      return m_data;
+    case CFindData::kPasswords:
+      return m_passwords;
+    default:
+      return nullptr;
   }
 }
 
@@ -98,12 +107,16 @@ QRadioButton* CFindDlg::DirectionButton(uint32_t direction) const {
   return direction == CFindData::kUp ? m_up : direction == CFindData::kWholeFile ? m_whole : m_down;
 }
 
-bool CFindDlg::StoreList() const { return m_storeList->isChecked(); }
+bool CFindDlg::StoreList() const {
+  return m_storeList->isChecked();
+}
 
 void CFindDlg::Finish(Outcome outcome) {
   const QString text = m_text->currentText();
   m_search.SetSearchText(FromQString(text));
-  m_search.m_direction = m_up->isChecked() ? CFindData::kUp : m_whole->isChecked() ? CFindData::kWholeFile : CFindData::kDown;
+  m_search.m_direction = m_up->isChecked()      ? CFindData::kUp
+                         : m_whole->isChecked() ? CFindData::kWholeFile
+                                                : CFindData::kDown;
   uint32_t o = 0;
   if (m_wholeWord->isChecked()) o |= CFindData::kWholeWord;
   if (m_matchCase->isChecked()) o |= CFindData::kMatchCase;

@@ -96,7 +96,8 @@ void CFolderListModel::ShowFolder(CEntry* folder, const std::vector<CEntry*>& ch
   endResetModel();
 }
 
-void CFolderListModel::ShowRows(const QStringList& headers, std::vector<Row> rows, int specialKind) {
+void CFolderListModel::ShowRows(const QStringList& headers, std::vector<Row> rows,
+                                int specialKind) {
   beginResetModel();
   m_folder = nullptr;
   m_specialKind = specialKind;
@@ -166,11 +167,13 @@ void CFolderListModel::ComputeHeadersAndWidths() {
 }
 
 CEntry* CFolderListModel::EntryAt(int row) const {
-  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].entry : nullptr;
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].entry
+                                                           : nullptr;
 }
 
 const CFolderListModel::Row* CFolderListModel::RowAt(int row) const {
-  return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<size_t>(row)] : nullptr;
+  return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<size_t>(row)]
+                                                           : nullptr;
 }
 
 int CFolderListModel::RowOf(const CEntry* entry) const {
@@ -189,7 +192,8 @@ int CFolderListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+      section < m_headers.size())
     return m_headers[section];
   return {};
 }
@@ -210,7 +214,8 @@ QVariant CFolderListModel::data(const QModelIndex& index, int role) const {
       if (column == 0 && row->entry && m_images) return m_images->EntryIcon(*row->entry, false);
       return {};
     case Qt::SizeHintRole:
-      if (m_objectColumns && row->entry && !row->entry->IsFolder()) return QSize(-1, kEntryRowHeight);
+      if (m_objectColumns && row->entry && !row->entry->IsFolder())
+        return QSize(-1, kEntryRowHeight);
       return QSize(-1, m_folderRowHeight);
     case Qt::ToolTipRole:
       if (m_objectColumns && row->entry && column > 0 && !row->entry->IsFolder()) {
@@ -274,7 +279,8 @@ int CFolderList::NameHit(const QPoint& pos) const {
   if (!index.isValid() || index.column() != 0) return -1;
   const QRect cell = visualRect(index);
   const QString text = m_model->data(index, Qt::DisplayRole).toString();
-  const int textLeft = cell.left() + 4 + (m_model->data(index, Qt::DecorationRole).isValid() ? 20 : 0);
+  const int textLeft =
+      cell.left() + 4 + (m_model->data(index, Qt::DecorationRole).isValid() ? 20 : 0);
   const int textWidth = fontMetrics().horizontalAdvance(text);
   if (pos.x() < textLeft || pos.x() > textLeft + textWidth) return -1;
   return index.row();
@@ -283,8 +289,10 @@ int CFolderList::NameHit(const QPoint& pos) const {
 void CFolderList::SetHot(int row) {
   if (row == m_hotRow) return;
   m_hotRow = row;
-  if (row >= 0) viewport()->setCursor(Qt::PointingHandCursor);
-  else viewport()->unsetCursor();
+  if (row >= 0)
+    viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    viewport()->unsetCursor();
   viewport()->update();
 }
 
@@ -321,7 +329,8 @@ void CFolderList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CFolderList::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      currentIndex().isValid()) {
     emit rowActivated(currentIndex().row());
     return;
   }

@@ -23,9 +23,9 @@ class CFolderListModel : public QAbstractTableModel {
   static constexpr int kEntryRowHeight = 34;
 
   struct Row {
-    CEntry* entry = nullptr;     // the entry or folder of the row, if any
-    int32_t otherId = 0;         // an embedded file's identifier
-    QStringList texts;           // fixed texts (special lists); empty for folder rows
+    CEntry* entry = nullptr;  // the entry or folder of the row, if any
+    int32_t otherId = 0;      // an embedded file's identifier
+    QStringList texts;        // fixed texts (special lists); empty for folder rows
   };
 
   explicit CFolderListModel(QObject* parent = nullptr);
@@ -50,7 +50,8 @@ class CFolderListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
 
   // The text a data object shows in a column.
   static QString CellText(const CEntry& entry, int position);

@@ -14,13 +14,13 @@
 
 #include "framework/format.h"
 #include "framework/paths.h"
-#include "model/template.h"
-#include "shell/common/images.h"
-#include "shell/entryview/data_view.h"
 #include "model/main_doc.h"
+#include "model/template.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
+#include "shell/common/images.h"
 #include "shell/common/qt_text.h"
+#include "shell/entryview/data_view.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -59,7 +59,9 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() { m_view->ShutDown(); }
+CMainFrame::~CMainFrame() {
+  m_view->ShutDown();
+}
 
 void CMainFrame::CreateActions() {
   for (const cmd::Command& c : cmd::AllCommands()) {
@@ -68,14 +70,16 @@ void CMainFrame::CreateActions() {
     action->setCheckable(c.checkable);
     if (c.keys && *c.keys) {
       QList<QKeySequence> keys;
-      for (const QString& k : QString::fromLatin1(c.keys).split(QStringLiteral("; "))) keys << QKeySequence(k);
+      for (const QString& k : QString::fromLatin1(c.keys).split(QStringLiteral("; ")))
+        keys << QKeySequence(k);
       action->setShortcuts(keys);
     }
     // Status text and tool tip from the command prompt "status\ntip".
     const QString prompt = LoadQString(static_cast<uint32_t>(c.id));
     const QString plain = PlainText(action->text());
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
-    action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1) : plain);
+    action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
+                                                          : plain);
     if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
@@ -95,7 +99,9 @@ void CMainFrame::CreateActions() {
   m_view->Tree()->addAction(rename);
 
   const QStyle* s = style();
-  auto icon = [&](int id, QStyle::StandardPixmap pm) { m_actions.value(id)->setIcon(s->standardIcon(pm)); };
+  auto icon = [&](int id, QStyle::StandardPixmap pm) {
+    m_actions.value(id)->setIcon(s->standardIcon(pm));
+  };
   icon(cmd::kNew, QStyle::SP_FileIcon);
   icon(cmd::kOpen, QStyle::SP_DialogOpenButton);
   icon(cmd::kSave, QStyle::SP_DialogSaveButton);
@@ -115,7 +121,8 @@ void CMainFrame::CreateActions() {
 void CMainFrame::CreateMenus() {
   auto add = [this](QMenu* menu, int id) { menu->addAction(m_actions.value(id)); };
   m_fileMenu = menuBar()->addMenu(tr("&File"));
-  for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kSaveAs, cmd::kMobileCopy}) add(m_fileMenu, id);
+  for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kSaveAs, cmd::kMobileCopy})
+    add(m_fileMenu, id);
   m_fileMenu->addSeparator();
   add(m_fileMenu, cmd::kSynchronize);
   m_fileMenu->addSeparator();
@@ -143,7 +150,8 @@ void CMainFrame::CreateMenus() {
   for (int id : {cmd::kFind, cmd::kFindNext, cmd::kFindPrevious}) add(edit, id);
   edit->addSeparator();
   QMenu* files = edit->addMenu(LoadQString(3001));
-  for (int id : {cmd::kEmbedFile, cmd::kOpenEmbedded, cmd::kExtractFile, cmd::kDeleteEmbedded}) add(files, id);
+  for (int id : {cmd::kEmbedFile, cmd::kOpenEmbedded, cmd::kExtractFile, cmd::kDeleteEmbedded})
+    add(files, id);
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   for (int id : {cmd::kBack, cmd::kForward}) add(view, id);
@@ -152,7 +160,8 @@ void CMainFrame::CreateMenus() {
   view->addSeparator();
   for (int id : {cmd::kCompactMode, cmd::kAlwaysOnTop, cmd::kTipOfTheDay}) add(view, id);
 
-  m_quickAccessMenu = menuBar()->addMenu(LoadQString(20164).isEmpty() ? tr("&Quick Access") : tr("&Quick Access"));
+  m_quickAccessMenu =
+      menuBar()->addMenu(LoadQString(20164).isEmpty() ? tr("&Quick Access") : tr("&Quick Access"));
   m_quickAccessMenu->addSeparator();
   add(m_quickAccessMenu, cmd::kOrganize);
   connect(m_quickAccessMenu, &QMenu::aboutToShow, this, [this] {
@@ -172,7 +181,8 @@ void CMainFrame::CreateMenus() {
   m_extrasMenu->addSeparator();
   for (int id : {cmd::kPasswordGenerator, cmd::kLearnPasswords}) add(m_extrasMenu, id);
   m_extrasMenu->addSeparator();
-  for (int id : {cmd::kEnableAutoFill, cmd::kResetAutoFill, cmd::kEnableAutoNew}) add(m_extrasMenu, id);
+  for (int id : {cmd::kEnableAutoFill, cmd::kResetAutoFill, cmd::kEnableAutoNew})
+    add(m_extrasMenu, id);
   m_extrasMenu->addSeparator();
   add(m_extrasMenu, cmd::kOptions);
 
@@ -199,7 +209,8 @@ void CMainFrame::RebuildTemplateCommands() {
   }
   m_templateActions.clear();
   const CTemplateArray& templates = m_app->Templates();
-  for (size_t n = 0; n < templates.size() && n <= size_t(cmd::kTemplateLast - cmd::kTemplateFirst); ++n) {
+  for (size_t n = 0; n < templates.size() && n <= size_t(cmd::kTemplateLast - cmd::kTemplateFirst);
+       ++n) {
     const CTemplate& t = templates[n];
     const std::u16string name = t.GetDisplayName();
     QString text = ToQString(name);
@@ -219,7 +230,8 @@ void CMainFrame::RebuildTemplateCommands() {
   }
   // The links of the data view's empty-folder message.
   std::vector<CDataView::TemplateLink> links;
-  for (QAction* a : m_templateActions) links.push_back({a->icon(), ToQString(templates[links.size()].GetDisplayName())});
+  for (QAction* a : m_templateActions)
+    links.push_back({a->icon(), ToQString(templates[links.size()].GetDisplayName())});
   m_view->DataView()->SetTemplates(std::move(links));
   // One toolbar button for each of the first 8 templates, where the
   // placeholders stand.
@@ -254,13 +266,15 @@ void CMainFrame::CreateToolBar() {
 }
 
 QList<QAction*> CMainFrame::CompactToolbarActions() const {
-  return {m_actions.value(cmd::kBack), m_actions.value(cmd::kForward), m_actions.value(cmd::kEditEntry),
-          m_actions.value(cmd::kCompactMode), m_actions.value(cmd::kLock)};
+  return {m_actions.value(cmd::kBack), m_actions.value(cmd::kForward),
+          m_actions.value(cmd::kEditEntry), m_actions.value(cmd::kCompactMode),
+          m_actions.value(cmd::kLock)};
 }
 
 QList<QAction*> CMainFrame::CompactKeyActions() const {
-  return {m_actions.value(cmd::kSave), m_actions.value(cmd::kAlwaysOnTop), m_actions.value(cmd::kLock),
-          m_actions.value(cmd::kCompactMode), m_actions.value(cmd::kBack), m_actions.value(cmd::kForward)};
+  return {m_actions.value(cmd::kSave), m_actions.value(cmd::kAlwaysOnTop),
+          m_actions.value(cmd::kLock), m_actions.value(cmd::kCompactMode),
+          m_actions.value(cmd::kBack), m_actions.value(cmd::kForward)};
 }
 
 QList<int> CMainFrame::UnavailableCommands() const {
@@ -304,8 +318,10 @@ QString CMainFrame::DocumentTitle() const {
 
 void CMainFrame::UpdateTitle() {
   QString title = DocumentTitle();
-  if (m_doc && m_doc->IsReadOnly()) title += LoadQString(20216);
-  else if (m_doc && m_doc->IsModified()) title += QLatin1Char('*');
+  if (m_doc && m_doc->IsReadOnly())
+    title += LoadQString(20216);
+  else if (m_doc && m_doc->IsModified())
+    title += QLatin1Char('*');
   title += QStringLiteral(" - ") + AppTitle();
   if (m_app->IsPortable()) title += QStringLiteral(" (%1)").arg(tr("Mobile"));
   if (windowTitle() != title) setWindowTitle(title);

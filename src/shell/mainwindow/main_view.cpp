@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QClipboard>
 #include <QDateTime>
-#include <QLocale>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -17,33 +17,33 @@
 
 #include "framework/format.h"
 #include "framework/paths.h"
+#include "framework/settings.h"
+#include "model/embedded_files.h"
 #include "model/entry.h"
 #include "model/entry_sort.h"
-#include "model/main_doc.h"
 #include "model/find.h"
-#include "model/template.h"
-#include "model/templates_file.h"
-#include "framework/settings.h"
+#include "model/main_doc.h"
 #include "model/records/autofill_log.h"
 #include "model/records/embedded_file.h"
 #include "model/records/find_data.h"
+#include "model/template.h"
+#include "model/templates_file.h"
 #include "shell/app/app_options.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/entry_editor.h"
+#include "shell/dialogs/master_password_dlg.h"
+#include "shell/entryview/action_host.h"
+#include "shell/entryview/data_view.h"
+#include "shell/entryview/data_view_title.h"
+#include "shell/entryview/file_actions.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/find_dlg.h"
 #include "shell/mainwindow/folder_list.h"
-#include "shell/dialogs/entry_editor.h"
-#include "shell/dialogs/master_password_dlg.h"
-#include "shell/entryview/action_host.h"
-#include "shell/entryview/file_actions.h"
-#include "model/embedded_files.h"
-#include "shell/entryview/data_view.h"
-#include "shell/entryview/data_view_title.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
 
@@ -52,9 +52,13 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-QString Path(const CEntry& entry) { return ToQString(entry.GetPath().view()); }
+QString Path(const CEntry& entry) {
+  return ToQString(entry.GetPath().view());
+}
 
-QStringList Headers(uint32_t id) { return LoadQString(id).split(QLatin1Char('\t')); }
+QStringList Headers(uint32_t id) {
+  return LoadQString(id).split(QLatin1Char('\t'));
+}
 
 // A command's menu text without its key part and "&".
 QString PlainCommandText(int id) {
@@ -98,7 +102,8 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
-    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry : nullptr;
+    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry
+                                                                                          : nullptr;
   };
 
   m_model = new CEntryTreeModel(this);
@@ -134,7 +139,8 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_splitter);
 
-  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &CMainView::OnCurrentChanged);
+  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &CMainView::OnCurrentChanged);
   connect(m_folderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { emit stateChanged(); });
   connect(m_model, &CEntryTreeModel::renameRequested, this,
@@ -142,8 +148,10 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   connect(m_tree, &CEntryTree::entryDropped, this,
           [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
   connect(m_tree, &CEntryTree::dataObjectDropped, this, &CMainView::DropDataObject);
-  connect(m_tree, &CEntryTree::filesDropped, this, [this](const QStringList& paths) { EmbedFiles(paths); });
-  connect(m_tree, &CEntryTree::entryDoubleClicked, this, [this](CEntry* entry) { EditEntry(entry); });
+  connect(m_tree, &CEntryTree::filesDropped, this,
+          [this](const QStringList& paths) { EmbedFiles(paths); });
+  connect(m_tree, &CEntryTree::entryDoubleClicked, this,
+          [this](CEntry* entry) { EditEntry(entry); });
   connect(m_tree, &CEntryTree::contextMenuRequested, this, &CMainView::OnTreeContextMenu);
   connect(m_folderList, &CFolderList::rowActivated, this, &CMainView::OnFolderRowActivated);
   connect(m_folderList, &CFolderList::contextMenuRequested, this, &CMainView::OnFolderContextMenu);
@@ -151,14 +159,16 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
     CEntry* e = SelectedEntry();
     if (e && !e->IsFolder()) EditEntry(e);
   });
-  connect(m_titleLine, &CDataViewTitle::linkClicked, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_titleLine, &CDataViewTitle::linkClicked, this,
+          [this](int32_t id) { SelectEntryById(id); });
   connect(m_titleLine, &CDataViewTitle::clicked, this, [this] { m_dataView->setFocus(); });
   connect(m_dataView, &CDataView::dataChanged, this, [this] {
     if (CEntry* e = SelectedEntry()) m_model->EntryChanged(e);
     UpdateSpecialNodes();
     emit stateChanged();
   });
-  connect(m_dataView, &CDataView::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_dataView, &CDataView::selectEntryRequested, this,
+          [this](int32_t id) { SelectEntryById(id); });
   connect(m_dataView, &CDataView::editEntryRequested, this, [this](int32_t id) {
     if (CEntry* e = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(e);
   });
@@ -176,7 +186,9 @@ void CMainView::ShutDown() {
   m_doc = nullptr;
 }
 
-void CMainView::SavePositions() { settings::SaveNumberList(QStringLiteral("MainSplitter"), m_splitter->sizes()); }
+void CMainView::SavePositions() {
+  settings::SaveNumberList(QStringLiteral("MainSplitter"), m_splitter->sizes());
+}
 
 void CMainView::SetDocument(CMainDoc* doc) {
   m_doc = doc;
@@ -186,7 +198,9 @@ void CMainView::SetDocument(CMainDoc* doc) {
   m_tree->setFocus();
 }
 
-bool CMainView::ReadOnly() const { return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder(); }
+bool CMainView::ReadOnly() const {
+  return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder();
+}
 
 // --- tree -----------------------------------------------------------------------
 
@@ -199,18 +213,22 @@ std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
     if (e->IsFolder()) continue;
     if (e->GetExpiryDate() != 0) {
       const int32_t days = e->DaysUntilExpiry(now);
-      if (days <= 0) expired = true;
-      else if (days <= 7) expiring = true;
+      if (days <= 0)
+        expired = true;
+      else if (days <= 7)
+        expiring = true;
     }
     if (!conflicts && HasSyncMessage(*e)) conflicts = true;
   }
   if (expired) specials.push_back({kNodeExpired, LoadQString(3002)});
   if (expiring) specials.push_back({kNodeExpiring, LoadQString(3003)});
-  if (!m_doc->GetEmbeddedFiles().empty()) specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
+  if (!m_doc->GetEmbeddedFiles().empty())
+    specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
   if (conflicts) specials.push_back({kNodeSyncConflicts, LoadQString(20258)});
   if (!m_doc->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
   if (const CFindData* search = StoredSearch(m_doc)) {
-    specials.push_back({kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
+    specials.push_back(
+        {kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
   }
   return specials;
 }
@@ -273,9 +291,13 @@ bool CMainView::SelectSpecial(int kind) {
   return true;
 }
 
-CEntry* CMainView::SelectedEntry() const { return m_model->EntryAt(m_tree->currentIndex()); }
+CEntry* CMainView::SelectedEntry() const {
+  return m_model->EntryAt(m_tree->currentIndex());
+}
 
-int CMainView::SelectedKind() const { return m_model->KindAt(m_tree->currentIndex()); }
+int CMainView::SelectedKind() const {
+  return m_model->KindAt(m_tree->currentIndex());
+}
 
 void CMainView::OnCurrentChanged() {
   if (m_rebuilding) return;
@@ -293,7 +315,8 @@ void CMainView::ShowSelection(bool addHistory) {
       m_dataView->ShowEntry(m_doc, entry, false);
       m_stack->setCurrentWidget(m_dataView);
       m_folderList->Model()->Clear();
-      if (addHistory && !entry->IsFolder()) m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
+      if (addHistory && !entry->IsFolder())
+        m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
       std::vector<CEntry*> matches;
@@ -356,7 +379,8 @@ void CMainView::ShowSpecialList(int kind) {
       headers = Headers(20184);
       label = LoadQString(20183);
       for (const auto& file : m_doc->GetEmbeddedFiles()) {
-        rows.push_back({nullptr, file->GetId(),
+        rows.push_back({nullptr,
+                        file->GetId(),
                         {ToQString(file->GetFile().GetFileName().view()),
                          ToQString(FormText(u"%1", "%u", file->GetFile().GetSize()))}});
       }
@@ -374,7 +398,8 @@ void CMainView::ShowSpecialList(int kind) {
       for (const auto& record : m_doc->GetAutoFillLog()) {
         CEntry* e = m_doc->FindEntryById(record->m_entryId);
         const QDateTime time = QDateTime::fromSecsSinceEpoch(FileTimeToUnixSeconds(record->m_time));
-        rows.push_back({e, 0,
+        rows.push_back({e,
+                        0,
                         {e ? Path(*e) : QString(), ToQString(record->GetSettingName().view()),
                          QLocale().toString(time, QLocale::ShortFormat)}});
       }
@@ -391,13 +416,16 @@ void CMainView::ShowSpecialList(int kind) {
     default:
       break;
   }
-  m_titleLine->SetSpecial(m_model->data(m_model->IndexOfSpecial(kind), Qt::DecorationRole).value<QIcon>(), label);
+  m_titleLine->SetSpecial(
+      m_model->data(m_model->IndexOfSpecial(kind), Qt::DecorationRole).value<QIcon>(), label);
   m_folderList->Model()->ShowRows(headers, std::move(rows), kind);
   m_folderList->ApplyColumnWidths();
   m_stack->setCurrentWidget(m_folderList);
 }
 
-bool CMainView::IsFolderListShown() const { return m_stack->currentWidget() == m_folderList; }
+bool CMainView::IsFolderListShown() const {
+  return m_stack->currentWidget() == m_folderList;
+}
 
 void CMainView::OnFolderRowActivated(int row) {
   CFolderListModel* list = m_folderList->Model();
@@ -417,7 +445,8 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       menu.addAction(frame->Action(cmd::kEmbedFile));
       QAction* open = menu.addAction(frame->Action(cmd::kOpenEmbedded)->text());
       open->setEnabled(frame->Action(cmd::kOpenEmbedded)->isEnabled());
-      connect(open, &QAction::triggered, this, [this] { emit commandRequested(cmd::kOpenEmbedded); });
+      connect(open, &QAction::triggered, this,
+              [this] { emit commandRequested(cmd::kOpenEmbedded); });
       menu.setDefaultAction(open);
       menu.addAction(frame->Action(cmd::kExtractFile));
       menu.addAction(frame->Action(cmd::kDeleteEmbedded));
@@ -456,8 +485,10 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
   std::vector<size_t> order;
   const int clicked = CFolderListModel::ObjectPosition(column);
   for (size_t i = 0; i < objects.size() && i < 16; ++i) {
-    if (clicked >= 0 && visiblePositions[i] == clicked) order.insert(order.begin(), i);
-    else order.push_back(i);
+    if (clicked >= 0 && visiblePositions[i] == clicked)
+      order.insert(order.begin(), i);
+    else
+      order.push_back(i);
   }
   for (size_t i : order) {
     const std::u16string text = objects[i]->GetDefaultCommandText();
@@ -558,7 +589,8 @@ CEntry* CMainView::EditTarget() const {
   if (IsFolderListShown()) {
     const QModelIndex current = m_folderList->currentIndex();
     CEntry* row = current.isValid() ? m_folderList->Model()->EntryAt(current.row()) : nullptr;
-    if (row && !row->IsFolder() && m_folderList->selectionModel()->isRowSelected(current.row(), {})) return row;
+    if (row && !row->IsFolder() && m_folderList->selectionModel()->isRowSelected(current.row(), {}))
+      return row;
   }
   return nullptr;
 }
@@ -605,7 +637,8 @@ bool CMainView::CanExecute(int id) const {
       return m_history.CanGoForward();
     default:
       if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast)
-        return !ro && m_doc->GetRoot() && static_cast<size_t>(id - cmd::kTemplateFirst) < m_app->Templates().size();
+        return !ro && m_doc->GetRoot() &&
+               static_cast<size_t>(id - cmd::kTemplateFirst) < m_app->Templates().size();
       return true;
   }
 }
@@ -613,11 +646,16 @@ bool CMainView::CanExecute(int id) const {
 bool CMainView::IsChecked(int id) const {
   const CAppOptions& o = m_app->Options();
   switch (id) {
-    case cmd::kAlwaysOnTop: return o.alwaysOnTop != 0;
-    case cmd::kEnableAutoFill: return o.autoFill != 0;
-    case cmd::kEnableAutoNew: return o.autoNew != 0;
-    case cmd::kCompactMode: return m_compact != nullptr;
-    default: return false;
+    case cmd::kAlwaysOnTop:
+      return o.alwaysOnTop != 0;
+    case cmd::kEnableAutoFill:
+      return o.autoFill != 0;
+    case cmd::kEnableAutoNew:
+      return o.autoNew != 0;
+    case cmd::kCompactMode:
+      return m_compact != nullptr;
+    default:
+      return false;
   }
 }
 
@@ -625,48 +663,92 @@ bool CMainView::Execute(int id) {
   if (!IsAvailable(id)) return false;
   if (!CanExecute(id) && id != cmd::kMinimize) return true;
   switch (id) {
-    case cmd::kEmptyEntry: InsertNewEntry(); break;
+    case cmd::kEmptyEntry:
+      InsertNewEntry();
+      break;
     case cmd::kSamplePassword:
     case cmd::kSamplePinCard:
     case cmd::kSampleBanking:
     case cmd::kSampleLicense: {
       // The sample kinds 1 to 4 are the four default templates.
-      const int kind = id == cmd::kSamplePassword ? 1 : id == cmd::kSamplePinCard ? 2 : id == cmd::kSampleBanking ? 3 : 4;
+      const int kind = id == cmd::kSamplePassword  ? 1
+                       : id == cmd::kSamplePinCard ? 2
+                       : id == cmd::kSampleBanking ? 3
+                                                   : 4;
       const std::unique_ptr<CTemplate> shape = CTemplate::CreateDefault(kind);
       InsertNewEntry(shape.get());
       break;
     }
-    case cmd::kFolder: NewFolder(); break;
+    case cmd::kFolder:
+      NewFolder();
+      break;
     case cmd::kEditEntry:
       if (CEntry* e = EditTarget()) EditEntry(e);
       break;
-    case cmd::kDelete: DeleteSelected(); break;
-    case cmd::kMoveUp: MoveSelected(true); break;
-    case cmd::kMoveDown: MoveSelected(false); break;
-    case cmd::kSort: SortSelected(); break;
-    case cmd::kDefineTemplate: DefineTemplate(); break;
+    case cmd::kDelete:
+      DeleteSelected();
+      break;
+    case cmd::kMoveUp:
+      MoveSelected(true);
+      break;
+    case cmd::kMoveDown:
+      MoveSelected(false);
+      break;
+    case cmd::kSort:
+      SortSelected();
+      break;
+    case cmd::kDefineTemplate:
+      DefineTemplate();
+      break;
     case cmd::kMasterPassword:
       if (RunChangeMasterPassword(window(), *m_doc)) RebuildTree(m_selectedId);
       break;
-    case cmd::kEmbedFile: EmbedFiles({}); break;
+    case cmd::kEmbedFile:
+      EmbedFiles({});
+      break;
     case cmd::kOpenEmbedded:
       for (CEmbeddedFile* file : ChosenEmbeddedFiles()) OpenStoredFile(window(), file->GetFile());
       break;
     case cmd::kExtractFile:
-      for (CEmbeddedFile* file : ChosenEmbeddedFiles()) ExtractStoredFile(window(), file->GetFile());
+      for (CEmbeddedFile* file : ChosenEmbeddedFiles())
+        ExtractStoredFile(window(), file->GetFile());
       break;
-    case cmd::kDeleteEmbedded: DeleteChosenEmbeddedFiles(); break;
-    case cmd::kFind: OpenFindDialog(); break;
-    case cmd::kEditSearch: EditSearchOptions(); break;
-    case cmd::kFindNext: FindNext(false); break;
-    case cmd::kFindPrevious: FindNext(true); break;
-    case cmd::kRename: StartRename(); break;
-    case cmd::kAlwaysOnTop: ToggleAlwaysOnTop(); break;
-    case cmd::kCompactMode: ToggleCompactMode(); break;
-    case cmd::kBack: GoBack(); break;
-    case cmd::kForward: GoForward(); break;
-    case cmd::kCollapseTree: CollapseTree(); break;
-    case cmd::kExpandTree: ExpandTree(); break;
+    case cmd::kDeleteEmbedded:
+      DeleteChosenEmbeddedFiles();
+      break;
+    case cmd::kFind:
+      OpenFindDialog();
+      break;
+    case cmd::kEditSearch:
+      EditSearchOptions();
+      break;
+    case cmd::kFindNext:
+      FindNext(false);
+      break;
+    case cmd::kFindPrevious:
+      FindNext(true);
+      break;
+    case cmd::kRename:
+      StartRename();
+      break;
+    case cmd::kAlwaysOnTop:
+      ToggleAlwaysOnTop();
+      break;
+    case cmd::kCompactMode:
+      ToggleCompactMode();
+      break;
+    case cmd::kBack:
+      GoBack();
+      break;
+    case cmd::kForward:
+      GoForward();
+      break;
+    case cmd::kCollapseTree:
+      CollapseTree();
+      break;
+    case cmd::kExpandTree:
+      ExpandTree();
+      break;
     case cmd::kEnableAutoFill:
       m_app->Options().autoFill = m_app->Options().autoFill ? 0 : 1;
       settings::SetInt(kSettings, QStringLiteral("AutoFill"), m_app->Options().autoFill);
@@ -676,8 +758,10 @@ bool CMainView::Execute(int id) {
       settings::SetInt(kSettings, QStringLiteral("AutoNew"), m_app->Options().autoNew);
       break;
     case cmd::kMinimize:
-      if (m_compact) m_compact->showMinimized();
-      else window()->showMinimized();
+      if (m_compact)
+        m_compact->showMinimized();
+      else
+        window()->showMinimized();
       break;
     default:
       if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast) {
@@ -752,8 +836,8 @@ bool CMainView::DeleteSelected(bool ask) {
   if (ask) {
     const std::u16string path = e->GetPath().ToU16String();
     const std::u16string text = FormText(e->IsFolder() ? 20182 : 20019, "%s", path);
-    if (MessageBox(this, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MessageBox(this, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                   QMessageBox::No) != QMessageBox::Yes)
       return false;
   }
   // The selection moves to a neighbour before the item goes.
@@ -876,7 +960,8 @@ void CMainView::ExpandTree() {
 
 bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
   if (!m_doc || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
-  if (target->IsSearchFolder() || !target->IsFolder() || target == dragged || dragged->IsAncestorOf(target))
+  if (target->IsSearchFolder() || !target->IsFolder() || target == dragged ||
+      dragged->IsAncestorOf(target))
     return false;
   std::unique_ptr<CEntry> node;
   if (copy) {
@@ -905,8 +990,8 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
   const std::u16string label = object->GetLabel().ToU16String();
   const std::u16string name = target->GetName(true).ToU16String();
   const std::u16string question = FormText(copy ? 20201 : 20202, "%s%s", label, name);
-  if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
-      QMessageBox::Yes)
+  if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                 QMessageBox::No) != QMessageBox::Yes)
     return false;
   std::unique_ptr<CDataObject> duplicate = object->Clone();
   duplicate->SetId(0);
@@ -930,8 +1015,10 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
 
 void CMainView::ShowRecord(const CNavigationHistory::Record& record) {
   m_history.SetNavigating(true);
-  if (record.kind == CNavigationHistory::kEntry) SelectEntryById(record.value);
-  else SelectSpecial(record.value);
+  if (record.kind == CNavigationHistory::kEntry)
+    SelectEntryById(record.value);
+  else
+    SelectSpecial(record.value);
   m_history.SetNavigating(false);
 }
 
@@ -985,8 +1072,9 @@ bool CMainView::EmbedFiles(const QStringList& given) {
   if (!m_doc || ReadOnly()) return false;
   QStringList paths = given;
   if (paths.isEmpty()) {
-    const QString path = QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
-                                                      QtFileFilter(ToQString(ExtractFileFilter())));
+    const QString path =
+        QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
+                                     QtFileFilter(ToQString(ExtractFileFilter())));
     if (path.isEmpty()) return false;
     paths << path;
   }
@@ -1007,8 +1095,8 @@ bool CMainView::EmbedFiles(const QStringList& given) {
 bool CMainView::DeleteChosenEmbeddedFiles() {
   const std::vector<CEmbeddedFile*> files = ChosenEmbeddedFiles();
   if (files.empty() || ReadOnly()) return false;
-  if (MessageBox(this, 20008, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No) !=
-      QMessageBox::Yes)
+  if (MessageBox(this, 20008, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                 QMessageBox::No) != QMessageBox::Yes)
     return false;
   std::vector<int32_t> ids;
   for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
@@ -1114,8 +1202,8 @@ bool CMainView::EditSearchOptions() {
   CFindData copy;
   copy.CopyFrom(*folder->GetSearch());
   const std::u16string before = copy.GetSearchText().ToU16String();
-  CFindDlg dlg(copy, m_recentSearches, settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0,
-               window());
+  CFindDlg dlg(copy, m_recentSearches,
+               settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0, window());
   if (dlg.exec() == CFindDlg::kCancelled) return false;
   folder->GetSearch()->CopyFrom(copy);
   const std::u16string after = copy.GetSearchText().ToU16String();
@@ -1162,15 +1250,19 @@ void CMainView::ToggleCompactMode() {
   if (!frame) return;
   m_compact = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
   if (!m_compact) {
-    MessageBox(this, LoadQStringOr(20449, "Cannot create compact window."), QMessageBox::Ok, QMessageBox::Warning);
+    MessageBox(this, LoadQStringOr(20449, "Cannot create compact window."), QMessageBox::Ok,
+               QMessageBox::Warning);
     return;
   }
   m_compact->SetAlwaysOnTop(m_app->Options().alwaysOnTop != 0);
   connect(m_compact, &CCompactWnd::closeRequested, this, [this, frame] {
-    if (m_app->Options().closeType == CAppOptions::kCloseMinimize) m_compact->showMinimized();
-    else frame->close();
+    if (m_app->Options().closeType == CAppOptions::kCloseMinimize)
+      m_compact->showMinimized();
+    else
+      frame->close();
   });
-  connect(m_compact, &CCompactWnd::selectEntryRequested, this, [this](int32_t id) { SelectEntryById(id); });
+  connect(m_compact, &CCompactWnd::selectEntryRequested, this,
+          [this](int32_t id) { SelectEntryById(id); });
   connect(m_compact, &CCompactWnd::dataChanged, this, [this] {
     UpdateSpecialNodes();
     RefreshRightPane();

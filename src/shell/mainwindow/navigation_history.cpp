@@ -24,12 +24,15 @@ void CNavigationHistory::Add(int kind, int32_t value, bool immediate, int64_t no
       m_records.pop_front();
       --m_pos;
     }
-    for (size_t i = static_cast<size_t>(m_pos + 1); i < m_records.size(); ++i) m_records[i].skipped = true;
+    for (size_t i = static_cast<size_t>(m_pos + 1); i < m_records.size(); ++i)
+      m_records[i].skipped = true;
     m_records.push_back(record);
     m_pos = Count() - 1;
   }
-  if (immediate) m_lastAdd.reset();
-  else m_lastAdd = nowMs;
+  if (immediate)
+    m_lastAdd.reset();
+  else
+    m_lastAdd = nowMs;
 }
 
 std::optional<CNavigationHistory::Record> CNavigationHistory::Back() {

@@ -48,7 +48,11 @@ CSortDlg::CSortDlg(const QString& folderName, bool hasSubFolders, int placement,
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-int CSortDlg::Placement() const { return m_placement->currentIndex(); }
-bool CSortDlg::Recursive() const { return m_recursive->isChecked(); }
+int CSortDlg::Placement() const {
+  return m_placement->currentIndex();
+}
+bool CSortDlg::Recursive() const {
+  return m_recursive->isChecked();
+}
 
 }  // namespace quillock
