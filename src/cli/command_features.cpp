@@ -30,8 +30,6 @@ void PrintExpiryList(const std::u16string& title, const std::u16string& columns,
   for (const CExpiryItem& item : items) Print(PathOf(*item.entry) + "\t" + ToUtf8(item.text));
 }
 
-}  // namespace
-
 int CmdSearch(const Args& raw) {
   Arguments args(raw, {}, {"--data", "--passwords", "--case", "--word", "--no-password"});
   args.ExpectPositional(2, 2);
@@ -102,6 +100,22 @@ int CmdExpiring(const Args& raw) {
   PrintExpiryList(ExpiringEntriesTitle(), ExpiringEntriesColumns(),
                   ExpiringEntries(doc->GetRoot(), now));
   return kExitOk;
+}
+
+const CliCommand kFeatureCommands[] = {
+    {"search", "FILE TEXT [--data] [--passwords] [--case] [--word]",
+     "paths of the matching entries, in tree order", CmdSearch},
+    {"embed", "FILE SOURCE", "store a file among the embedded files", CmdEmbed},
+    {"extract", "FILE NAME -o OUT", "write an embedded file to OUT (a folder: under its name)",
+     CmdExtract},
+    {"attach", "FILE PATH SOURCE", "attach a file to an entry as a file field", CmdAttach},
+    {"expiring", "FILE", "the expired and expiring entries", CmdExpiring},
+};
+
+}  // namespace
+
+std::span<const CliCommand> FeatureCommands() {
+  return kFeatureCommands;
 }
 
 }  // namespace quillock::cli

@@ -56,8 +56,6 @@ std::pair<std::u16string, SecureString> SplitField(const std::string& field, boo
   return {FromUtf8(field.substr(0, eq)), SecureUtf8ToUtf16(std::string_view(field).substr(eq + 1))};
 }
 
-}  // namespace
-
 int CmdCreate(const Args& raw) {
   Arguments args(raw, {"--cipher"}, {"--samples", "--no-password"});
   args.ExpectPositional(1, 1);
@@ -248,6 +246,25 @@ int CmdExport(const Args& raw) {
   }
   SecureWipe(json);
   return kExitOk;
+}
+
+const CliCommand kDocumentCommands[] = {
+    {"create", "FILE [--cipher blowfish|twofish|aes|none] [--samples]",
+     "make a new password file (default cipher aes)", CmdCreate},
+    {"info", "FILE", "format, cipher, identifiers and counts (no password)", CmdInfo},
+    {"ls", "FILE [PATH] [-R]", "list a folder (PATH with \" | \" or \" / \")", CmdLs},
+    {"show", "FILE PATH [--reveal]", "show an entry; passwords masked unless --reveal", CmdShow},
+    {"add", "FILE PATH [--field LABEL=VALUE]... [--password LABEL[=VALUE]]... [--folder]",
+     "add an entry or folder (a --password without a value\nis read like the master password)",
+     CmdAdd},
+    {"passwd", "FILE [--cipher ...]", "change the master password", CmdPasswd},
+    {"export", "FILE --format json [-o OUT]", "the whole file as JSON, unencrypted", CmdExport},
+};
+
+}  // namespace
+
+std::span<const CliCommand> DocumentCommands() {
+  return kDocumentCommands;
 }
 
 }  // namespace quillock::cli

@@ -1,25 +1,27 @@
 #pragma once
-// The commands of quillock-cli. Each returns the exit status or throws
-// UserError / UsageError (see cli_common.h).
+// The commands of quillock-cli. Each command carries its name, its usage line
+// and what it does; `help` is made from them. A command returns the exit
+// status or throws UserError / UsageError (see cli_common.h).
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillock::cli {
 
 using Args = std::vector<std::string>;
 
-int CmdCreate(const Args& args);
-int CmdInfo(const Args& args);
-int CmdLs(const Args& args);
-int CmdShow(const Args& args);
-int CmdAdd(const Args& args);
-int CmdPasswd(const Args& args);
-int CmdExport(const Args& args);
-// command_features.cpp
-int CmdSearch(const Args& args);
-int CmdEmbed(const Args& args);
-int CmdExtract(const Args& args);
-int CmdAttach(const Args& args);
-int CmdExpiring(const Args& args);
+struct CliCommand {
+  std::string_view name;
+  // The arguments after the name, as `help` shows them ("FILE [PATH] [-R]").
+  std::string_view usage;
+  // What the command does; a "\n" starts another line of the description.
+  std::string_view summary;
+  int (*run)(const Args& args);
+};
+
+// Each source file of commands offers its table; main() lists the tables.
+std::span<const CliCommand> DocumentCommands();  // commands.cpp
+std::span<const CliCommand> FeatureCommands();   // command_features.cpp
 
 }  // namespace quillock::cli

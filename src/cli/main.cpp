@@ -11,33 +11,42 @@ namespace {
 
 using namespace quillock::cli;
 
+const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands()};
+
+constexpr size_t kSummaryColumn = 28;
+
+// One command in the list of `help`: the usage, then the summary from
+// kSummaryColumn on (on the next line when the usage is too long).
+void PrintCommand(std::FILE* out, const CliCommand& command) {
+  std::string line = "  " + std::string(command.name) + " " + std::string(command.usage);
+  std::string_view summary = command.summary;
+  if (line.size() + 1 > kSummaryColumn) {
+    std::fprintf(out, "%s\n", line.c_str());
+    line.clear();
+  }
+  while (true) {
+    size_t end = summary.find('\n');
+    line.resize(kSummaryColumn, ' ');
+    line += summary.substr(0, end);
+    std::fprintf(out, "%s\n", line.c_str());
+    line.clear();
+    if (end == std::string_view::npos) break;
+    summary.remove_prefix(end + 1);
+  }
+}
+
 void PrintUsage(std::FILE* out) {
+  std::fputs("usage: quillock-cli <command> [arguments]\n\ncommands:\n", out);
+  for (std::span<const CliCommand> table : kCommandTables) {
+    for (const CliCommand& command : table) PrintCommand(out, command);
+  }
+  PrintCommand(out, {"help", "", "show this text", nullptr});
   std::fputs(
-      "usage: quillock-cli <command> [arguments]\n"
-      "\n"
-      "commands:\n"
-      "  create FILE [--cipher blowfish|twofish|aes|none] [--samples]\n"
-      "                            make a new password file (default cipher aes)\n"
-      "  info FILE                 format, cipher, identifiers and counts (no password)\n"
-      "  ls FILE [PATH] [-R]       list a folder (PATH with \" | \" or \" / \")\n"
-      "  show FILE PATH [--reveal] show an entry; passwords masked unless --reveal\n"
-      "  add FILE PATH [--field LABEL=VALUE]... [--password LABEL[=VALUE]]... [--folder]\n"
-      "                            add an entry or folder (a --password without a value\n"
-      "                            is read like the master password)\n"
-      "  passwd FILE [--cipher ...] change the master password\n"
-      "  export FILE --format json [-o OUT]\n"
-      "                            the whole file as JSON, unencrypted\n"
-      "  search FILE TEXT [--data] [--passwords] [--case] [--word]\n"
-      "                            paths of the matching entries, in tree order\n"
-      "  embed FILE SOURCE         store a file among the embedded files\n"
-      "  extract FILE NAME -o OUT  write an embedded file to OUT (a folder: under its name)\n"
-      "  attach FILE PATH SOURCE   attach a file to an entry as a file field\n"
-      "  expiring FILE             the expired and expiring entries\n"
-      "  help                      show this text\n"
       "\n"
       "The master password is read from the terminal without echo, or from the first\n"
-      "line of standard input when that is not a terminal (passwd and create read the\n"
-      "new password twice). --no-password opens files made with --cipher none.\n"
+      "line of standard input when that is not a terminal (a new password is asked\n"
+      "twice on a terminal; from a pipe it may be given once, or twice on two lines\n"
+      "that must agree). --no-password opens files made with --cipher none.\n"
       "Exit status: 0 success, 1 error, 2 bad usage.\n",
       out);
 }
@@ -49,6 +58,15 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+const CliCommand* FindCommand(std::string_view name) {
+  for (std::span<const CliCommand> table : kCommandTables) {
+    for (const CliCommand& command : table) {
+      if (command.name == name) return &command;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -57,33 +75,25 @@ int main(int argc, char* argv[]) {
     PrintUsage(stderr);
     return kExitBadUsage;
   }
-  const std::string command = args[0];
+  const std::string name = args[0];
   args.erase(args.begin());
-  if (command == "help" || command == "--help" || command == "-h") {
+  if (name == "help" || name == "--help" || name == "-h") {
     PrintUsage(stdout);
     return kExitOk;
   }
-  struct Command {
-    const char* name;
-    int (*run)(const Args&);
-  };
-  static const Command kCommands[] = {
-      {"create", CmdCreate},   {"info", CmdInfo},     {"ls", CmdLs},
-      {"show", CmdShow},       {"add", CmdAdd},       {"passwd", CmdPasswd},
-      {"export", CmdExport},   {"search", CmdSearch}, {"embed", CmdEmbed},
-      {"extract", CmdExtract}, {"attach", CmdAttach}, {"expiring", CmdExpiring}};
-  for (const Command& c : kCommands) {
-    if (command != c.name) continue;
-    try {
-      return c.run(args);
-    } catch (const UsageError& e) {
-      std::fprintf(stderr, "quillock-cli %s: %s\n(see quillock-cli help)\n", c.name, e.what());
-      return kExitBadUsage;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "quillock-cli: %s\n", OneLine(e.what()).c_str());
-      return kExitUserError;
-    }
+  const CliCommand* command = FindCommand(name);
+  if (command == nullptr) {
+    std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", name.c_str());
+    return kExitBadUsage;
   }
-  std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", command.c_str());
-  return kExitBadUsage;
+  try {
+    return command->run(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s %s\n", name.c_str(), e.what(),
+                 name.c_str(), std::string(command->usage).c_str());
+    return kExitBadUsage;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillock-cli: %s\n", OneLine(e.what()).c_str());
+    return kExitUserError;
+  }
 }
