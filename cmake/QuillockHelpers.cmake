@@ -24,11 +24,12 @@ function(quillock_library name)
   endif()
 endfunction()
 
-# quillock_test(<name> SOURCES <files...> DEPS <targets...> [X11] [QT])
+# quillock_test(<name> SOURCES <files...> DEPS <targets...> [X11 [SESSION_BUS]] [QT])
 # A GoogleTest (or QtTest with QT) binary registered with ctest. X11 tests run
-# under their own Xvfb server through xvfb-run; QT tests run offscreen.
+# under their own Xvfb server through xvfb-run, with SESSION_BUS also with a
+# D-Bus session bus of their own (dbus-run-session); QT tests run offscreen.
 function(quillock_test name)
-  cmake_parse_arguments(ARG "X11;QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;QT;SESSION_BUS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
@@ -39,8 +40,13 @@ function(quillock_test name)
     QUILLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_X11)
     find_program(XVFB_RUN xvfb-run REQUIRED)
+    set(session)
+    if(ARG_SESSION_BUS)
+      find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+      set(session ${DBUS_RUN_SESSION} --)
+    endif()
     add_test(NAME ${name}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${session} $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

@@ -4,10 +4,11 @@
 // are the X11 desktop (platform/x11) and the simulated one (platform/sim).
 //
 // Controls follow the Windows model: child windows in Z order, each with a
-// class name, a control ID, a text, a style and a visibility. A backend whose
-// windows have no child controls (X11) reports none, so every search for a
-// control finds nothing instead of failing.
+// class name, a control ID, a text, a style and a visibility. A backend that
+// cannot see a window's controls (X11 without the accessibility bus) reports
+// none, so every search for a control finds nothing instead of failing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,21 @@ constexpr std::uint32_t BS_USERBUTTON = 0x8;
 constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
+constexpr std::uint32_t BS_PUSHLIKE = 0x1000;
+
+// Styles of an "Edit" control.
+constexpr std::uint32_t ES_MULTILINE = 0x4;
+constexpr std::uint32_t ES_PASSWORD = 0x20;
+constexpr std::uint32_t ES_READONLY = 0x800;
+
+// A rectangle on the screen, in the desktop's own pixels.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
 
 class Desktop {
  public:
@@ -75,6 +91,17 @@ class Desktop {
   virtual bool SetText(WindowHandle window, std::u16string_view text) = 0;
   // Clicks a button as the user would; false when the window is no button.
   virtual bool ClickButton(WindowHandle window) = 0;
+
+  // The name a control's toolkit gives it for the user: the label it relates
+  // to a field, or the field's or button's accessible name, without mnemonic
+  // markers. Empty when the toolkit gives none (Windows dialogs); AutoFill
+  // then takes the static text before a field and a button's caption.
+  virtual std::u16string ControlLabel(WindowHandle window);
+  // The address of the page a web browser's window shows; empty for other
+  // windows and when it cannot be read.
+  virtual std::u16string BrowserAddress(WindowHandle window);
+  // Where a window or control is on the screen; nothing when unknown.
+  virtual std::optional<ScreenRect> WindowRect(WindowHandle window);
 
   // The name of this computer.
   virtual std::u16string ComputerName() = 0;
