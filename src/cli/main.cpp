@@ -11,7 +11,13 @@ namespace {
 
 using namespace quillock::cli;
 
-const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands()};
+const std::span<const CliCommand> kCommandTables[] = {
+    DocumentCommands(),
+    FeatureCommands(),
+#ifdef QUILLOCK_CLI_DESKTOP
+    DesktopCommands(),
+#endif
+};
 
 constexpr size_t kSummaryColumn = 28;
 

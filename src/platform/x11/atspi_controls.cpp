@@ -43,8 +43,11 @@ const std::string kRegistry = "org.a11y.atspi.Registry";
 
 constexpr int kHandleShift = 32;
 constexpr std::size_t kAddressSearchLimit = 400;
+constexpr std::chrono::seconds kPruneInterval{2};
 // How long typed keys may take to arrive in a field.
-constexpr std::chrono::seconds kTypingTimeout{2};
+Clock::duration TypingTimeout() {
+  return std::max<Clock::duration>(std::chrono::seconds(2), 8 * atspi::CallTimeout());
+}
 
 StateBits StatesOf(AtspiAccessible* accessible) {
   GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
@@ -208,10 +211,21 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
   std::optional<TopLevel> facts = m_topLevel(topLevel);
   if (!facts) return false;
   Session& session = Session::Get();
+  // A program that does not answer keeps its controls' handles but shows no
+  // controls until it answers again.
+  auto answering = [&] {
+    if (window.object && !session.IsAnswering(window.busName)) {
+      window.fresh = false;
+      return false;
+    }
+    return true;
+  };
+  if (!answering()) return false;
   if (window.object) {
     // Still the same window: alive, and with the title or place it has.
     const StateBits states = Timed(window.busName, [&] { return StatesOf(window.object.get()); });
-    bool same = session.IsAnswering(window.busName) && !HasState(states, ATSPI_STATE_DEFUNCT);
+    if (!answering()) return false;
+    bool same = !HasState(states, ATSPI_STATE_DEFUNCT);
     if (same) {
       const bool titled =
           Timed(window.busName, [&] { return NameOfObject(window.object.get()); }) == facts->title;
@@ -220,6 +234,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
                  : Timed(window.busName, [&] { return ExtentsOf(window.object.get()); });
       same = titled || (rect && facts->rect && Near(*rect, *facts->rect));
     }
+    if (!answering()) return false;
     if (!same) window.object.reset();
   }
   if (!window.object) {
@@ -228,14 +243,8 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
     window.busName = busName;
   }
   AccessibleTree tree;
-  if (window.object && session.IsAnswering(window.busName))
-    tree = AccessibleTree::Read(window.object.get(), window.busName);
-  if (window.object && !session.IsAnswering(window.busName)) {
-    // A program that stopped answering keeps its controls' handles, but
-    // shows none until it answers again.
-    window.fresh = false;
-    return false;
-  }
+  if (window.object) tree = AccessibleTree::Read(window.object.get(), window.busName);
+  if (!answering()) return false;
 
   std::unordered_map<std::string, int> nodeOfKey;
   for (int i = 0; i < static_cast<int>(tree.Nodes().size()); ++i) {
@@ -266,10 +275,14 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
 AtspiControls::Window* AtspiControls::Tree(WindowHandle topLevel,
                                            std::chrono::milliseconds freshness) {
   if (topLevel == kNoWindow || IsControl(topLevel) || !BusAvailable()) return nullptr;
-  // Windows that were closed since leave with their controls.
-  for (auto it = m_windows.begin(); it != m_windows.end();) {
-    const WindowHandle window = (it++)->first;
-    if (window != topLevel && !m_topLevel(window)) Forget(window);
+  // Windows that were closed since leave with their controls (looked at
+  // now and then: it costs a few X requests per window).
+  if (Clock::now() - m_lastPrune >= kPruneInterval) {
+    m_lastPrune = Clock::now();
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+      const WindowHandle window = (it++)->first;
+      if (window != topLevel && !m_topLevel(window)) Forget(window);
+    }
   }
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
@@ -478,7 +491,7 @@ bool AtspiControls::TypeInto(Window& window, TreeNode& node, std::u16string_view
   // keys. So each step waits until the field has taken it, by the count of
   // its characters (a password field shows no more).
   auto reaches = [&](int count) {
-    const Clock::time_point deadline = Clock::now() + kTypingTimeout;
+    const Clock::time_point deadline = Clock::now() + TypingTimeout();
     for (;;) {
       const int now =
           field ? Timed(window.busName,
@@ -580,7 +593,7 @@ bool AtspiControls::Click(WindowHandle control) {
   // only when the dialog closes, although it works on.
   const Clock::time_point start = Clock::now();
   const bool done = atspi_action_do_action(action.get(), 0, nullptr) != FALSE;
-  if (done || Clock::now() - start < atspi::kCallTimeout) return done;
+  if (done || Clock::now() - start < atspi::CallTimeout()) return done;
   // Whether it still answers other calls tells a busy program from a hung one.
   Timed(bus, [&] { return atspi_accessible_get_role(node->accessible.get(), nullptr); });
   return session.IsAnswering(bus);

@@ -140,6 +140,7 @@ class AtspiControls {
   std::map<std::string, pid_t> m_processOfBusName;
   std::map<std::string, bool> m_withoutIds;  // programs that give no accessible IDs
   WindowHandle m_nextSerial = 1;
+  std::chrono::steady_clock::time_point m_lastPrune{};
 };
 
 }  // namespace quillock::platform

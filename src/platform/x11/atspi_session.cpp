@@ -50,7 +50,7 @@ std::string SessionBusAddress() {
       dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
   if (call == nullptr) return {};
   DBusMessage* reply = dbus_connection_send_with_reply_and_block(
-      session.get(), call, static_cast<int>(kCallTimeout.count()), &error);
+      session.get(), call, static_cast<int>(CallTimeout().count()), &error);
   dbus_message_unref(call);
   std::string address;
   const char* text = nullptr;
@@ -94,6 +94,16 @@ bool Reachable(const std::string& address) {
 
 }  // namespace
 
+std::chrono::milliseconds CallTimeout() {
+  static const std::chrono::milliseconds timeout = [] {
+    const char* text = Environment("QUILLOCK_ATSPI_TIMEOUT_MS");
+    const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    if (value < 50 || value > 60000) return kDefaultCallTimeout;
+    return std::chrono::milliseconds(value);
+  }();
+  return timeout;
+}
+
 Session& Session::Get() {
   static Session session;
   return session;
@@ -108,7 +118,7 @@ bool Session::Connect(_XDisplay* display) {
   if (!Reachable(BusAddress(display))) return false;
   // No startup grace: a program that has just appeared gets the same short
   // timeout as every other.
-  atspi_set_timeout(static_cast<gint>(kCallTimeout.count()), 0);
+  atspi_set_timeout(static_cast<gint>(CallTimeout().count()), 0);
   if (atspi_init() > 1) {
     atspi_exit();  // so that a later attempt starts afresh
     return false;
@@ -127,7 +137,7 @@ void Session::NoteUnresponsive(const std::string& busName) {
 }
 
 CallTimer::~CallTimer() {
-  if (Clock::now() - m_start >= kCallTimeout) Session::Get().NoteUnresponsive(m_busName);
+  if (Clock::now() - m_start >= CallTimeout()) Session::Get().NoteUnresponsive(m_busName);
 }
 
 }  // namespace quillock::platform::atspi

@@ -11,9 +11,11 @@
 // missing bus (it would end the process). A search that fails is repeated
 // at most once per kRetryInterval; until then there are no controls.
 //
-// No call waits for an answer longer than kCallTimeout. An application that
-// does not answer in time is left alone for kUnresponsivePause, so that one
-// hanging program costs one timeout and not one per widget.
+// No call waits for an answer longer than CallTimeout(), 250 ms unless the
+// environment variable QUILLOCK_ATSPI_TIMEOUT_MS sets another time (for slow
+// machines and the tests). An application that does not answer in time is
+// left alone for kUnresponsivePause, so that one hanging program costs one
+// timeout and not one per widget.
 #include <chrono>
 #include <map>
 #include <string>
@@ -25,7 +27,7 @@ namespace quillock::platform::atspi {
 
 using Clock = std::chrono::steady_clock;
 
-inline constexpr std::chrono::milliseconds kCallTimeout{250};
+inline constexpr std::chrono::milliseconds kDefaultCallTimeout{250};
 inline constexpr std::chrono::seconds kRetryInterval{5};
 inline constexpr std::chrono::seconds kUnresponsivePause{5};
 
@@ -34,6 +36,9 @@ enum class BusState {
   kConnected,
   kUnreachable,  // no address found, or nothing answers there
 };
+
+// The longest a call may wait for its answer.
+std::chrono::milliseconds CallTimeout();
 
 class Session {
  public:

@@ -16,7 +16,9 @@
 #include "autofill/text_drop.h"
 #include "autofill/window_info.h"
 #include "autofill/window_match.h"
+#include "cli_fixture.h"
 #include "platform/x11/atspi_controls.h"
+#include "platform/x11/atspi_session.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keyboard.h"
@@ -35,6 +37,8 @@ using platform::WindowHandle;
 using platform::X11Connection;
 using platform::X11Desktop;
 using platform::X11Keyboard;
+using test::CliResult;
+using test::RunProgram;
 using testing_atspi::TestProgram;
 using Clock = std::chrono::steady_clock;
 
@@ -262,6 +266,34 @@ TEST_P(AccessibilityBus, TheFieldUnderThePointTakesADrop) {
   EXPECT_EQ(desktop->Text(user), u"dropped");
 }
 
+TEST_P(AccessibilityBus, CommandLineListsControlsAsScriptsNameThem) {
+  const std::string title = std::string(GetParam().name) + " terminal";
+  const WindowHandle window = Launch(title);
+  ASSERT_NE(window, kNoWindow);
+  ASSERT_TRUE(desktop->SetText(Field(window, u"User name"), u"carol"));
+  ASSERT_TRUE(desktop->SetText(Field(window, u"Password"), u"hunter2"));
+  const std::string userId = std::to_string(desktop->ControlId(Field(window, u"User name")));
+  const std::string passwordId = std::to_string(desktop->ControlId(Field(window, u"Password")));
+  testing_atspi::TemporaryFolder folder;
+
+  const CliResult windows = RunProgram(QUILLOCK_CLI, {"windows"}, "", folder.Path());
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_NE(windows.out.find("\n" + title + "\t"), std::string::npos) << windows.out;
+
+  const CliResult controls =
+      RunProgram(QUILLOCK_CLI, {"controls", "* terminal"}, "", folder.Path());
+  EXPECT_EQ(controls.status, 0) << controls.err;
+  EXPECT_NE(controls.out.find("\"User name\"\tEdit\t" + userId + "\t0x00000000\tyes\tcarol\n"),
+            std::string::npos)
+      << controls.out;
+  EXPECT_NE(
+      controls.out.find("\"Password\"\tEdit\t" + passwordId + "\t0x00000020\tyes\t(not shown)\n"),
+      std::string::npos)
+      << controls.out;
+  EXPECT_NE(controls.out.find("\"Log in\"\tButton\t"), std::string::npos);
+  EXPECT_EQ(controls.out.find("hunter2"), std::string::npos);
+}
+
 // What one toolkit is enough for.
 class GtkWindow : public AccessibilityBus {};
 
@@ -303,8 +335,8 @@ TEST_P(GtkWindow, AProgramThatStopsAnsweringShowsNoControlsWithoutAHang) {
   const WindowHandle user = Field(window, u"User name");
   program->Stop();
   LetTheTreeAge();
-  // Bounds far above the work (a quarter of a second once), far below what
-  // waiting for every widget would cost.
+  // Everything below costs one timeout for the first call, then nothing:
+  // far less than a timeout for each of them.
   const auto start = Clock::now();
   std::vector<std::u16string> references{u"stale"};
   EXPECT_TRUE(ListControlReferences(*desktop, window, kKindEdit, &references, nullptr));
@@ -312,7 +344,7 @@ TEST_P(GtkWindow, AProgramThatStopsAnsweringShowsNoControlsWithoutAHang) {
   EXPECT_FALSE(desktop->SetText(user, u"x"));
   EXPECT_EQ(desktop->Text(user), u"");
   EXPECT_EQ(FindControlByReference(*desktop, window, kKindEdit, u"User name"), kNoWindow);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(Clock::now() - start, 2 * platform::atspi::CallTimeout() + std::chrono::seconds(1));
   // The window itself is still there.
   EXPECT_EQ(desktop->Text(window), u"Stopped");
   program->Continue();

@@ -8,8 +8,10 @@
 
 #include "autofill/control_ident.h"
 #include "autofill/window_info.h"
+#include "cli_fixture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "test_program.h"
 
 // Xlib's macros (None, Bool, ...) must come after GoogleTest.
 #include "x11_test_window.h"
@@ -44,6 +46,18 @@ TEST(WithoutBus, WindowsHaveNoControlsAndNothingWaits) {
   EXPECT_EQ(desktop.WindowFromPoint(20, 20), target.window());
   // Far above the work, far below any bus timeout.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // The command line says so.
+  testing_atspi::TemporaryFolder folder;
+  const test::CliResult listed = test::RunProgram(QUILLOCK_CLI, {"windows"}, "", folder.Path());
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("\nLogin without a bus\tQuillockTestWindow\t"), std::string::npos)
+      << listed.out;
+  const test::CliResult controls =
+      test::RunProgram(QUILLOCK_CLI, {"controls", "Login*"}, "", folder.Path());
+  EXPECT_EQ(controls.status, 1);
+  EXPECT_NE(controls.err.find("the accessibility bus cannot be reached"), std::string::npos)
+      << controls.err;
 }
 
 }  // namespace
