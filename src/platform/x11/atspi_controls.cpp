@@ -418,9 +418,12 @@ int AtspiControls::ControlId(WindowHandle control) {
   return *node->controlId;
 }
 
-std::u16string AtspiControls::NameOf(const Window& window, const TreeNode& node) {
+std::u16string AtspiControls::NameOf(const Window& window, TreeNode& node) {
+  if (node.name) return *node.name;
   if (!Session::Get().IsAnswering(window.busName)) return {};
-  return Timed(window.busName, [&] { return NameOfObject(node.accessible.get()); });
+  std::u16string name = Timed(window.busName, [&] { return NameOfObject(node.accessible.get()); });
+  if (Session::Get().IsAnswering(window.busName)) node.name = name;
+  return name;
 }
 
 std::u16string AtspiControls::Text(WindowHandle control) {
@@ -433,37 +436,52 @@ std::u16string AtspiControls::Text(WindowHandle control) {
   if (node->shape.isComboBox && !node->children.empty()) {
     return Text(HandleOf(*window, node->children.front()));
   }
-  return NameOf(*window, *node);
+  // Read each time: a caption or a selection may change.
+  std::u16string name =
+      Timed(window->busName, [&] { return NameOfObject(node->accessible.get()); });
+  if (Session::Get().IsAnswering(window->busName)) node->name = name;
+  return name;
 }
 
 std::u16string AtspiControls::Label(WindowHandle control) {
   Window* window = nullptr;
   TreeNode* node = Node(control, &window);
-  if (node == nullptr || !Session::Get().IsAnswering(window->busName)) return {};
-  if (node->shape.isEdit || node->shape.isComboBox) {
-    std::unique_ptr<GArray, void (*)(GArray*)> relations(
-        Timed(window->busName,
-              [&] { return atspi_accessible_get_relation_set(node->accessible.get(), nullptr); }),
-        [](GArray* array) {
-          for (guint i = 0; i < array->len; ++i)
-            g_object_unref(g_array_index(array, AtspiRelation*, i));
-          g_array_free(array, TRUE);
-        });
-    if (relations) {
-      for (guint i = 0; i < relations->len; ++i) {
-        AtspiRelation* relation = g_array_index(relations.get(), AtspiRelation*, i);
-        if (atspi_relation_get_relation_type(relation) != ATSPI_RELATION_LABELLED_BY) continue;
-        for (gint t = 0; t < atspi_relation_get_n_targets(relation); ++t) {
-          AccessiblePtr target(atspi_relation_get_target(relation, t));
-          if (!target) continue;
-          std::u16string label =
-              Timed(atspi::BusName(target.get()), [&] { return NameOfObject(target.get()); });
-          if (!IsBlank(label)) return label;
-        }
-      }
+  if (node == nullptr) return {};
+  if (node->label) return *node->label;
+  if (!Session::Get().IsAnswering(window->busName)) return {};
+  std::u16string label;
+  if (node->shape.isEdit || node->shape.isComboBox) label = RelatedLabel(*window, *node);
+  if (label.empty()) label = NameOf(*window, *node);
+  if (Session::Get().IsAnswering(window->busName)) node->label = label;
+  return label;
+}
+
+std::u16string AtspiControls::RelatedLabel(const Window& window, const TreeNode& node) {
+  std::unique_ptr<GArray, void (*)(GArray*)> relations(
+      Timed(window.busName,
+            [&] { return atspi_accessible_get_relation_set(node.accessible.get(), nullptr); }),
+      [](GArray* array) {
+        for (guint i = 0; i < array->len; ++i)
+          g_object_unref(g_array_index(array, AtspiRelation*, i));
+        g_array_free(array, TRUE);
+      });
+  if (!relations) return {};
+  for (guint i = 0; i < relations->len; ++i) {
+    AtspiRelation* relation = g_array_index(relations.get(), AtspiRelation*, i);
+    if (atspi_relation_get_relation_type(relation) != ATSPI_RELATION_LABELLED_BY) continue;
+    for (gint t = 0; t < atspi_relation_get_n_targets(relation); ++t) {
+      AccessiblePtr target(atspi_relation_get_target(relation, t));
+      if (!target) continue;
+      // The label is usually in the tree already, with its name read.
+      auto known = window.nodeOfKey.find(atspi::ObjectKey(target.get()));
+      std::u16string label =
+          known != window.nodeOfKey.end() && NodeAt(window, known->second)->name
+              ? *NodeAt(window, known->second)->name
+              : Timed(window.busName, [&] { return NameOfObject(target.get()); });
+      if (!IsBlank(label)) return label;
     }
   }
-  return NameOf(*window, *node);
+  return {};
 }
 
 // --- acting on controls --------------------------------------------------------

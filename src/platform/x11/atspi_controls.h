@@ -127,7 +127,10 @@ class AtspiControls {
   void Forget(WindowHandle topLevel);
   bool TypeInto(Window& window, atspi::TreeNode& node, std::u16string_view text);
   bool SelectItem(Window& window, atspi::TreeNode& node, std::u16string_view text);
-  std::u16string NameOf(const Window& window, const atspi::TreeNode& node);
+  // The accessible name, read once per reading of the tree.
+  std::u16string NameOf(const Window& window, atspi::TreeNode& node);
+  // The name of the first label the node is labelled by.
+  std::u16string RelatedLabel(const Window& window, const atspi::TreeNode& node);
 
   _XDisplay* m_display;
   TopLevelQuery m_topLevel;

@@ -1,8 +1,9 @@
 #pragma once
 // A snapshot of the accessible tree below one top-level window: what every
 // object is in the control model (atspi_roles.h), whether it is shown, where
-// it is, and how the objects nest. Texts are not part of it: they are read
-// from the bus when asked for, so they are never stale.
+// it is, and how the objects nest. Names and labels are read when first asked
+// for and kept with the snapshot; what a field holds is read from the bus each
+// time, so it is never stale.
 //
 // Only what AutoFill can use is read: the children of hidden objects, of
 // objects that manage their descendants (long lists and tables create their
@@ -36,9 +37,12 @@ struct TreeNode {
   std::string path;  // role and same-role index per level, from the window down
   bool visible = false;
   std::optional<ScreenRect> rect;
-  int parent = -1;               // index of the parent node; -1 below the window itself
-  std::vector<int> children;     // in reading order
-  std::optional<int> controlId;  // computed on first use
+  int parent = -1;            // index of the parent node; -1 below the window itself
+  std::vector<int> children;  // in reading order
+  // Read on first use, kept with this reading of the tree.
+  std::optional<int> controlId;
+  std::optional<std::u16string> name;
+  std::optional<std::u16string> label;
 };
 
 struct TreeLimits {

@@ -44,11 +44,13 @@ using Clock = std::chrono::steady_clock;
 
 struct Toolkit {
   const char* name;
-  bool hasKeyOnlyField;  // the GTK window's "PIN", written by typing
+  // The GTK window's "PIN" (written by typing) and "Remember" (a combo box
+  // without a field).
+  bool extraFields;
   std::vector<std::string> Command(const std::string& title,
                                    const std::vector<std::string>& options = {}) const {
     std::vector<std::string> command =
-        hasKeyOnlyField ? std::vector<std::string>{"/usr/bin/python3", QUILLOCK_LOGIN_GTK, title}
+        extraFields ? std::vector<std::string>{"/usr/bin/python3", QUILLOCK_LOGIN_GTK, title}
                         : std::vector<std::string>{QUILLOCK_LOGIN_QT, title};
     command.insert(command.end(), options.begin(), options.end());
     return command;
@@ -151,7 +153,10 @@ TEST_P(AccessibilityBus, ListsTheControlsWithStableIdentifiers) {
     if (reference.starts_with(u"\"")) labelled.push_back(reference);
   }
   std::vector<std::u16string> expected{u"\"User name\"", u"\"Password\"", u"\"Domain\""};
-  if (GetParam().hasKeyOnlyField) expected.push_back(u"\"PIN\"");
+  if (GetParam().extraFields) {
+    expected.push_back(u"\"PIN\"");
+    expected.push_back(u"\"Remember\"");
+  }
   expected.push_back(u"\"Log in\"");
   // Labels come first in reading order, whatever order the toolkit keeps.
   EXPECT_EQ(labelled, expected);
@@ -209,9 +214,12 @@ TEST_P(AccessibilityBus, FillsTheWindowThroughItsControlsAndClicksTheButton) {
   ASSERT_TRUE(desktop->SetText(Field(window, u"User name"), u"alice"));
   ASSERT_TRUE(desktop->SetText(Field(window, u"Password"), password));
   ASSERT_TRUE(desktop->SetText(Field(window, u"Domain"), u"Office"));
-  if (GetParam().hasKeyOnlyField) {
+  if (GetParam().extraFields) {
     // Not writable through the bus: focused and typed into.
     ASSERT_TRUE(desktop->SetText(Field(window, u"PIN"), u"4711"));
+    // No field to write: the item of that name is selected.
+    ASSERT_TRUE(desktop->SetText(Field(window, u"Remember"), u"Always"));
+    EXPECT_FALSE(desktop->SetText(Field(window, u"Remember"), u"Sometimes"));
   }
   std::u16string user;
   ASSERT_TRUE(ReadControlText(*desktop, Field(window, u"User name"), user, 256));
@@ -222,7 +230,7 @@ TEST_P(AccessibilityBus, FillsTheWindowThroughItsControlsAndClicksTheButton) {
   std::string expected =
       "clicked user=alice password=p\xC3\xA4"
       "55 w\xE2\x82\xACrd domain=Office";
-  if (GetParam().hasKeyOnlyField) expected += " pin=4711";
+  if (GetParam().extraFields) expected += " pin=4711 remember=Always";
   EXPECT_EQ(program->WaitFor("clicked").value_or("(nothing)"), expected);
 }
 

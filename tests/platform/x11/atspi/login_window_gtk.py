@@ -3,9 +3,10 @@
 
 "User name" and "Password" fields with mnemonic labels in a grid (GTK keeps a
 grid's children in reverse order), an editable "Domain" combo box, a "PIN"
-field that takes typed keys but cannot be written through the bus, and a
-"Log in" button. Prints "ready" once shown and, for every click of the
-button, one line "clicked user=<u> password=<p> domain=<d> pin=<n>".
+field that takes typed keys but cannot be written through the bus, a
+"Remember" combo box without a field, and a "Log in" button. Prints "ready"
+once shown and, for every click of the button, one line
+"clicked user=<u> password=<p> domain=<d> pin=<n> remember=<r>".
 Commands on standard input, one a line: "hide-password", "show-password",
 "quit"; each is answered with "done".
 
@@ -121,16 +122,22 @@ def main():
     for item in ("Home", "Office"):
         domain.append_text(item)
     pin = KeyField()
+    remember = Gtk.ComboBoxText()
+    for item in ("Never", "Always"):
+        remember.append_text(item)
+    remember.set_active(0)
     add_row(0, "_User name:", user)
     add_row(1, "_Password:", password)
     add_row(2, "_Domain:", domain)
     add_row(3, "P_IN:", pin)
+    add_row(4, "_Remember:", remember)
     button = Gtk.Button.new_with_mnemonic("_Log in")
-    grid.attach(button, 1, 4, 1, 1)
+    grid.attach(button, 1, 5, 1, 1)
 
     def clicked(_button):
-        print("clicked user=%s password=%s domain=%s pin=%s"
-              % (user.get_text(), password.get_text(), domain.get_active_text() or "", pin.text),
+        print("clicked user=%s password=%s domain=%s pin=%s remember=%s"
+              % (user.get_text(), password.get_text(), domain.get_active_text() or "", pin.text,
+                 remember.get_active_text() or ""),
               flush=True)
 
     button.connect("clicked", clicked)
