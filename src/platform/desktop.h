@@ -20,6 +20,13 @@ namespace quillock::platform {
 using WindowHandle = std::uint64_t;
 constexpr WindowHandle kNoWindow = 0;
 
+// Styles beyond a button's type: a check box or radio button drawn as a push
+// button; edit fields with several lines, for passwords, read-only.
+constexpr std::uint32_t BS_PUSHLIKE = 0x1000;
+constexpr std::uint32_t ES_MULTILINE = 0x4;
+constexpr std::uint32_t ES_PASSWORD = 0x20;
+constexpr std::uint32_t ES_READONLY = 0x800;
+
 // The button styles of the low four style bits of a "Button" control.
 constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
 constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
@@ -33,14 +40,9 @@ constexpr std::uint32_t BS_USERBUTTON = 0x8;
 constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
-constexpr std::uint32_t BS_PUSHLIKE = 0x1000;
 
-// Styles of an "Edit" control.
-constexpr std::uint32_t ES_MULTILINE = 0x4;
-constexpr std::uint32_t ES_PASSWORD = 0x20;
-constexpr std::uint32_t ES_READONLY = 0x800;
-
-// A rectangle on the screen, in the desktop's own pixels.
+// A rectangle on the screen in the desktop's own pixels: x runs from left to
+// left + width - 1, y likewise.
 struct ScreenRect {
   int left = 0;
   int top = 0;
@@ -100,11 +102,17 @@ class Desktop {
   // The address of the page a web browser's window shows; empty for other
   // windows and when it cannot be read.
   virtual std::u16string BrowserAddress(WindowHandle window);
-  // Where a window or control is on the screen; nothing when unknown.
-  virtual std::optional<ScreenRect> WindowRect(WindowHandle window);
 
   // The name of this computer.
   virtual std::u16string ComputerName() = 0;
+
+  // Where a window or control lies on the screen, for outlining it and for
+  // placing dialogs over it; nothing when it is gone or the backend cannot
+  // tell.
+  virtual std::optional<ScreenRect> WindowRect(WindowHandle window) {
+    (void)window;
+    return std::nullopt;
+  }
 };
 
 }  // namespace quillock::platform

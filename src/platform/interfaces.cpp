@@ -12,10 +12,6 @@ std::u16string Desktop::ControlLabel(WindowHandle) {
 std::u16string Desktop::BrowserAddress(WindowHandle) {
   return {};
 }
-
-std::optional<ScreenRect> Desktop::WindowRect(WindowHandle) {
-  return std::nullopt;
-}
 Keyboard::~Keyboard() = default;
 
 }  // namespace quillock::platform

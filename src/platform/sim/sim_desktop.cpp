@@ -358,12 +358,6 @@ std::u16string SimDesktop::BrowserAddress(WindowHandle window) {
   return w == nullptr ? std::u16string() : w->browserAddress;
 }
 
-std::optional<ScreenRect> SimDesktop::WindowRect(WindowHandle window) {
-  const Window* w = Find(window);
-  if (w == nullptr || !w->rect) return std::nullopt;
-  return ScreenRect{w->rect->left, w->rect->top, w->rect->width, w->rect->height};
-}
-
 bool SimDesktop::ClickButton(WindowHandle window) {
   Window* w = Find(window);
   if (w == nullptr || !IsButtonClass(w->className)) return false;
@@ -383,6 +377,12 @@ bool SimDesktop::ClickButton(WindowHandle window) {
   std::function<void()> handler = w->onClick;
   if (handler) handler();
   return true;
+}
+
+std::optional<ScreenRect> SimDesktop::WindowRect(WindowHandle window) {
+  const Window* w = Find(window);
+  if (w == nullptr || !w->rect) return std::nullopt;
+  return ScreenRect{w->rect->left, w->rect->top, w->rect->width, w->rect->height};
 }
 
 }  // namespace quillock::platform

@@ -109,8 +109,8 @@ class SimDesktop : public Desktop {
   bool ClickButton(WindowHandle window) override;
   std::u16string ControlLabel(WindowHandle window) override;
   std::u16string BrowserAddress(WindowHandle window) override;
-  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
   std::u16string ComputerName() override { return m_computerName; }
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
 
  private:
   struct Rect {

@@ -60,8 +60,10 @@ class X11Desktop : public Desktop {
   bool ClickButton(WindowHandle window) override;
   std::u16string ControlLabel(WindowHandle window) override;
   std::u16string BrowserAddress(WindowHandle window) override;
-  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
   std::u16string ComputerName() override;
+  // The client window's area in root coordinates (without the frame a
+  // window manager draws around it); a control's as its toolkit tells it.
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.
