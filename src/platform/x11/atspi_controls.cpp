@@ -32,6 +32,7 @@ struct AtspiControls::Window {
   AccessibleTree tree;
   std::unordered_map<std::string, int> nodeOfKey;
   Clock::time_point read{};
+  Clock::time_point searchAgain{};
   bool fresh = false;
 };
 
@@ -44,6 +45,7 @@ const std::string kRegistry = "org.a11y.atspi.Registry";
 constexpr int kHandleShift = 32;
 constexpr std::size_t kAddressSearchLimit = 400;
 constexpr std::chrono::seconds kPruneInterval{2};
+constexpr std::chrono::seconds kSearchInterval{1};
 // How long typed keys may take to arrive in a field.
 Clock::duration TypingTimeout() {
   return std::max<Clock::duration>(std::chrono::seconds(2), 8 * atspi::CallTimeout());
@@ -207,6 +209,17 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
   return nullptr;
 }
 
+void AtspiControls::Locate(Window& window, const TopLevel& facts) {
+  // A window no program on the bus owns (an X client without a toolkit, a
+  // program with its accessibility off) is looked for again only now and
+  // then: the search asks every program.
+  if (Clock::now() < window.searchAgain) return;
+  std::string busName;
+  window.object.reset(FindWindowObject(facts, busName));
+  window.busName = busName;
+  if (!window.object) window.searchAgain = Clock::now() + kSearchInterval;
+}
+
 bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
   std::optional<TopLevel> facts = m_topLevel(topLevel);
   if (!facts) return false;
@@ -237,11 +250,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
     if (!answering()) return false;
     if (!same) window.object.reset();
   }
-  if (!window.object) {
-    std::string busName;
-    window.object.reset(FindWindowObject(*facts, busName));
-    window.busName = busName;
-  }
+  if (!window.object) Locate(window, *facts);
   AccessibleTree tree;
   if (window.object) tree = AccessibleTree::Read(window.object.get(), window.busName);
   if (!answering()) return false;
@@ -654,9 +663,7 @@ std::u16string AtspiControls::BrowserAddress(WindowHandle topLevel) {
       Forget(topLevel);
       return {};
     }
-    std::string busName;
-    slot->object.reset(FindWindowObject(*facts, busName));
-    slot->busName = busName;
+    Locate(*slot, *facts);
   }
   if (!slot->object) return {};
   const std::string bus = slot->busName;

@@ -109,12 +109,10 @@ class AtspiControls {
 
  private:
   struct Window;
-  struct Where {
-    WindowHandle topLevel = kNoWindow;
-    int node = -1;
-  };
 
   Window* Tree(WindowHandle topLevel, std::chrono::milliseconds freshness);
+  // Finds the window's accessible object when it may be found now.
+  void Locate(Window& window, const TopLevel& facts);
   bool Reread(WindowHandle topLevel, Window& window);
   // The accessible object of a top-level window (a new reference), and its
   // program's bus name.
