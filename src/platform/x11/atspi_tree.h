@@ -16,6 +16,7 @@
 // Visibility: an object counts as shown when it and all its ancestors are
 // visible and showing; in a window that is not showing itself (minimised)
 // "visible" is enough.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -45,11 +46,14 @@ struct TreeNode {
   std::optional<std::u16string> label;
 };
 
+// A window's tree is read in one go: up to these limits, so that a huge one
+// (a spreadsheet, a long web page) does not hold the program up. The time
+// allowed grows with the call timeout (a slow machine).
 struct TreeLimits {
   std::size_t maxNodes = 3000;
   std::size_t maxChildren = 1000;  // per object
   int maxDepth = 64;
-  Clock::duration budget = std::chrono::seconds(1);
+  Clock::duration budget = std::max<Clock::duration>(std::chrono::seconds(1), 4 * CallTimeout());
 };
 
 class AccessibleTree {

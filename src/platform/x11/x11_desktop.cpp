@@ -152,10 +152,8 @@ bool X11Desktop::IsWindow(WindowHandle window) {
 
 bool X11Desktop::IsVisible(WindowHandle window) {
   if (window == kNoWindow) return false;
-  if (AtspiControls::IsControl(window)) {
-    // Shown with its ancestors, and its top-level window shown too.
-    return m_controls->IsVisible(window) && IsVisible(m_controls->TopLevelOf(window));
-  }
+  // Shown with its ancestors and its window when the window's tree was read.
+  if (AtspiControls::IsControl(window)) return m_controls->IsVisible(window);
   XWindowAttributes attributes;
   {
     ErrorTrap trap(m_display);
