@@ -19,12 +19,15 @@ using atspi::AccessiblePtr;
 using atspi::AccessibleTree;
 using atspi::Clock;
 using atspi::ErrorHolder;
+using atspi::ExtentsOf;
 using atspi::GObjectPtr;
 using atspi::HasState;
 using atspi::Session;
 using atspi::StateBits;
+using atspi::StatesOf;
 using atspi::Timed;
 using atspi::TreeNode;
+using atspi::WholeText;
 
 struct AtspiControls::Window {
   AccessiblePtr object;  // the window's accessible object
@@ -51,33 +54,8 @@ Clock::duration TypingTimeout() {
   return std::max<Clock::duration>(std::chrono::seconds(2), 8 * atspi::CallTimeout());
 }
 
-StateBits StatesOf(AtspiAccessible* accessible) {
-  GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
-  return set ? static_cast<StateBits>(set->states) : 0;
-}
-
 bool IsShowing(StateBits states) {
   return HasState(states, ATSPI_STATE_VISIBLE) && HasState(states, ATSPI_STATE_SHOWING);
-}
-
-std::optional<ScreenRect> ExtentsOf(AtspiAccessible* accessible) {
-  GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-  if (!component) return std::nullopt;
-  ErrorHolder error;
-  std::unique_ptr<AtspiRect, atspi::GFree> rect(
-      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.Out()));
-  if (!rect || error.Failed()) return std::nullopt;
-  return atspi::PlacedRect(rect->x, rect->y, rect->width, rect->height);
-}
-
-std::u16string NameOfObject(AtspiAccessible* accessible) {
-  return atspi::TakeUtf16(atspi_accessible_get_name(accessible, nullptr));
-}
-
-std::u16string WholeText(AtspiAccessible* accessible) {
-  GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-  if (!text) return {};
-  return atspi::TakeUtf16(atspi_text_get_text(text.get(), 0, -1, nullptr));
 }
 
 bool Contains(const ScreenRect& rect, int x, int y) {
@@ -174,7 +152,7 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
         if (HasState(states, ATSPI_STATE_DEFUNCT)) continue;
         const std::optional<ScreenRect> rect = Timed(name, [&] { return ExtentsOf(object); });
         candidate.busName = name;
-        candidate.titled = Timed(name, [&] { return NameOfObject(object); }) == facts.title;
+        candidate.titled = Timed(name, [&] { return atspi::NameOf(object); }) == facts.title;
         candidate.near = rect && facts.rect && Near(*rect, *facts.rect);
         candidate.exact = rect && rect == facts.rect;
         candidate.showing = IsShowing(states);
@@ -241,7 +219,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
     bool same = !HasState(states, ATSPI_STATE_DEFUNCT);
     if (same) {
       const bool titled =
-          Timed(window.busName, [&] { return NameOfObject(window.object.get()); }) == facts->title;
+          Timed(window.busName, [&] { return atspi::NameOf(window.object.get()); }) == facts->title;
       const std::optional<ScreenRect> rect =
           titled ? std::nullopt
                  : Timed(window.busName, [&] { return ExtentsOf(window.object.get()); });
@@ -430,7 +408,7 @@ int AtspiControls::ControlId(WindowHandle control) {
 std::u16string AtspiControls::NameOf(const Window& window, TreeNode& node) {
   if (node.name) return *node.name;
   if (!Session::Get().IsAnswering(window.busName)) return {};
-  std::u16string name = Timed(window.busName, [&] { return NameOfObject(node.accessible.get()); });
+  std::u16string name = Timed(window.busName, [&] { return atspi::NameOf(node.accessible.get()); });
   if (Session::Get().IsAnswering(window.busName)) node.name = name;
   return name;
 }
@@ -447,7 +425,7 @@ std::u16string AtspiControls::Text(WindowHandle control) {
   }
   // Read each time: a caption or a selection may change.
   std::u16string name =
-      Timed(window->busName, [&] { return NameOfObject(node->accessible.get()); });
+      Timed(window->busName, [&] { return atspi::NameOf(node->accessible.get()); });
   if (Session::Get().IsAnswering(window->busName)) node->name = name;
   return name;
 }
@@ -486,7 +464,7 @@ std::u16string AtspiControls::RelatedLabel(const Window& window, const TreeNode&
       std::u16string label =
           known != window.nodeOfKey.end() && NodeAt(window, known->second)->name
               ? *NodeAt(window, known->second)->name
-              : Timed(window.busName, [&] { return NameOfObject(target.get()); });
+              : Timed(window.busName, [&] { return atspi::NameOf(target.get()); });
       if (!IsBlank(label)) return label;
     }
   }
@@ -563,7 +541,7 @@ bool AtspiControls::SelectItem(Window& window, TreeNode& node, std::u16string_vi
     for (int i = 0; i < items && i < 1000; ++i) {
       AccessiblePtr item(
           Timed(bus, [&] { return atspi_accessible_get_child_at_index(popup.get(), i, nullptr); }));
-      if (!item || Timed(bus, [&] { return NameOfObject(item.get()); }) != text) continue;
+      if (!item || Timed(bus, [&] { return atspi::NameOf(item.get()); }) != text) continue;
       for (AtspiAccessible* owner : {combo, popup.get()}) {
         GObjectPtr<AtspiSelection> selection(atspi_accessible_get_selection_iface(owner));
         if (selection && Timed(bus, [&] {

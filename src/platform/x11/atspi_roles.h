@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/x11/atspi_util.h"
+
 namespace quillock::platform::atspi {
 
 enum class IdRule {
@@ -50,12 +52,6 @@ struct ControlShape {
   bool isButton = false;
   bool isComboBox = false;
 };
-
-// States as the bus sends them: bit n stands for AtspiStateType n.
-using StateBits = std::uint64_t;
-constexpr bool HasState(StateBits states, AtspiStateType state) {
-  return (states >> static_cast<unsigned>(state)) & 1u;
-}
 
 ControlShape ShapeOf(AtspiRole role, StateBits states, bool hasEditableText);
 

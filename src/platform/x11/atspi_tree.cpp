@@ -1,27 +1,10 @@
 #include "platform/x11/atspi_tree.h"
 
 #include <algorithm>
-#include <climits>
 #include <map>
-#include <numeric>
 
 namespace quillock::platform::atspi {
 namespace {
-
-StateBits StatesOf(AtspiAccessible* accessible) {
-  GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
-  return set ? static_cast<StateBits>(set->states) : 0;
-}
-
-std::optional<ScreenRect> ExtentsOf(AtspiAccessible* accessible) {
-  GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
-  if (!component) return std::nullopt;
-  ErrorHolder error;
-  std::unique_ptr<AtspiRect, GFree> rect(
-      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.Out()));
-  if (!rect || error.Failed()) return std::nullopt;
-  return PlacedRect(rect->x, rect->y, rect->width, rect->height);
-}
 
 bool HasEditableText(AtspiAccessible* accessible) {
   GObjectPtr<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(accessible));
@@ -36,11 +19,6 @@ struct Pending {
 };
 
 }  // namespace
-
-std::optional<ScreenRect> PlacedRect(int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0 || x == INT_MIN || y == INT_MIN) return std::nullopt;
-  return ScreenRect{x, y, width, height};
-}
 
 std::vector<int> ReadingOrder(const std::vector<std::optional<ScreenRect>>& rects) {
   std::vector<int> placed;

@@ -87,8 +87,4 @@ class AccessibleTree {
 // their given order.
 std::vector<int> ReadingOrder(const std::vector<std::optional<ScreenRect>>& rects);
 
-// A rectangle from the bus, or nothing for an empty or unplaced one (GTK
-// reports objects that are not on the screen at the smallest integer).
-std::optional<ScreenRect> PlacedRect(int x, int y, int width, int height);
-
 }  // namespace quillock::platform::atspi

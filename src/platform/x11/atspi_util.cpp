@@ -3,6 +3,8 @@
 #include <string.h>
 #include <unicode/ustring.h>
 
+#include <climits>
+
 #include "platform/x11/x11_util.h"
 
 namespace quillock::platform::atspi {
@@ -49,6 +51,36 @@ std::string ObjectKey(AtspiAccessible* accessible) {
   key += '\n';
   if (object->path != nullptr) key += object->path;
   return key;
+}
+
+StateBits StatesOf(AtspiAccessible* accessible) {
+  GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(accessible));
+  return set ? static_cast<StateBits>(set->states) : 0;
+}
+
+// Asked straight away: an object without a place answers with an error,
+// which costs no more than asking first whether it has one.
+std::optional<ScreenRect> ExtentsOf(AtspiAccessible* accessible) {
+  ErrorHolder error;
+  std::unique_ptr<AtspiRect, GFree> rect(atspi_component_get_extents(
+      ATSPI_COMPONENT(accessible), ATSPI_COORD_TYPE_SCREEN, error.Out()));
+  if (!rect || error.Failed()) return std::nullopt;
+  return PlacedRect(rect->x, rect->y, rect->width, rect->height);
+}
+
+std::optional<ScreenRect> PlacedRect(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || x == INT_MIN || y == INT_MIN) return std::nullopt;
+  return ScreenRect{x, y, width, height};
+}
+
+std::u16string NameOf(AtspiAccessible* accessible) {
+  return TakeUtf16(atspi_accessible_get_name(accessible, nullptr));
+}
+
+std::u16string WholeText(AtspiAccessible* accessible) {
+  GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+  if (!text) return {};
+  return TakeUtf16(atspi_text_get_text(text.get(), 0, -1, nullptr));
 }
 
 }  // namespace quillock::platform::atspi

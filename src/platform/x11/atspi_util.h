@@ -1,12 +1,17 @@
 #pragma once
 // Helpers for the accessibility-bus code of the X11 backend (libatspi and
 // GLib are included here only): owning pointers for GLib objects and
-// strings, and the conversions between libatspi's UTF-8 and our UTF-16.
+// strings, the conversions between libatspi's UTF-8 and our UTF-16, and the
+// questions to an accessible object that take one call each.
 #include <atspi/atspi.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/desktop.h"
 
 namespace quillock::platform::atspi {
 
@@ -70,5 +75,22 @@ std::string ObjectKey(AtspiAccessible* accessible);
 // The application's name on the bus (empty for an object whose application
 // is gone).
 std::string BusName(AtspiAccessible* accessible);
+
+// States as the bus sends them: bit n stands for AtspiStateType n.
+using StateBits = std::uint64_t;
+constexpr bool HasState(StateBits states, AtspiStateType state) {
+  return (states >> static_cast<unsigned>(state)) & 1u;
+}
+
+// The object's states; a gone object's are DEFUNCT.
+StateBits StatesOf(AtspiAccessible* accessible);
+// Where the object is on the screen; nothing for an object without a place.
+std::optional<ScreenRect> ExtentsOf(AtspiAccessible* accessible);
+// A rectangle from the bus, or nothing for an empty or unplaced one (GTK
+// reports objects that are not on the screen at the smallest integer).
+std::optional<ScreenRect> PlacedRect(int x, int y, int width, int height);
+std::u16string NameOf(AtspiAccessible* accessible);
+// All the text of an object with the text interface.
+std::u16string WholeText(AtspiAccessible* accessible);
 
 }  // namespace quillock::platform::atspi
