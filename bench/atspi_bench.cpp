@@ -5,12 +5,8 @@
 // as it is for a script command. Started without a display or a session bus,
 // the program runs itself again under xvfb-run and dbus-run-session.
 #include <benchmark/benchmark.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +17,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "test_program.h"
+#include "x11_bench_main.h"
 
 namespace {
 
@@ -122,31 +119,5 @@ BENCHMARK(BM_EnterTextIntoOneOfTwoHundredWidgets)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (display == nullptr || *display == '\0' || bus == nullptr || *bus == '\0') {
-    if (std::getenv("QUILLOCK_BENCH_UNDER_XVFB") != nullptr) {
-      std::fprintf(stderr, "atspi_bench: no X display or no session bus\n");
-      return 1;
-    }
-    char self[PATH_MAX] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    setenv("QUILLOCK_BENCH_UNDER_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"),
-                               const_cast<char*>("-a"),
-                               const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24"),
-                               const_cast<char*>("dbus-run-session"),
-                               const_cast<char*>("--"),
-                               self};
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "atspi_bench: skipped, xvfb-run is not available\n");
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return quillock::bench::RunX11Benchmarks(argc, argv, "atspi_bench", true);
 }

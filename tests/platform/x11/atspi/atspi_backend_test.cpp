@@ -51,7 +51,7 @@ struct Toolkit {
                                    const std::vector<std::string>& options = {}) const {
     std::vector<std::string> command =
         extraFields ? std::vector<std::string>{"/usr/bin/python3", QUILLOCK_LOGIN_GTK, title}
-                        : std::vector<std::string>{QUILLOCK_LOGIN_QT, title};
+                    : std::vector<std::string>{QUILLOCK_LOGIN_QT, title};
     command.insert(command.end(), options.begin(), options.end());
     return command;
   }
@@ -120,12 +120,17 @@ class AccessibilityBus : public testing::TestWithParam<Toolkit> {
                                 std::chrono::milliseconds(50));
   }
 
-  void AddCheck(CAutoFillData& setting, int id, std::u16string_view className,
-                std::u16string_view text) {
+  // Makes the setting find the window by its title, with one control check:
+  // an "Edit" with the field's ID whose text matches the pattern.
+  void Describe(CAutoFillData& setting, const std::string& title, WindowHandle field,
+                std::u16string_view pattern) {
+    setting.m_flags = AF_TITLE;
+    setting.SetTitle(U16(title));
+    setting.m_controls.clear();
     auto check = std::make_unique<CAFControl>(&key);
-    check->m_controlId = id;
-    check->SetClassName(className);
-    check->SetText(text);
+    check->m_controlId = desktop->ControlId(field);
+    check->SetClassName(u"Edit");
+    check->SetText(pattern);
     setting.m_controls.push_back(std::move(check));
   }
 
@@ -203,10 +208,7 @@ TEST_P(AccessibilityBus, FillsTheWindowThroughItsControlsAndClicksTheButton) {
   // The window as a setting finds it: by its title, with a control check
   // that asks for a password field.
   CAutoFillData setting(&key);
-  setting.m_flags = AF_TITLE;
-  setting.SetTitle(U16(title));
-  const int passwordId = desktop->ControlId(Field(window, u"Password"));
-  AddCheck(setting, passwordId, u"Edit", u"*");
+  Describe(setting, title, Field(window, u"Password"), u"*");
   ASSERT_EQ(FindCurrentWindow(*desktop, setting, kNoWindow, true), window);
 
   // What the script's EnterText and ClickButton commands do.
@@ -239,9 +241,7 @@ TEST_P(AccessibilityBus, ControlCheckFollowsThePasswordField) {
   const WindowHandle window = Launch(title);
   ASSERT_NE(window, kNoWindow);
   CAutoFillData setting(&key);
-  setting.m_flags = AF_TITLE;
-  setting.SetTitle(U16(title));
-  AddCheck(setting, desktop->ControlId(Field(window, u"Password")), u"Edit", u"");
+  Describe(setting, title, Field(window, u"Password"), u"");
   EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
 
   ASSERT_TRUE(program->Command("hide-password"));
@@ -253,8 +253,7 @@ TEST_P(AccessibilityBus, ControlCheckFollowsThePasswordField) {
   LetTheTreeAge();
   EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
   // A check on the text fails while the text differs.
-  setting.m_controls.clear();
-  AddCheck(setting, desktop->ControlId(Field(window, u"User name")), u"Edit", u"bob*");
+  Describe(setting, title, Field(window, u"User name"), u"bob*");
   EXPECT_FALSE(ControlChecksPass(setting, *desktop, window));
   ASSERT_TRUE(desktop->SetText(Field(window, u"User name"), u"bob@example.org"));
   EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
