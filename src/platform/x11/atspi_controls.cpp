@@ -49,6 +49,8 @@ constexpr int kHandleShift = 32;
 constexpr std::size_t kAddressSearchLimit = 400;
 constexpr std::chrono::seconds kPruneInterval{2};
 constexpr std::chrono::seconds kSearchInterval{1};
+// How long a program may take to show what it was told through the bus.
+constexpr std::chrono::milliseconds kSettleTime{300};
 // How long typed keys may take to arrive in a field.
 Clock::duration TypingTimeout() {
   return std::max<Clock::duration>(std::chrono::seconds(2), 8 * atspi::CallTimeout());
@@ -485,28 +487,38 @@ bool AtspiControls::Focus(WindowHandle control) {
                [&] { return atspi_component_grab_focus(component.get(), nullptr) != FALSE; });
 }
 
-bool AtspiControls::TypeInto(Window& window, TreeNode& node, std::u16string_view text) {
-  if (m_keyboard == nullptr) return false;
-  const WindowHandle control = m_handleOfKey.at(node.key);
-  if (!m_activate(m_handles.at(control).first) || !Focus(control)) return false;
+bool AtspiControls::Holds(Window& window, TreeNode& node, std::u16string_view text,
+                          Clock::duration timeout) {
   GObjectPtr<AtspiText> field(Timed(
       window.busName, [&] { return atspi_accessible_get_text_iface(node.accessible.get()); }));
+  if (!field) return true;  // nothing to tell by
+  // Characters as toolkits count them: code points (GTK, Firefox) or UTF-16
+  // units (Qt).
+  const auto units = static_cast<int>(text.size());
+  int points = 0;
+  for (std::size_t i = 0; i < text.size(); ++points) U16_FWD_1(text.data(), i, text.size());
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    const int count =
+        Timed(window.busName, [&] { return atspi_text_get_character_count(field.get(), nullptr); });
+    if (count == points || count == units) return true;
+    if (Clock::now() >= deadline || !Session::Get().IsAnswering(window.busName)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool AtspiControls::FocusForKeys(TreeNode& node) {
+  if (m_keyboard == nullptr) return false;
+  const WindowHandle control = m_handleOfKey.at(node.key);
+  return m_activate(m_handles.at(control).first) && Focus(control);
+}
+
+bool AtspiControls::TypeInto(Window& window, TreeNode& node, std::u16string_view text) {
+  if (!FocusForKeys(node)) return false;
   // Keys travel through the X server, the bus through its own socket: what
   // comes next through the bus (a click) may reach the program before the
   // keys. So each step waits until the field has taken it, by the count of
   // its characters (a password field shows no more).
-  auto reaches = [&](int count) {
-    const Clock::time_point deadline = Clock::now() + TypingTimeout();
-    for (;;) {
-      const int now =
-          field ? Timed(window.busName,
-                        [&] { return atspi_text_get_character_count(field.get(), nullptr); })
-                : count;
-      if (now == count) return true;
-      if (Clock::now() >= deadline || !Session::Get().IsAnswering(window.busName)) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  };
   // Everything in the field is replaced by what is typed.
   m_keyboard->KeyDown(VK_CONTROL);
   m_keyboard->KeyDown(VK_A);
@@ -515,15 +527,14 @@ bool AtspiControls::TypeInto(Window& window, TreeNode& node, std::u16string_view
   m_keyboard->KeyDown(VK_BACK);
   m_keyboard->KeyUp(VK_BACK);
   m_keyboard->Finish();
-  if (!reaches(0)) return false;
-  int characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++characters) {
+  if (!Holds(window, node, u"", TypingTimeout())) return false;
+  for (std::size_t i = 0; i < text.size();) {
     char32_t character = 0;
     U16_NEXT(text.data(), i, text.size(), character);
     m_keyboard->SendChar(character);
   }
   m_keyboard->Finish();
-  return reaches(characters);
+  return Holds(window, node, text, TypingTimeout());
 }
 
 bool AtspiControls::SelectItem(Window& window, TreeNode& node, std::u16string_view text) {
@@ -572,10 +583,14 @@ bool AtspiControls::SetText(WindowHandle control, std::u16string_view text) {
   }));
   if (editable) {
     const atspi::Utf8Buffer utf8(text);
-    if (Timed(window->busName, [&] {
-          return atspi_editable_text_set_text_contents(editable.get(), utf8.c_str(), nullptr) !=
-                 FALSE;
-        })) {
+    // Some programs accept the text and keep their own (Firefox's web
+    // pages): the field must show it, else it is typed.
+    if (Timed(window->busName,
+              [&] {
+                return atspi_editable_text_set_text_contents(editable.get(), utf8.c_str(),
+                                                             nullptr) != FALSE;
+              }) &&
+        Holds(*window, *node, text, kSettleTime)) {
       return true;
     }
   }
@@ -590,10 +605,26 @@ bool AtspiControls::Click(WindowHandle control) {
   Session& session = Session::Get();
   const std::string bus = window->busName;
   if (!session.IsAnswering(bus)) return false;
+  window->fresh = false;  // a click may change the window
   GObjectPtr<AtspiAction> action(
       Timed(bus, [&] { return atspi_accessible_get_action_iface(node->accessible.get()); }));
-  if (!action) return false;
-  window->fresh = false;  // a click may change the window
+  // A program may name its actions only once asked (Firefox's web pages).
+  int actions = 0;
+  const Clock::time_point deadline = Clock::now() + kSettleTime;
+  while (action && session.IsAnswering(bus)) {
+    actions = Timed(bus, [&] { return atspi_action_get_n_actions(action.get(), nullptr); });
+    if (actions > 0 || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (actions <= 0) {
+    // No action to take: the button gets the focus and a press of the
+    // space bar, as a user would do it.
+    if (!session.IsAnswering(bus) || !FocusForKeys(*node)) return false;
+    m_keyboard->KeyDown(VK_SPACE);
+    m_keyboard->KeyUp(VK_SPACE);
+    m_keyboard->Finish();
+    return true;
+  }
   // Not timed: a program that opens a modal dialog from the click answers
   // only when the dialog closes, although it works on.
   const Clock::time_point start = Clock::now();

@@ -93,10 +93,12 @@ class AtspiControls {
   // name; for any other control its accessible name.
   std::u16string Label(WindowHandle control);
   // Through the bus's editable text; a field the bus does not let us write
-  // gets the keyboard focus, everything in it selected and the text typed.
-  // A combo box without a field selects the item of that name.
+  // (or that does not show what it was told) gets the keyboard focus,
+  // everything in it selected and the text typed. A combo box without a
+  // field selects the item of that name.
   bool SetText(WindowHandle control, std::u16string_view text);
-  // The default action of a button.
+  // The default action of a button; a button without actions gets the focus
+  // and the space bar.
   bool Click(WindowHandle control);
   bool Focus(WindowHandle control);
 
@@ -124,6 +126,12 @@ class AtspiControls {
   WindowHandle Sibling(WindowHandle control, int step);
   void Forget(WindowHandle topLevel);
   bool TypeInto(Window& window, atspi::TreeNode& node, std::u16string_view text);
+  // Whether the field holds as many characters as the text, within the time.
+  bool Holds(Window& window, atspi::TreeNode& node, std::u16string_view text,
+             std::chrono::steady_clock::duration timeout);
+  // Brings the control's window to the front and gives it the focus, for the
+  // keyboard (false without one).
+  bool FocusForKeys(atspi::TreeNode& node);
   bool SelectItem(Window& window, atspi::TreeNode& node, std::u16string_view text);
   // The accessible name, read once per reading of the tree.
   std::u16string NameOf(const Window& window, atspi::TreeNode& node);

@@ -44,8 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Toolkit {
   const char* name;
-  // The GTK window's "PIN" (written by typing) and "Remember" (a combo box
-  // without a field).
+  // The GTK window's "PIN" (takes a text through the bus but keeps its own:
+  // written by typing) and "Remember" (a combo box without a field); its
+  // button has no actions (pressed by the space bar).
   bool extraFields;
   std::vector<std::string> Command(const std::string& title,
                                    const std::vector<std::string>& options = {}) const {
@@ -217,7 +218,7 @@ TEST_P(AccessibilityBus, FillsTheWindowThroughItsControlsAndClicksTheButton) {
   ASSERT_TRUE(desktop->SetText(Field(window, u"Password"), password));
   ASSERT_TRUE(desktop->SetText(Field(window, u"Domain"), u"Office"));
   if (GetParam().extraFields) {
-    // Not writable through the bus: focused and typed into.
+    // Deaf to the bus: focused and typed into.
     ASSERT_TRUE(desktop->SetText(Field(window, u"PIN"), u"4711"));
     // No field to write: the item of that name is selected.
     ASSERT_TRUE(desktop->SetText(Field(window, u"Remember"), u"Always"));

@@ -3,8 +3,9 @@
 
 "User name" and "Password" fields with mnemonic labels in a grid (GTK keeps a
 grid's children in reverse order), an editable "Domain" combo box, a "PIN"
-field that takes typed keys but cannot be written through the bus, a
-"Remember" combo box without a field, and a "Log in" button. Prints "ready"
+field that takes typed keys but ignores texts written through the bus, a
+"Remember" combo box without a field, and a "Log in" button that offers no
+actions on the bus. Prints "ready"
 once shown and, for every click of the button, one line
 "clicked user=<u> password=<p> domain=<d> pin=<n> remember=<r>".
 Commands on standard input, one a line: "hide-password", "show-password",
@@ -25,8 +26,9 @@ gi.require_version("Gtk", "3.0")
 from gi.repository import Atk, Gdk, GLib, Gtk  # noqa: E402
 
 
-class KeyFieldAccessible(Gtk.WidgetAccessible, Atk.Text):
-    """An editable one-line field whose text can be read but not written."""
+class KeyFieldAccessible(Gtk.WidgetAccessible, Atk.Text, Atk.EditableText):
+    """An editable one-line field whose text can be read; told a text through
+    the bus, it accepts it and keeps its own, as Firefox's web pages do."""
 
     def do_get_role(self):
         return Atk.Role.ENTRY
@@ -46,6 +48,9 @@ class KeyFieldAccessible(Gtk.WidgetAccessible, Atk.Text):
 
     def do_get_character_count(self):
         return len(self.get_widget().text)
+
+    def do_set_text_contents(self, _text):
+        pass
 
 
 class KeyField(Gtk.DrawingArea):
@@ -79,6 +84,20 @@ class KeyField(Gtk.DrawingArea):
 
 
 KeyField.set_accessible_type(KeyFieldAccessible)
+
+
+class SilentButtonAccessible(Gtk.ButtonAccessible):
+    """A button that offers no actions on the bus; it is pressed by keys."""
+
+    def do_get_n_actions(self):
+        return 0
+
+
+class SilentButton(Gtk.Button):
+    pass
+
+
+SilentButton.set_accessible_type(SilentButtonAccessible)
 
 
 class DocumentAccessible(Gtk.ContainerAccessible, Atk.Document):
@@ -131,7 +150,7 @@ def main():
     add_row(2, "_Domain:", domain)
     add_row(3, "P_IN:", pin)
     add_row(4, "_Remember:", remember)
-    button = Gtk.Button.new_with_mnemonic("_Log in")
+    button = SilentButton(label="_Log in", use_underline=True)
     grid.attach(button, 1, 5, 1, 1)
 
     def clicked(_button):
