@@ -73,6 +73,13 @@ bool Near(const ScreenRect& a, const ScreenRect& b) {
          std::abs(a.width - b.width) <= kSlack && std::abs(a.height - b.height) <= kSlack;
 }
 
+// An edit, or a combo box that is its own field (the web's editable combo
+// boxes, Firefox's address bar).
+bool IsTextField(const TreeNode& node) {
+  return node.shape.isEdit ||
+         (node.shape.isComboBox && HasState(node.states, ATSPI_STATE_EDITABLE));
+}
+
 bool IsBlank(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return u_isUWhiteSpace(c) != 0; });
 }
@@ -419,11 +426,11 @@ std::u16string AtspiControls::Text(WindowHandle control) {
   Window* window = nullptr;
   TreeNode* node = Node(control, &window);
   if (node == nullptr || !Session::Get().IsAnswering(window->busName)) return {};
-  if (node->shape.isEdit) {
-    return Timed(window->busName, [&] { return WholeText(node->accessible.get()); });
-  }
   if (node->shape.isComboBox && !node->children.empty()) {
     return Text(HandleOf(*window, node->children.front()));
+  }
+  if (IsTextField(*node)) {
+    return Timed(window->busName, [&] { return WholeText(node->accessible.get()); });
   }
   // Read each time: a caption or a selection may change.
   std::u16string name =
@@ -573,11 +580,10 @@ bool AtspiControls::SetText(WindowHandle control, std::u16string_view text) {
   Window* window = nullptr;
   TreeNode* node = Node(control, &window);
   if (node == nullptr || !Session::Get().IsAnswering(window->busName)) return false;
-  if (node->shape.isComboBox) {
-    if (!node->children.empty()) return SetText(HandleOf(*window, node->children.front()), text);
-    return SelectItem(*window, *node, text);
-  }
-  if (!node->shape.isEdit || !HasState(node->states, ATSPI_STATE_EDITABLE)) return false;
+  if (node->shape.isComboBox && !node->children.empty())
+    return SetText(HandleOf(*window, node->children.front()), text);
+  if (!IsTextField(*node)) return node->shape.isComboBox && SelectItem(*window, *node, text);
+  if (!HasState(node->states, ATSPI_STATE_EDITABLE)) return false;
   GObjectPtr<AtspiEditableText> editable(Timed(window->busName, [&] {
     return atspi_accessible_get_editable_text_iface(node->accessible.get());
   }));
@@ -706,7 +712,8 @@ std::u16string AtspiControls::BrowserAddress(WindowHandle topLevel) {
         if (!document) document = std::move(child);
         continue;
       }
-      if (atspi::IsTextEntryRole(role)) {
+      if (atspi::IsTextEntryRole(role) ||
+          (role == ATSPI_ROLE_COMBO_BOX && HasState(states, ATSPI_STATE_EDITABLE))) {
         if (item.inToolBar && !field && HasState(states, ATSPI_STATE_EDITABLE) &&
             !HasState(states, ATSPI_STATE_MULTI_LINE)) {
           field = std::move(child);

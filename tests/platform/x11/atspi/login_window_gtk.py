@@ -12,9 +12,9 @@ Commands on standard input, one a line: "hide-password", "show-password",
 "quit"; each is answered with "done".
 
 Arguments: TITLE [--browser URL] puts the form into a stand-in of a web
-browser: a tool bar with an address field showing URL and a web document
-that gives URL as its address ("DocURL"), unless URL is given with
---no-doc-url.
+browser: a tool bar with an address field showing URL (an editable combo box,
+as Firefox has) and a web document that gives URL as its address ("DocURL"),
+unless URL is given with --no-doc-url.
 """
 import sys
 
@@ -169,6 +169,8 @@ def main():
         item = Gtk.ToolItem()
         item.set_expand(True)
         address = Gtk.Entry(text=browser_url)
+        # Firefox's address bar is an editable combo box.
+        address.get_accessible().set_role(Atk.Role.COMBO_BOX)
         item.add(address)
         toolbar.insert(item, 0)
         document = Document()
