@@ -317,9 +317,7 @@ void CTheApp::CreateFrame() {
 void CTheApp::AfterDocumentReplaced() {
   CreateFrame();
   m_doc->SetCommonSaveMode(m_options.saveFile);
-  m_doc->SetModifiedListener([this](bool) {
-    if (m_frame) m_frame->UpdateTitle();
-  });
+  // The frame and its views listen to the document from here on.
   m_frame->SetDocument(m_doc.get());
   m_frame->RebuildRecentFilesMenu();
   emit documentChanged();
@@ -420,7 +418,6 @@ bool CTheApp::OnFileSave() {
     MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  if (m_frame) m_frame->UpdateTitle();
   return true;
 }
 
@@ -438,10 +435,7 @@ bool CTheApp::OnFileSaveAs() {
   }
   m_recent.Add(path);
   m_recent.Write();
-  if (m_frame) {
-    m_frame->RebuildRecentFilesMenu();
-    m_frame->UpdateTitle();
-  }
+  if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
 

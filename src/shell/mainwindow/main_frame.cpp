@@ -60,6 +60,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
 }
 
 CMainFrame::~CMainFrame() {
+  if (m_doc) m_doc->RemoveListener(this);
   m_view->ShutDown();
 }
 
@@ -286,7 +287,9 @@ QList<int> CMainFrame::UnavailableCommands() const {
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
+  if (m_doc) m_doc->AddListener(this);
   m_view->SetDocument(doc);
   UpdateTitle();
   UpdateCommandStates();
@@ -327,6 +330,14 @@ void CMainFrame::UpdateTitle() {
   if (windowTitle() != title) setWindowTitle(title);
   // The right pane is drawn again after every title update.
   m_view->update();
+}
+
+void CMainFrame::OnModifiedChanged(bool) {
+  UpdateTitle();
+}
+
+void CMainFrame::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
 }
 
 void CMainFrame::RebuildRecentFilesMenu() {

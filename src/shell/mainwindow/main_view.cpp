@@ -162,11 +162,6 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   connect(m_titleLine, &CDataViewTitle::linkClicked, this,
           [this](int32_t id) { SelectEntryById(id); });
   connect(m_titleLine, &CDataViewTitle::clicked, this, [this] { m_dataView->setFocus(); });
-  connect(m_dataView, &CDataView::dataChanged, this, [this] {
-    if (CEntry* e = SelectedEntry()) m_model->EntryChanged(e);
-    UpdateSpecialNodes();
-    emit stateChanged();
-  });
   connect(m_dataView, &CDataView::selectEntryRequested, this,
           [this](int32_t id) { SelectEntryById(id); });
   connect(m_dataView, &CDataView::editEntryRequested, this, [this](int32_t id) {
@@ -176,6 +171,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
 }
 
 CMainView::~CMainView() {
+  if (m_doc) m_doc->RemoveListener(this);
   if (m_compact) delete m_compact.data();
 }
 
@@ -183,6 +179,7 @@ void CMainView::ShutDown() {
   disconnect(m_model, nullptr, this, nullptr);
   disconnect(m_tree, nullptr, this, nullptr);
   disconnect(m_tree->selectionModel(), nullptr, this, nullptr);
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = nullptr;
 }
 
@@ -191,7 +188,9 @@ void CMainView::SavePositions() {
 }
 
 void CMainView::SetDocument(CMainDoc* doc) {
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
+  if (m_doc) m_doc->AddListener(this);
   m_history.Clear();
   m_selectedId = 0;
   RebuildTree(0);
@@ -200,6 +199,117 @@ void CMainView::SetDocument(CMainDoc* doc) {
 
 bool CMainView::ReadOnly() const {
   return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder();
+}
+
+// --- what the document tells ---------------------------------------------------
+
+void CMainView::OnEntryInserted(CEntry& entry) {
+  ++m_rebuilding;
+  m_model->EntryInserted(&entry);
+  ExpandAsStored(entry);
+  --m_rebuilding;
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnEntryRemoved(CEntry&, CEntry& entry, int) {
+  // The tree moves its current item off a removed one by itself.
+  ++m_rebuilding;
+  m_model->EntryRemoved(&entry);
+  --m_rebuilding;
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryMoved(CEntry& entry, CEntry&, int) {
+  ++m_rebuilding;
+  m_model->EntryMoved(&entry);
+  ExpandAsStored(entry);
+  --m_rebuilding;
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryReplaced(CEntry& old, CEntry& now) {
+  m_model->EntryReplaced(&old, &now);
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryRenamed(CEntry& entry) {
+  m_model->EntryChanged(&entry);
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnDataObjectsChanged(CEntry& entry) {
+  entry.SetImageIndex(-1);  // the symbol may have changed
+  m_model->EntryChanged(&entry);
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnTreeReplaced() {
+  RebuildTree(m_selectedId);
+  m_specialsDirty = false;
+  m_paneDirty = false;
+}
+
+void CMainView::OnPartChanged(CDocPart part) {
+  switch (part) {
+    case CDocPart::EmbeddedFiles:
+    case CDocPart::SearchResult:
+    case CDocPart::SavedSearches:
+    case CDocPart::AutoFillLog:
+      // Their special nodes come and go; their lists show under them.
+      m_specialsDirty = true;
+      if (SelectedKind() > kNodeEntry) m_paneDirty = true;
+      if (m_paneBatch == 0) FlushPending();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainView::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
+  RebuildTree(0);
+}
+
+void CMainView::ContentsChanged(const CEntry* changed) {
+  m_specialsDirty = true;
+  if (!changed || PaneShows(*changed)) m_paneDirty = true;
+  if (m_paneBatch == 0) FlushPending();
+}
+
+void CMainView::FlushPending() {
+  if (m_specialsDirty) {
+    m_specialsDirty = false;
+    const QModelIndex before = m_tree->currentIndex();
+    UpdateSpecialNodes();
+    // A special node on show may have gone.
+    if (m_tree->currentIndex() != before) m_paneDirty = true;
+  }
+  if (m_paneDirty)
+    RefreshRightPane();  // clears the flag
+  else
+    emit stateChanged();
+}
+
+bool CMainView::PaneShows(const CEntry& entry) const {
+  if (SelectedKind() > kNodeEntry) return true;  // the lists of the special nodes
+  const CEntry* shown = SelectedEntry();
+  if (!shown) return false;
+  if (shown == &entry || entry.IsAncestorOf(shown)) return true;  // its data, its path
+  if (shown->IsFolder())  // its list of children, or of matches
+    return shown->IsSearchFolder() || entry.GetParent() == shown;
+  // References show data of other entries.
+  for (const auto& object : shown->GetDataObjects()) {
+    if (object->GetKind() == kKindReference) return true;
+  }
+  return false;
+}
+
+void CMainView::ExpandAsStored(CEntry& entry) {
+  CEntry* parent = entry.GetParent();
+  if (parent && parent->IsExpanded()) m_tree->expand(m_model->IndexOf(parent));
+  for (CEntry* e = &entry; e; e = e->GetNextInTree(&entry)) {
+    if (e->IsFolder() && e->IsExpanded() && e->GetFirstChild()) m_tree->expand(m_model->IndexOf(e));
+  }
 }
 
 // --- tree -----------------------------------------------------------------------
@@ -305,6 +415,7 @@ void CMainView::OnCurrentChanged() {
 }
 
 void CMainView::ShowSelection(bool addHistory) {
+  m_paneDirty = false;
   CEntry* entry = SelectedEntry();
   const int kind = SelectedKind();
   m_selectedId = entry ? entry->GetId() : 0;
@@ -507,8 +618,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       const int32_t result = object->DoDefaultAction(host);
       if (result & 1) {
         entry->Touch();
-        m_doc->SetModifiedFlag();
-        RefreshRightPane();
+        m_doc->DataObjectsChanged(*entry);
       }
     });
   }
@@ -701,7 +811,7 @@ bool CMainView::Execute(int id) {
       DefineTemplate();
       break;
     case cmd::kMasterPassword:
-      if (RunChangeMasterPassword(window(), *m_doc)) RebuildTree(m_selectedId);
+      RunChangeMasterPassword(window(), *m_doc);
       break;
     case cmd::kEmbedFile:
       EmbedFiles({});
@@ -792,10 +902,7 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
   }
   const uint32_t counter = m_doc->GetEntryCounter();
   std::unique_ptr<CEntry> entry = m_doc->CreateEntry(false);
-  if (shape) {
-    shape->ApplyTo(*entry);
-    entry->UpdateExpiryDate();
-  }
+  if (shape) m_doc->ApplyTemplate(*entry, *shape);
   CEntry* folder = target;
   CEntry* stored = m_editor(*m_doc, entry.get(), &folder, this);
   if (!stored) {
@@ -803,6 +910,7 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
     m_doc->SetEntryCounter(counter);
     return nullptr;
   }
+  CPaneBatch batch(*this);
   // After the selected entry, unless the editor chose another folder.
   if (folder && folder != target) {
     target = folder;
@@ -811,8 +919,6 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
   }
   CEntry* inserted = afterSelected ? m_doc->InsertEntry(selected, std::move(entry), false)
                                    : m_doc->InsertEntry(target, std::move(entry), true);
-  m_model->EntryInserted(inserted);
-  UpdateSpecialNodes();
   SelectEntryById(inserted->GetId());
   return inserted;
 }
@@ -822,10 +928,13 @@ CEntry* CMainView::NewFolder(bool startEditing) {
   CEntry* selected = SelectedEntry();
   if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
   CEntry* target = selected ? selected : m_doc->GetRoot();
-  CEntry* folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
-  m_model->EntryInserted(folder);
-  m_tree->expand(m_model->IndexOf(target));
-  SelectEntryById(folder->GetId());
+  CEntry* folder = nullptr;
+  {
+    CPaneBatch batch(*this);
+    folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
+    m_tree->expand(m_model->IndexOf(target));
+    SelectEntryById(folder->GetId());
+  }
   if (startEditing) StartRename();
   return folder;
 }
@@ -844,22 +953,14 @@ bool CMainView::DeleteSelected(bool ask) {
   CEntry* next = e->GetNextSibling() ? e->GetNextSibling() : e->GetPrevSibling();
   if (!next) next = e->GetParent();
   m_tree->setCurrentIndex(m_model->IndexOf(next));
-  ++m_rebuilding;
-  const bool removing = m_model->BeginRemoveEntry(e);
   m_doc->DeleteEntry(e);
-  if (removing) m_model->EndRemoveEntry();
-  --m_rebuilding;
-  UpdateSpecialNodes();
-  RefreshRightPane();
   return true;
 }
 
 bool CMainView::MoveSelected(bool up) {
   CEntry* e = SelectedEntry();
   if (ReadOnly() || !e || e->IsRoot()) return false;
-  if (!(up ? m_doc->MoveUp(e) : m_doc->MoveDown(e))) return false;
-  RebuildTree(e->GetId());
-  return true;
+  return up ? m_doc->MoveUp(e) : m_doc->MoveDown(e);
 }
 
 void CMainView::StartRename() {
@@ -876,11 +977,7 @@ bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
     return false;
   }
   if (ToQString(entry->GetName().view()) == name) return false;
-  entry->SetName(FromQString(name));
-  entry->Touch();
-  m_doc->SetModifiedFlag();
-  m_model->EntryChanged(entry);
-  if (entry->GetId() == m_selectedId) RefreshRightPane();
+  m_doc->RenameEntry(*entry, FromQString(name));
   return true;
 }
 
@@ -891,24 +988,16 @@ bool CMainView::EditEntry(CEntry* entry) {
   const int32_t id = entry->GetId();
   CEntry* parentBefore = entry->GetParent();
   CEntry* folder = parentBefore;
+  // The editor stores through the document, which tells this view.
   CEntry* stored = m_editor(*m_doc, entry, &folder, this);
   if (!stored) return false;
-  if (stored != entry) m_model->EntryReplaced(entry, stored);
+  CPaneBatch batch(*this);
   if (folder && folder != parentBefore && folder->IsFolder() && !ReadOnly()) {
     // The entry moves to the end of the folder chosen in the editor.
-    if (std::unique_ptr<CEntry> node = m_doc->UnlinkEntry(stored)) {
-      folder->SetExpanded(true);
-      m_doc->InsertEntry(folder, std::move(node), true);
-    }
-    RebuildTree(id);
-  } else if (stored->GetParent() != parentBefore) {
-    RebuildTree(id);
-  } else {
-    stored->SetImageIndex(-1);
-    m_model->EntryChanged(stored);
-    UpdateSpecialNodes();
-    RefreshRightPane();
+    folder->SetExpanded(true);
+    m_doc->MoveEntry(stored, folder, true);
   }
+  if (stored->GetParent() != parentBefore) SelectEntryById(id);
   return true;
 }
 
@@ -963,21 +1052,21 @@ bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
   if (target->IsSearchFolder() || !target->IsFolder() || target == dragged ||
       dragged->IsAncestorOf(target))
     return false;
-  std::unique_ptr<CEntry> node;
+  CPaneBatch batch(*this);
+  CEntry* placed = dragged;
   if (copy) {
-    node = m_doc->DuplicateSubtree(dragged);
+    std::unique_ptr<CEntry> node = m_doc->DuplicateSubtree(dragged);
     for (CEntry* e = node.get(); e; e = e->GetNextInTree(node.get())) {
       e->SetCreated(0);
       e->SetModified(0);
     }
+    target->SetExpanded(true);
+    placed = m_doc->InsertEntry(target, std::move(node), true);
   } else {
-    node = m_doc->UnlinkEntry(dragged);
+    target->SetExpanded(true);
+    if (!m_doc->MoveEntry(dragged, target, true)) return false;
   }
-  if (!node) return false;
-  target->SetExpanded(true);
-  CEntry* placed = m_doc->InsertEntry(target, std::move(node), true);
-  m_doc->SetModifiedFlag();
-  RebuildTree(placed->GetId());
+  SelectEntryById(placed->GetId());
   return true;
 }
 
@@ -993,21 +1082,21 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
   if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                  QMessageBox::No) != QMessageBox::Yes)
     return false;
+  CPaneBatch batch(*this);
   std::unique_ptr<CDataObject> duplicate = object->Clone();
   duplicate->SetId(0);
   duplicate->SetKeyObject(&m_doc->GetKeyObject());
   target->AddDataObject(std::move(duplicate));
   target->Touch();
+  m_doc->DataObjectsChanged(*target);
   if (!copy) {
     auto& objects = source->GetDataObjects();
     int32_t position = -1;
     source->FindDataObject(objectId, &position);
     if (position >= 0) objects.erase(objects.begin() + position);
     source->Touch();
+    m_doc->DataObjectsChanged(*source);
   }
-  m_doc->SetModifiedFlag();
-  UpdateSpecialNodes();
-  RefreshRightPane();
   return true;
 }
 
@@ -1048,11 +1137,9 @@ void CMainView::SortSelected() {
   const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
   CSortDlg dlg(name, folder->HasFolderChildren(), placement, recursive, this);
   if (dlg.exec() != QDialog::Accepted) return;
-  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
   settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
-  m_doc->SetModifiedFlag();
-  RebuildTree(folder->GetId());
+  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
 }
 
 std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
@@ -1078,6 +1165,7 @@ bool CMainView::EmbedFiles(const QStringList& given) {
     if (path.isEmpty()) return false;
     paths << path;
   }
+  CPaneBatch batch(*this);
   bool any = false;
   for (const QString& path : paths) {
     if (EmbedFile(*m_doc, ToFsPath(FromQString(path)))) {
@@ -1086,10 +1174,7 @@ bool CMainView::EmbedFiles(const QStringList& given) {
       MessageBox(this, 20084, QMessageBox::Ok, QMessageBox::Warning);
     }
   }
-  if (!any) return false;
-  UpdateSpecialNodes();
-  if (SelectedKind() == kNodeEmbeddedFiles) RefreshRightPane();
-  return true;
+  return any;
 }
 
 bool CMainView::DeleteChosenEmbeddedFiles() {
@@ -1100,11 +1185,10 @@ bool CMainView::DeleteChosenEmbeddedFiles() {
     return false;
   std::vector<int32_t> ids;
   for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
+  // With the last file the node goes: the root is shown instead.
+  if (ids.size() == m_doc->GetEmbeddedFiles().size()) SelectEntryById(0);
+  CPaneBatch batch(*this);
   for (int32_t id : ids) DeleteEmbeddedFile(*m_doc, id);
-  const bool nodeGoes = m_doc->GetEmbeddedFiles().empty();
-  if (nodeGoes) SelectEntryById(0);
-  UpdateSpecialNodes();
-  RefreshRightPane();
   return true;
 }
 
@@ -1175,20 +1259,19 @@ bool CMainView::RunFindOutcome(int outcome) {
     }
     case CFindDlg::kFindAll: {
       const std::vector<CEntry*> found = FindAll(*m_doc, *m_search);
-      UpdateSpecialNodes();
       if (found.empty()) {
         MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
         return false;
       }
       SelectSpecial(kNodeFind);
-      RefreshRightPane();
       return true;
     }
     case CFindDlg::kStoreSearch: {
       if (ReadOnly()) return false;
+      CPaneBatch batch(*this);
       CEntry* folder = StoreSearch(*m_doc, *m_search);
       if (!folder) return false;
-      RebuildTree(folder->GetId());
+      SelectEntryById(folder->GetId());
       return true;
     }
     default:
@@ -1205,13 +1288,14 @@ bool CMainView::EditSearchOptions() {
   CFindDlg dlg(copy, m_recentSearches,
                settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0, window());
   if (dlg.exec() == CFindDlg::kCancelled) return false;
+  CPaneBatch batch(*this);
   folder->GetSearch()->CopyFrom(copy);
   const std::u16string after = copy.GetSearchText().ToU16String();
-  if (after != before) folder->SetName(FormText(20300, "%s", after));
-  folder->Touch();
-  m_doc->SetModifiedFlag();
-  m_model->EntryChanged(folder);
-  RefreshRightPane();
+  if (after != before)
+    m_doc->RenameEntry(*folder, FormText(20300, "%s", after));
+  else
+    folder->Touch();
+  m_doc->DataObjectsChanged(*folder);
   return true;
 }
 
@@ -1263,10 +1347,6 @@ void CMainView::ToggleCompactMode() {
   });
   connect(m_compact, &CCompactWnd::selectEntryRequested, this,
           [this](int32_t id) { SelectEntryById(id); });
-  connect(m_compact, &CCompactWnd::dataChanged, this, [this] {
-    UpdateSpecialNodes();
-    RefreshRightPane();
-  });
   CEntry* e = SelectedEntry();
   m_compact->ShowEntry(m_doc, e ? e : (m_doc ? m_doc->GetRoot() : nullptr));
   m_compact->show();

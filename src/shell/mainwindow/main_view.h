@@ -3,6 +3,11 @@
 // title line and the selected entry's data or the list of the selected
 // folder or special node. Holds the tree operations, the navigation history
 // and the compact window.
+//
+// The view listens to its document: whoever changes the document (a command
+// here, the compact window, an import, AutoFill), the tree, the special
+// nodes and the right pane follow. Commands only change the document and
+// then choose what to select.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -12,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/main_doc_listener.h"
 #include "shell/common/tree_image_list.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree_model.h"
@@ -33,7 +39,7 @@ class CMainDoc;
 class CTemplate;
 class CTheApp;
 
-class CMainView : public QWidget {
+class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
  public:
   explicit CMainView(CTheApp* app, QWidget* parent = nullptr);
@@ -138,6 +144,42 @@ class CMainView : public QWidget {
   void commandRequested(int id);
 
  private:
+  // While one lives, the updates the document's changes call for wait for
+  // its end (a command that changes several things and selects afterwards
+  // shows the right pane once).
+  class CPaneBatch {
+   public:
+    explicit CPaneBatch(CMainView& view) : m_view(view) { ++m_view.m_paneBatch; }
+    ~CPaneBatch() {
+      if (--m_view.m_paneBatch == 0) m_view.FlushPending();
+    }
+    CPaneBatch(const CPaneBatch&) = delete;
+    CPaneBatch& operator=(const CPaneBatch&) = delete;
+
+   private:
+    CMainView& m_view;
+  };
+
+  // IMainDocListener
+  void OnEntryInserted(CEntry& entry) override;
+  void OnEntryRemoved(CEntry& parent, CEntry& entry, int row) override;
+  void OnEntryMoved(CEntry& entry, CEntry& oldParent, int row) override;
+  void OnEntryReplaced(CEntry& old, CEntry& now) override;
+  void OnEntryRenamed(CEntry& entry) override;
+  void OnDataObjectsChanged(CEntry& entry) override;
+  void OnTreeReplaced() override;
+  void OnPartChanged(CDocPart part) override;
+  void OnDocumentClosed(CMainDoc& doc) override;
+  // After a change: the special nodes again, and the right pane when it may
+  // show `changed` (null: whatever it shows); now or at the batch's end.
+  void ContentsChanged(const CEntry* changed);
+  void FlushPending();
+  // Whether the right pane may show something of `entry`.
+  bool PaneShows(const CEntry& entry) const;
+  // Opens the folders of a placed subtree that were open, and its parent
+  // when that is marked open.
+  void ExpandAsStored(CEntry& entry);
+
   void OnCurrentChanged();
   void ShowSelection(bool addHistory);
   void ShowFolderList(CEntry* folder);
@@ -166,6 +208,9 @@ class CMainView : public QWidget {
   CNavigationHistory m_history;
   QElapsedTimer m_clock;
   int m_rebuilding = 0;
+  int m_paneBatch = 0;
+  bool m_paneDirty = false;
+  bool m_specialsDirty = false;
   int32_t m_selectedId = 0;
   EntryEditor m_editor;
   std::unique_ptr<CFindData> m_search;  // plain texts, no key object
