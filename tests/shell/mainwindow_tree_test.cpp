@@ -38,6 +38,8 @@
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/mainwindow/view_embedded_files.h"
+#include "shell/mainwindow/view_find.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -550,7 +552,7 @@ void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1234, 'x'));
   }
-  QVERIFY(View()->EmbedFiles({first}));
+  QVERIFY(View()->EmbeddedFiles().EmbedFiles({first}));
   QVERIFY(Model()->HasSpecial(kNodeEmbeddedFiles));
   // Files dropped on the node are embedded too.
   QMimeData data;
@@ -644,7 +646,7 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   m_app->Frame()->OnCommand(cmd::kFindNext);
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
   // Nothing else matches: the selection stays and the user is told.
-  QVERIFY(!View()->FindNext(false));
+  QVERIFY(!View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
   QCOMPARE(m_messages->texts.last(),
            QStringLiteral("No data found. Check settings, then try again."));
@@ -697,21 +699,21 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
 void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
   // "e" with Data: Hotmail's name does not hold it, two of its objects' labels
   // do ("E-Mail", "Memo"), with the password between them.
-  CFindData& search = View()->WorkingSearch();
+  CFindData& search = View()->Find().WorkingSearch();
   search.SetSearchText(u"e");
   search.m_options = CFindData::kEntries | CFindData::kData;
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(Find(u"Internet")->GetId()));
   CDataView* data = View()->DataView();
 
-  QVERIFY(View()->FindNext(false));
+  QVERIFY(View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   const int first = data->HighlightedRow();
   QVERIFY(first >= 0);
   QCOMPARE(data->RowObject(first), hotmail->GetDataObjects()[size_t(search.m_lastObject)].get());
 
   // The next match is in the same entry, further down.
-  QVERIFY(View()->FindNext(false));
+  QVERIFY(View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   const int second = data->HighlightedRow();
   QVERIFY(second > first);
@@ -727,7 +729,7 @@ void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
   QCOMPARE(colourAt(first), base);
 
   // Find Previous goes back inside the entry first.
-  QVERIFY(View()->FindNext(true));
+  QVERIFY(View()->Find().FindNext(true));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   QVERIFY(data->HighlightedRow() < second);
 

@@ -81,7 +81,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -281,7 +281,7 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
   }
   return ids;
 }

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
@@ -18,13 +17,10 @@
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "framework/settings.h"
-#include "model/embedded_files.h"
 #include "model/entry.h"
 #include "model/entry_sort.h"
-#include "model/find.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_log.h"
-#include "model/records/embedded_file.h"
 #include "model/records/find_data.h"
 #include "model/template.h"
 #include "model/templates_file.h"
@@ -38,14 +34,14 @@
 #include "shell/entryview/action_host.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
-#include "shell/entryview/file_actions.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
-#include "shell/mainwindow/find_dlg.h"
 #include "shell/mainwindow/folder_list.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/mainwindow/view_embedded_files.h"
+#include "shell/mainwindow/view_find.h"
 
 namespace quillock {
 namespace {
@@ -60,14 +56,6 @@ QStringList Headers(uint32_t id) {
   return LoadQString(id).split(QLatin1Char('\t'));
 }
 
-// A command's menu text without its key part and "&".
-QString PlainCommandText(int id) {
-  const cmd::Command* c = cmd::FindCommand(id);
-  QString text = c ? QString::fromUtf8(c->text).section(QLatin1Char('\t'), 0, 0) : QString();
-  text.remove(QLatin1Char('&'));
-  return text;
-}
-
 bool HasSyncMessage(const CEntry& entry) {
   for (const auto& object : entry.GetDataObjects()) {
     if (object->GetKind() == kKindMessage) return true;
@@ -75,42 +63,26 @@ bool HasSyncMessage(const CEntry& entry) {
   return false;
 }
 
-// The stored search of the document: the search of the last "Find All",
-// else the last saved search with a text (a file written elsewhere).
-const CFindData* StoredSearch(const CMainDoc* doc) {
-  if (!doc) return nullptr;
-  if (!doc->GetResultSearch().GetSearchText().empty()) return &doc->GetResultSearch();
-  const auto& searches = doc->GetSavedSearches();
-  for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
-    if (*it && !(*it)->GetSearchText().empty()) return it->get();
-  }
-  return nullptr;
-}
-
-bool MatchesSearch(const CFindData& search, const CEntry& entry) {
-  return MatchesEntry(const_cast<CFindData&>(search), entry);
-}
-
 }  // namespace
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app) {
   m_clock.start();
-  m_search = std::make_unique<CFindData>();
-  const CFindSettings findSettings = LoadFindSettings(AppSettings());
-  m_search->m_options = findSettings.flags;
-  for (const std::u16string& text : findSettings.recentTexts) m_recentSearches << ToQString(text);
+  m_find = std::make_unique<CViewFind>(*this);
+  m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
+  m_parts = {m_find.get(), m_embeddedFiles.get()};
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
-    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry
-                                                                                          : nullptr;
+    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, IsReadOnly(), owner)
+               ? entry
+               : nullptr;
   };
 
   m_model = new CEntryTreeModel(this);
   m_model->SetImageList(&m_images);
   m_tree = new CEntryTree;
   m_tree->SetTreeModel(m_model);
-  m_tree->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
+  m_tree->SetTypeAheadSearch([this](const QString& text) { return m_find->TypeAheadSearch(text); });
 
   m_titleLine = new CDataViewTitle;
   m_dataView = new CDataView;
@@ -149,7 +121,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
           [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
   connect(m_tree, &CEntryTree::dataObjectDropped, this, &CMainView::DropDataObject);
   connect(m_tree, &CEntryTree::filesDropped, this,
-          [this](const QStringList& paths) { EmbedFiles(paths); });
+          [this](const QStringList& paths) { m_embeddedFiles->EmbedFiles(paths); });
   connect(m_tree, &CEntryTree::entryDoubleClicked, this,
           [this](CEntry* entry) { EditEntry(entry); });
   connect(m_tree, &CEntryTree::contextMenuRequested, this, &CMainView::OnTreeContextMenu);
@@ -197,7 +169,7 @@ void CMainView::SetDocument(CMainDoc* doc) {
   m_tree->setFocus();
 }
 
-bool CMainView::ReadOnly() const {
+bool CMainView::IsReadOnly() const {
   return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder();
 }
 
@@ -336,10 +308,8 @@ std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
     specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
   if (conflicts) specials.push_back({kNodeSyncConflicts, LoadQString(20258)});
   if (!m_doc->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
-  if (const CFindData* search = StoredSearch(m_doc)) {
-    specials.push_back(
-        {kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
-  }
+  if (const CFindData* search = CViewFind::StoredSearch(m_doc))
+    specials.push_back({kNodeFind, CViewFind::ResultTitle(*search)});
   return specials;
 }
 
@@ -363,7 +333,7 @@ void CMainView::RestoreExpansion() {
 
 void CMainView::RebuildTree(int32_t selectId) {
   ++m_rebuilding;
-  m_model->Reset(m_doc ? m_doc->GetRoot() : nullptr, ComputeSpecials(), ReadOnly());
+  m_model->Reset(m_doc ? m_doc->GetRoot() : nullptr, ComputeSpecials(), IsReadOnly());
   RestoreExpansion();
   --m_rebuilding;
   CEntry* select = nullptr;
@@ -430,11 +400,7 @@ void CMainView::ShowSelection(bool addHistory) {
         m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
-      std::vector<CEntry*> matches;
-      for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-        if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) matches.push_back(e);
-      }
-      m_folderList->Model()->ShowFolder(entry, matches);
+      m_folderList->Model()->ShowFolder(entry, CViewFind::Matches(*m_doc, *entry->GetSearch()));
       m_folderList->ApplyColumnWidths();
       m_stack->setCurrentWidget(m_folderList);
     } else {
@@ -487,14 +453,7 @@ void CMainView::ShowSpecialList(int kind) {
       }
       break;
     case kNodeEmbeddedFiles:
-      headers = Headers(20184);
-      label = LoadQString(20183);
-      for (const auto& file : m_doc->GetEmbeddedFiles()) {
-        rows.push_back({nullptr,
-                        file->GetId(),
-                        {ToQString(file->GetFile().GetFileName().view()),
-                         ToQString(FormText(u"%1", "%u", file->GetFile().GetSize()))}});
-      }
+      m_embeddedFiles->FillList(headers, label, rows);
       break;
     case kNodeSyncConflicts:
       headers = Headers(20295);
@@ -517,11 +476,9 @@ void CMainView::ShowSpecialList(int kind) {
       break;
     case kNodeFind:
       headers = Headers(20295);
-      if (const CFindData* search = StoredSearch(m_doc)) {
-        label = ToQString(FormText(20300, "%s", search->GetSearchText().view()));
-        for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-          if (!e->IsFolder() && MatchesSearch(*search, *e)) rows.push_back({e, 0, {Path(*e)}});
-        }
+      if (const CFindData* search = CViewFind::StoredSearch(m_doc)) {
+        label = CViewFind::ResultTitle(*search);
+        for (CEntry* e : CViewFind::Matches(*m_doc, *search)) rows.push_back({e, 0, {Path(*e)}});
       }
       break;
     default:
@@ -549,22 +506,11 @@ void CMainView::OnFolderRowActivated(int row) {
 
 void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
   CFolderListModel* list = m_folderList->Model();
-  auto* frame = qobject_cast<CMainFrame*>(window());
-  QMenu menu(this);
   if (list->SpecialKind() == kNodeEmbeddedFiles) {
-    if (frame) {
-      menu.addAction(frame->Action(cmd::kEmbedFile));
-      QAction* open = menu.addAction(frame->Action(cmd::kOpenEmbedded)->text());
-      open->setEnabled(frame->Action(cmd::kOpenEmbedded)->isEnabled());
-      connect(open, &QAction::triggered, this,
-              [this] { emit commandRequested(cmd::kOpenEmbedded); });
-      menu.setDefaultAction(open);
-      menu.addAction(frame->Action(cmd::kExtractFile));
-      menu.addAction(frame->Action(cmd::kDeleteEmbedded));
-    }
-    menu.exec(pos);
+    m_embeddedFiles->ShowContextMenu(pos);
     return;
   }
+  QMenu menu(this);
   CEntry* e = list->EntryAt(row);
   if (!e) return;
   const int32_t id = e->GetId();
@@ -653,7 +599,15 @@ void CMainView::OnTreeContextMenu(const QModelIndex& index, const QPoint& pos) {
 
 // --- commands ---------------------------------------------------------------------
 
-bool CMainView::IsAvailable(int id) {
+CViewPart* CMainView::PartOf(int id) const {
+  for (CViewPart* part : m_parts) {
+    if (part->Handles(id)) return part;
+  }
+  return nullptr;
+}
+
+bool CMainView::IsAvailable(int id) const {
+  if (PartOf(id)) return true;
   switch (id) {
     case cmd::kEmptyEntry:
     case cmd::kFolder:
@@ -678,14 +632,6 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kSampleLicense:
     case cmd::kDefineTemplate:
     case cmd::kMasterPassword:
-    case cmd::kEmbedFile:
-    case cmd::kOpenEmbedded:
-    case cmd::kExtractFile:
-    case cmd::kDeleteEmbedded:
-    case cmd::kFind:
-    case cmd::kFindNext:
-    case cmd::kFindPrevious:
-    case cmd::kEditSearch:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -707,8 +653,9 @@ CEntry* CMainView::EditTarget() const {
 
 bool CMainView::CanExecute(int id) const {
   if (!IsAvailable(id) || !m_doc) return false;
+  if (const CViewPart* part = PartOf(id)) return part->CanExecute(id);
   CEntry* e = SelectedEntry();
-  const bool ro = ReadOnly();
+  const bool ro = IsReadOnly();
   switch (id) {
     case cmd::kEmptyEntry:
     case cmd::kSamplePassword:
@@ -722,16 +669,8 @@ bool CMainView::CanExecute(int id) const {
       return EditTarget() != nullptr;
     case cmd::kDefineTemplate:
       return e && !e->IsFolder();
-    case cmd::kEditSearch:
-      return !ro && e && e->IsSearchFolder();
     case cmd::kMasterPassword:
-    case cmd::kEmbedFile:
       return !ro;
-    case cmd::kOpenEmbedded:
-    case cmd::kExtractFile:
-      return !ChosenEmbeddedFiles().empty();
-    case cmd::kDeleteEmbedded:
-      return !ro && !ChosenEmbeddedFiles().empty();
     case cmd::kDelete:
     case cmd::kRename:
       return !ro && e && !e->IsRoot();
@@ -754,6 +693,7 @@ bool CMainView::CanExecute(int id) const {
 }
 
 bool CMainView::IsChecked(int id) const {
+  if (const CViewPart* part = PartOf(id)) return part->IsChecked(id);
   const CAppOptions& o = m_app->Options();
   switch (id) {
     case cmd::kAlwaysOnTop:
@@ -772,6 +712,11 @@ bool CMainView::IsChecked(int id) const {
 bool CMainView::Execute(int id) {
   if (!IsAvailable(id)) return false;
   if (!CanExecute(id) && id != cmd::kMinimize) return true;
+  if (CViewPart* part = PartOf(id)) {
+    part->Execute(id);
+    emit stateChanged();
+    return true;
+  }
   switch (id) {
     case cmd::kEmptyEntry:
       InsertNewEntry();
@@ -812,31 +757,6 @@ bool CMainView::Execute(int id) {
       break;
     case cmd::kMasterPassword:
       RunChangeMasterPassword(window(), *m_doc);
-      break;
-    case cmd::kEmbedFile:
-      EmbedFiles({});
-      break;
-    case cmd::kOpenEmbedded:
-      for (CEmbeddedFile* file : ChosenEmbeddedFiles()) OpenStoredFile(window(), file->GetFile());
-      break;
-    case cmd::kExtractFile:
-      for (CEmbeddedFile* file : ChosenEmbeddedFiles())
-        ExtractStoredFile(window(), file->GetFile());
-      break;
-    case cmd::kDeleteEmbedded:
-      DeleteChosenEmbeddedFiles();
-      break;
-    case cmd::kFind:
-      OpenFindDialog();
-      break;
-    case cmd::kEditSearch:
-      EditSearchOptions();
-      break;
-    case cmd::kFindNext:
-      FindNext(false);
-      break;
-    case cmd::kFindPrevious:
-      FindNext(true);
       break;
     case cmd::kRename:
       StartRename();
@@ -887,7 +807,7 @@ bool CMainView::Execute(int id) {
 // --- insert, delete, rename, move -------------------------------------------------------
 
 CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
-  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
+  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   // The target folder: the selected folder, else the selected item's parent, else the root.
   CEntry* target = m_doc->GetRoot();
@@ -924,7 +844,7 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
 }
 
 CEntry* CMainView::NewFolder(bool startEditing) {
-  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
+  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
   CEntry* target = selected ? selected : m_doc->GetRoot();
@@ -941,7 +861,7 @@ CEntry* CMainView::NewFolder(bool startEditing) {
 
 bool CMainView::DeleteSelected(bool ask) {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return false;
+  if (IsReadOnly() || !e || e->IsRoot()) return false;
   if (ask) {
     const std::u16string path = e->GetPath().ToU16String();
     const std::u16string text = FormText(e->IsFolder() ? 20182 : 20019, "%s", path);
@@ -959,18 +879,18 @@ bool CMainView::DeleteSelected(bool ask) {
 
 bool CMainView::MoveSelected(bool up) {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return false;
+  if (IsReadOnly() || !e || e->IsRoot()) return false;
   return up ? m_doc->MoveUp(e) : m_doc->MoveDown(e);
 }
 
 void CMainView::StartRename() {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return;
+  if (IsReadOnly() || !e || e->IsRoot()) return;
   m_tree->StartEditing(m_tree->currentIndex());
 }
 
 bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
-  if (!m_doc || !entry || entry->IsRoot() || ReadOnly()) return false;
+  if (!m_doc || !entry || entry->IsRoot() || IsReadOnly()) return false;
   const QString name = text.trimmed();
   if (name.isEmpty()) {
     MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);
@@ -992,7 +912,7 @@ bool CMainView::EditEntry(CEntry* entry) {
   CEntry* stored = m_editor(*m_doc, entry, &folder, this);
   if (!stored) return false;
   CPaneBatch batch(*this);
-  if (folder && folder != parentBefore && folder->IsFolder() && !ReadOnly()) {
+  if (folder && folder != parentBefore && folder->IsFolder() && !IsReadOnly()) {
     // The entry moves to the end of the folder chosen in the editor.
     folder->SetExpanded(true);
     m_doc->MoveEntry(stored, folder, true);
@@ -1048,7 +968,7 @@ void CMainView::ExpandTree() {
 // --- drag and drop ------------------------------------------------------------------------
 
 bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
-  if (!m_doc || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
+  if (!m_doc || IsReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
   if (target->IsSearchFolder() || !target->IsFolder() || target == dragged ||
       dragged->IsAncestorOf(target))
     return false;
@@ -1071,7 +991,7 @@ bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
 }
 
 bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy) {
-  if (!m_doc || ReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
+  if (!m_doc || IsReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
   CEntry* source = m_doc->FindEntryById(sourceEntryId);
   CDataObject* object = source ? source->FindDataObject(objectId) : nullptr;
   if (!object || source == target) return false;
@@ -1131,7 +1051,7 @@ bool CMainView::GoForward() {
 
 void CMainView::SortSelected() {
   CEntry* folder = SelectedEntry();
-  if (ReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
+  if (IsReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
   const int placement = settings::GetInt(kSettings, QStringLiteral("SubFolderPos"), 0);
   const bool recursive = settings::GetInt(kSettings, QStringLiteral("SortSubFolders"), 0) != 0;
   const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
@@ -1140,56 +1060,6 @@ void CMainView::SortSelected() {
   settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
   m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
-}
-
-std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
-  std::vector<CEmbeddedFile*> files;
-  if (!m_doc || SelectedKind() != kNodeEmbeddedFiles || !IsFolderListShown()) return files;
-  for (const QModelIndex& index : m_folderList->selectionModel()->selectedRows()) {
-    const CFolderListModel::Row* row = m_folderList->Model()->RowAt(index.row());
-    if (!row) continue;
-    for (const auto& file : m_doc->GetEmbeddedFiles()) {
-      if (file->GetId() == row->otherId) files.push_back(file.get());
-    }
-  }
-  return files;
-}
-
-bool CMainView::EmbedFiles(const QStringList& given) {
-  if (!m_doc || ReadOnly()) return false;
-  QStringList paths = given;
-  if (paths.isEmpty()) {
-    const QString path =
-        QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
-                                     QtFileFilter(ToQString(ExtractFileFilter())));
-    if (path.isEmpty()) return false;
-    paths << path;
-  }
-  CPaneBatch batch(*this);
-  bool any = false;
-  for (const QString& path : paths) {
-    if (EmbedFile(*m_doc, ToFsPath(FromQString(path)))) {
-      any = true;
-    } else {
-      MessageBox(this, 20084, QMessageBox::Ok, QMessageBox::Warning);
-    }
-  }
-  return any;
-}
-
-bool CMainView::DeleteChosenEmbeddedFiles() {
-  const std::vector<CEmbeddedFile*> files = ChosenEmbeddedFiles();
-  if (files.empty() || ReadOnly()) return false;
-  if (MessageBox(this, 20008, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                 QMessageBox::No) != QMessageBox::Yes)
-    return false;
-  std::vector<int32_t> ids;
-  for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
-  // With the last file the node goes: the root is shown instead.
-  if (ids.size() == m_doc->GetEmbeddedFiles().size()) SelectEntryById(0);
-  CPaneBatch batch(*this);
-  for (int32_t id : ids) DeleteEmbeddedFile(*m_doc, id);
-  return true;
 }
 
 bool CMainView::DefineTemplate() {
@@ -1207,117 +1077,6 @@ bool CMainView::DefineTemplate() {
   SaveTemplates(templates, AppSettings());
   if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->RebuildTemplateCommands();
   return true;
-}
-
-// --- type-ahead ------------------------------------------------------------------------------
-
-bool CMainView::TypeAheadSearch(const QString& text) {
-  if (!m_doc || !m_doc->GetRoot() || text.isEmpty()) return false;
-  // The find operation with "&Entries" only, forward from the selection.
-  CFindData search;
-  search.SetSearchText(FromQString(text));
-  search.m_options = CFindData::kEntries;
-  search.m_direction = CFindData::kDown;
-  CEntry* found = FindNextEntry(search, m_doc->GetRoot(), SelectedEntry());
-  if (!found) return false;
-  SelectEntryById(found->GetId());
-  return true;
-}
-
-void CMainView::OpenFindDialog() {
-  if (!m_doc) return;
-  const bool storeList = settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0;
-  CFindDlg dlg(*m_search, m_recentSearches, storeList, window());
-  const int outcome = dlg.exec();
-  if (outcome == CFindDlg::kCancelled) return;
-  m_recentSearches = dlg.RecentTexts();
-  settings::SetInt(kSettings, QStringLiteral("StoreSearchList"), dlg.StoreList() ? 1 : 0);
-  CFindSettings findSettings;
-  findSettings.flags = m_search->m_options;
-  for (const QString& t : m_recentSearches) findSettings.recentTexts.push_back(FromQString(t));
-  SaveFindSettings(AppSettings(), findSettings, dlg.StoreList());
-  RunFindOutcome(outcome);
-}
-
-bool CMainView::RunFindOutcome(int outcome) {
-  switch (outcome) {
-    case CFindDlg::kFindNext: {
-      // A further match inside the entry on show comes first.
-      CEntry* selected = SelectedEntry();
-      if (selected && m_dataView->Entry() == selected && FindNextInEntry(*m_search, *selected)) {
-        ShowSearchMatch();
-        return true;
-      }
-      CEntry* found = FindNextEntry(*m_search, m_doc->GetRoot(), selected);
-      if (!found) {
-        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
-        return false;
-      }
-      SelectEntryById(found->GetId());
-      ShowSearchMatch();
-      return true;
-    }
-    case CFindDlg::kFindAll: {
-      const std::vector<CEntry*> found = FindAll(*m_doc, *m_search);
-      if (found.empty()) {
-        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
-        return false;
-      }
-      SelectSpecial(kNodeFind);
-      return true;
-    }
-    case CFindDlg::kStoreSearch: {
-      if (ReadOnly()) return false;
-      CPaneBatch batch(*this);
-      CEntry* folder = StoreSearch(*m_doc, *m_search);
-      if (!folder) return false;
-      SelectEntryById(folder->GetId());
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-bool CMainView::EditSearchOptions() {
-  CEntry* folder = SelectedEntry();
-  if (ReadOnly() || !folder || !folder->IsSearchFolder()) return false;
-  CFindData copy;
-  copy.CopyFrom(*folder->GetSearch());
-  const std::u16string before = copy.GetSearchText().ToU16String();
-  CFindDlg dlg(copy, m_recentSearches,
-               settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0, window());
-  if (dlg.exec() == CFindDlg::kCancelled) return false;
-  CPaneBatch batch(*this);
-  folder->GetSearch()->CopyFrom(copy);
-  const std::u16string after = copy.GetSearchText().ToU16String();
-  if (after != before)
-    m_doc->RenameEntry(*folder, FormText(20300, "%s", after));
-  else
-    folder->Touch();
-  m_doc->DataObjectsChanged(*folder);
-  return true;
-}
-
-void CMainView::ShowSearchMatch() {
-  const CEntry* entry = m_dataView->Entry();
-  const CDataObject* object = nullptr;
-  if (entry && m_search->m_lastEntry == entry && m_search->m_lastStart < 0) {
-    const CDataObjects& objects = entry->GetDataObjects();
-    const auto index = static_cast<size_t>(std::max(m_search->m_lastObject, 0));
-    if (index < objects.size()) object = objects[index].get();
-  }
-  m_dataView->HighlightObject(object);
-}
-
-bool CMainView::FindNext(bool previous) {
-  if (!m_doc || !m_doc->GetRoot()) return false;
-  if (m_search->GetSearchText().empty()) {
-    OpenFindDialog();
-    return false;
-  }
-  m_search->m_direction = previous ? CFindData::kUp : CFindData::kDown;
-  return RunFindOutcome(CFindDlg::kFindNext);
 }
 
 // --- compact mode, always on top --------------------------------------------------------------

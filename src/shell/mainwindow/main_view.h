@@ -2,7 +2,8 @@
 // CMainView: the tree of folders and entries on the left; on the right the
 // title line and the selected entry's data or the list of the selected
 // folder or special node. Holds the tree operations, the navigation history
-// and the compact window.
+// and the compact window, and routes the commands; find and the embedded
+// files are parts of their own (view_part.h).
 //
 // The view listens to its document: whoever changes the document (a command
 // here, the compact window, an import, AutoFill), the tree, the special
@@ -28,16 +29,17 @@ class QStackedWidget;
 
 namespace quillock {
 
+class CDataView;
+class CDataViewTitle;
 class CEntry;
 class CEntryTree;
 class CFolderList;
-class CDataView;
-class CDataViewTitle;
-class CEmbeddedFile;
-class CFindData;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
+class CViewEmbeddedFiles;
+class CViewFind;
+class CViewPart;
 
 class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
@@ -63,9 +65,12 @@ class CMainView : public QWidget, private IMainDocListener {
   int SelectedKind() const;       // kNodeEntry or a special node kind; -1: none
   int32_t SelectedId() const { return m_selectedId; }
 
+  // The document is shown read-only (or none is open): nothing may change it.
+  bool IsReadOnly() const;
+
   // --- commands -------------------------------------------------------------
   // Whether the command exists in this version (others are shown disabled).
-  static bool IsAvailable(int id);
+  bool IsAvailable(int id) const;
   bool CanExecute(int id) const;
   bool IsChecked(int id) const;
   // Runs a command of the view; false when it is not the view's.
@@ -92,22 +97,6 @@ class CMainView : public QWidget, private IMainDocListener {
   void SortSelected();
   // Define Template: a new template shaped like the selected entry.
   bool DefineTemplate();
-  // Embedded files: the files chosen in the list of the "Embedded Files"
-  // node; embedding files (a file dialog when none are given); deleting the
-  // chosen ones.
-  std::vector<CEmbeddedFile*> ChosenEmbeddedFiles() const;
-  bool EmbedFiles(const QStringList& paths);
-  bool DeleteChosenEmbeddedFiles();
-  bool TypeAheadSearch(const QString& text);
-  // Find: the dialog; Find Next / Find Previous with the working search
-  // (the dialog when it has no text yet). True when an entry was selected.
-  void OpenFindDialog();
-  bool FindNext(bool previous);
-  // Marks the data object of the search's last match in the data view.
-  void ShowSearchMatch();
-  // "Edit search options..." of a search folder; a changed text renames it.
-  bool EditSearchOptions();
-  CFindData& WorkingSearch() { return *m_search; }
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
 
@@ -129,6 +118,9 @@ class CMainView : public QWidget, private IMainDocListener {
   CCompactWnd* CompactWindow() const { return m_compact; }
   CTreeImageList& Images() { return m_images; }
   bool IsFolderListShown() const;
+  // The parts.
+  CViewFind& Find() const { return *m_find; }
+  CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
 
   // The window is going: pending label edits are dropped, nothing reaches
   // the document any more.
@@ -137,16 +129,9 @@ class CMainView : public QWidget, private IMainDocListener {
   // Saves the splitter position to the position file.
   void SavePositions();
 
- signals:
-  // Selection, document or history changed: the frame updates title and commands.
-  void stateChanged();
-  // The view asks the frame to run a command (links, context menus).
-  void commandRequested(int id);
-
- private:
   // While one lives, the updates the document's changes call for wait for
-  // its end (a command that changes several things and selects afterwards
-  // shows the right pane once).
+  // its end: a command that changes several things and selects afterwards
+  // shows the right pane once.
   class CPaneBatch {
    public:
     explicit CPaneBatch(CMainView& view) : m_view(view) { ++m_view.m_paneBatch; }
@@ -160,6 +145,13 @@ class CMainView : public QWidget, private IMainDocListener {
     CMainView& m_view;
   };
 
+ signals:
+  // Selection, document or history changed: the frame updates title and commands.
+  void stateChanged();
+  // The view asks the frame to run a command (links, context menus).
+  void commandRequested(int id);
+
+ private:
   // IMainDocListener
   void OnEntryInserted(CEntry& entry) override;
   void OnEntryRemoved(CEntry& parent, CEntry& entry, int row) override;
@@ -188,7 +180,6 @@ class CMainView : public QWidget, private IMainDocListener {
   void OnFolderRowActivated(int row);
   void OnFolderContextMenu(int row, int column, const QPoint& pos);
   void OnTreeContextMenu(const QModelIndex& index, const QPoint& pos);
-  bool ReadOnly() const;
   int64_t NowMs() const { return m_clock.elapsed(); }
   CEntry* EditTarget() const;
   void RestoreExpansion();
@@ -213,9 +204,11 @@ class CMainView : public QWidget, private IMainDocListener {
   bool m_specialsDirty = false;
   int32_t m_selectedId = 0;
   EntryEditor m_editor;
-  std::unique_ptr<CFindData> m_search;  // plain texts, no key object
-  QStringList m_recentSearches;
-  bool RunFindOutcome(int outcome);
+  std::unique_ptr<CViewFind> m_find;
+  std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
+  std::vector<CViewPart*> m_parts;  // asked in turn for their commands
+  // The part a command belongs to, null for the view's own.
+  CViewPart* PartOf(int id) const;
 };
 
 }  // namespace quillock
