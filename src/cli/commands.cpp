@@ -240,7 +240,7 @@ int CmdExport(const Args& raw) {
     } else {
       std::fwrite(json.data(), 1, json.size(), stdout);
     }
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     SecureWipe(json);
     throw UserError(e.what());
   }

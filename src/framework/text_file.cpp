@@ -9,6 +9,7 @@
 
 #include "framework/format.h"
 #include "framework/paths.h"
+#include "framework/unicode.h"
 
 namespace quillock {
 namespace {
@@ -27,18 +28,25 @@ bool IsLowSurrogate(char16_t c) {
 
 // --- PTextFileException -----------------------------------------------------------
 
-PTextFileException::PTextFileException(int code, std::u16string fileName, uint32_t value)
-    : PFileException(code, std::move(fileName)), m_value(value) {}
+namespace {
 
-std::u16string PTextFileException::GetErrorMessage() const {
-  if (code() == kCodePageNotInstalled) {
-    return FormText(LoadText(kIdsCodePageNotInstalled,
-                             u"The required codepage %1 is not installed on your system."),
-                    "%u", m_value);
+std::string EncodingMessage(int code, uint32_t value) {
+  if (code == PTextFileException::kCodePageNotInstalled) {
+    return Utf16ToUtf8(
+        FormText(LoadText(kIdsCodePageNotInstalled,
+                          u"The required codepage %1 is not installed on your system."),
+                 "%u", value));
   }
-  if (code() == kInvalidEncoding) return u"Invalid encoding.";
-  return PFileException::GetErrorMessage();
+  return "Invalid encoding.";
 }
+
+}  // namespace
+
+PTextFileException::PTextFileException(int code, std::filesystem::path path, uint32_t value)
+    : PFileException(ErrorKind::Encoding, Kind::Generic, std::move(path),
+                     EncodingMessage(code, value)),
+      m_code(code),
+      m_value(value) {}
 
 // --- PTextFile ------------------------------------------------------------------------
 
@@ -63,22 +71,17 @@ void PTextFile::SetCodePage(uint32_t codePage) {
   m_converter.reset();
 }
 
-std::u16string PTextFile::FileName() const {
-  return FromFsPath(m_path);
-}
-
 void PTextFile::ThrowErrno(int error) const {
-  throw PFileException::FromErrno(error, FileName());
+  throw PFileException::FromErrno(error, m_path);
 }
 
 void PTextFile::ThrowEncoding(int code) const {
   throw PTextFileException(
-      code, FileName(),
-      code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
+      code, m_path, code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
 }
 
 void PTextFile::RequireOpen() const {
-  if (m_fd < 0) throw PFileException(PFileException::kInvalidFile, FileName());
+  if (m_fd < 0) throw PFileException(PFileException::Kind::InvalidFile, m_path);
 }
 
 uint32_t PTextFile::EffectiveCodePage() const {
@@ -250,7 +253,7 @@ std::optional<char16_t> PTextFile::ReadUnit() {
     case kUtf16LE:
     case kUtf16BE: {
       int b1 = next();
-      if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+      if (b1 < 0) throw PFileException(PFileException::Kind::EndOfFile, m_path);
       return static_cast<char16_t>(m_encoding == kUtf16LE ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
     }
     case kUtf8: {
@@ -287,7 +290,7 @@ std::optional<char16_t> PTextFile::ReadUnit() {
       std::size_t length = 1;
       if (converter.IsLeadByte(static_cast<uint8_t>(b0))) {
         int b1 = next();
-        if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+        if (b1 < 0) throw PFileException(PFileException::Kind::EndOfFile, m_path);
         bytes[1] = static_cast<char>(b1);
         length = 2;
       }

@@ -31,21 +31,25 @@
 
 namespace quillock {
 
+// A text file whose bytes are not in its encoding, or whose code page is
+// missing. Its error kind is Encoding; as a file exception it is Generic.
 class PTextFileException : public PFileException {
  public:
   static constexpr int kCodePageNotInstalled = 2000;
   static constexpr int kInvalidEncoding = 2001;
 
-  PTextFileException(int code, std::u16string fileName, uint32_t value = 0);
+  // value: the code page for kCodePageNotInstalled.
+  PTextFileException(int code, std::filesystem::path path, uint32_t value = 0);
 
-  int code() const { return cause(); }
+  int code() const { return m_code; }
   uint32_t value() const { return m_value; }  // the code page for 2000
 
+  // Messages (GetErrorMessage, what()):
   // 2000: "The required codepage %1 is not installed on your system." (32580)
   // 2001: "Invalid encoding."
-  std::u16string GetErrorMessage() const override;
 
  private:
+  int m_code;
   uint32_t m_value;
 };
 
@@ -121,7 +125,6 @@ class PTextFile {
   void Close();
 
  private:
-  std::u16string FileName() const;
   [[noreturn]] void ThrowErrno(int error) const;
   [[noreturn]] void ThrowEncoding(int code) const;
   void RequireOpen() const;

@@ -36,28 +36,22 @@ namespace quillock {
 
 class CArchive;
 
-// A load or save that failed; what() names the file and the reason.
-class CDocumentException : public std::runtime_error {
+// A load or save of a password file that failed: the document's boundary
+// translates archive and file errors into this one. what() names the file and
+// the reason; GetKind() is the error kind (Damaged, NewerFormat, OldFormat,
+// File, NotSaveable, WrongPassword), GetFileKind() the file system's detail
+// for File.
+class CDocumentException : public PError {
  public:
-  enum class Kind {
-    Damaged,      // archive error: end of file, bad index, bad class, bad value
-    NewerFormat,  // format version above 43
-    OldFormat,    // format flag 0 or version below 7
-    File,         // the file system refused (see GetFileKind)
-    NotSaveable,  // read-only document or placeholder
-    WrongPassword,
-  };
+  using Kind = ErrorKind;
   CDocumentException(Kind kind, std::filesystem::path path, const std::string& message,
-                     std::optional<CFileException::Kind> fileKind = std::nullopt)
-      : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_fileKind(fileKind) {}
-  Kind GetKind() const { return m_kind; }
-  const std::filesystem::path& GetPath() const { return m_path; }
-  std::optional<CFileException::Kind> GetFileKind() const { return m_fileKind; }
+                     std::optional<PFileException::Kind> fileKind = std::nullopt)
+      : PError(kind, message, std::move(path)), m_fileKind(fileKind) {}
+  Kind GetKind() const { return GetErrorKind(); }
+  std::optional<PFileException::Kind> GetFileKind() const { return m_fileKind; }
 
  private:
-  Kind m_kind;
-  std::filesystem::path m_path;
-  std::optional<CFileException::Kind> m_fileKind;
+  std::optional<PFileException::Kind> m_fileKind;
 };
 
 // The stored 64-bit identifiers: first DWORD, second DWORD.

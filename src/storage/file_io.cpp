@@ -16,35 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CFileException::Kind KindOfErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return CFileException::Kind::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return CFileException::Kind::AccessDenied;
-    case EAGAIN:
-      return CFileException::Kind::InUse;
-    case ENOSPC:
-    case EDQUOT:
-      return CFileException::Kind::DiskFull;
-    default:
-      return CFileException::Kind::Generic;
-  }
-}
-
 [[noreturn]] void ThrowErrno(const char* action, const fs::path& path, int error) {
-  throw CFileException(
-      KindOfErrno(error), path, error,
-      std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
+  throw PFileException::ForAction(action, path, error);
 }
 
 [[noreturn]] void ThrowInUse(const char* action, const fs::path& path) {
-  throw CFileException(CFileException::Kind::InUse, path, EAGAIN,
-                       std::string("Cannot ") + action + " \"" + path.string() +
-                           "\": the file is in use by another program");
+  throw PFileException::InUse(action, path);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -141,10 +118,6 @@ class FdSink : public CFileSink {
 
 }  // namespace
 
-CFileException::CFileException(Kind kind, fs::path path, int errorNumber,
-                               const std::string& message)
-    : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_errno(errorNumber) {}
-
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
   Fd fd(OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) ThrowErrno("open", path, errno);
@@ -181,7 +154,7 @@ void CFileLock::Release() {
 
 std::vector<uint8_t> CFileLock::ReadContents() const {
   if (m_fd < 0) {
-    throw CFileException(CFileException::Kind::Generic, m_path, 0,
+    throw PFileException(PFileException::Kind::Generic, m_path, 0,
                          "Cannot read \"" + m_path.string() + "\": the file is not open");
   }
   return ReadAllFrom(m_fd, m_path);
@@ -271,7 +244,7 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
     if (hadLock) {
       try {
         lock->Acquire(path);
-      } catch (const CFileException&) {
+      } catch (const PFileException&) {
         // The save error is the one to report.
       }
     }
@@ -280,7 +253,7 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
   if (lock) {
     try {
       lock->Acquire(path);
-    } catch (const CFileException&) {
+    } catch (const PFileException&) {
       // The file is saved; the caller sees that it holds no lock (IsHeld()).
     }
   }

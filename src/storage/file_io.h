@@ -18,35 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/file_exception.h"
+
 namespace quillock {
 
-class CFileException : public std::runtime_error {
- public:
-  enum class Kind {
-    Generic,
-    NotFound,
-    AccessDenied,
-    InUse,  // another process holds the file open (sharing violation)
-    DiskFull,
-  };
-  // what() reads e.g. "Cannot save \"/home/a/x.kvault\": the file is in use by another program".
-  CFileException(Kind kind, std::filesystem::path path, int errorNumber,
-                 const std::string& message);
-  Kind GetKind() const { return m_kind; }
-  const std::filesystem::path& GetPath() const { return m_path; }
-  int GetErrno() const { return m_errno; }  // 0 when not from a system call
-
- private:
-  Kind m_kind;
-  std::filesystem::path m_path;
-  int m_errno;
-};
-
-// The whole file in memory. CFileException on failure.
+// The whole file in memory. PFileException on failure.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
 class CFileLock {
@@ -58,7 +37,7 @@ class CFileLock {
   CFileLock(const CFileLock&) = delete;
   CFileLock& operator=(const CFileLock&) = delete;
 
-  // Opens the file for reading and takes a shared lock on it. CFileException
+  // Opens the file for reading and takes a shared lock on it. PFileException
   // when the file cannot be opened, or (InUse) while a save by another process
   // holds it exclusively.
   void Acquire(const std::filesystem::path& path);
@@ -84,7 +63,7 @@ class CFileSink {
 // Saves path crash-safely with the contents the writer produces. lock, when
 // given, is the caller's own lock on path: it is released for the save and
 // held again on path afterwards (new file on success, old file on failure).
-// Throws CFileException (InUse when another descriptor holds a lock on the
+// Throws PFileException (InUse when another descriptor holds a lock on the
 // file); exceptions from writer pass through unchanged after clean-up.
 void SaveFileAtomically(const std::filesystem::path& path,
                         const std::function<void(CFileSink&)>& writer, CFileLock* lock = nullptr);

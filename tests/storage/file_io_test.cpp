@@ -63,8 +63,8 @@ TEST_F(FileIoTest, ReadWholeFile) {
   try {
     ReadWholeFile(m_dir / "missing.kvault");
     FAIL();
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::NotFound);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::NotFound);
     EXPECT_EQ(e.GetErrno(), ENOENT);
     EXPECT_NE(std::string(e.what()).find("missing.kvault"), std::string::npos);
   }
@@ -83,9 +83,9 @@ TEST_F(FileIoTest, LocksShareAndReadThroughTheirDescriptor) {
   EXPECT_TRUE(moved.IsHeld());
   moved.Release();
   EXPECT_FALSE(moved.IsHeld());
-  EXPECT_THROW(moved.ReadContents(), CFileException);
+  EXPECT_THROW(moved.ReadContents(), PFileException);
   CFileLock missing;
-  EXPECT_THROW(missing.Acquire(m_dir / "none"), CFileException);
+  EXPECT_THROW(missing.Acquire(m_dir / "none"), PFileException);
   EXPECT_FALSE(missing.IsHeld());
 }
 
@@ -126,8 +126,8 @@ TEST_F(FileIoTest, AnotherHoldersLockBlocksTheSave) {
   try {
     SaveFileAtomically(path, B("new"), &mine);
     FAIL() << "save succeeded";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::InUse);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::InUse);
     EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find("a.kvault"), std::string::npos);
   }
@@ -136,7 +136,7 @@ TEST_F(FileIoTest, AnotherHoldersLockBlocksTheSave) {
   EXPECT_TRUE(Others({"a.kvault"}).empty());
 
   // Without a lock of our own (a backup to that path) it is refused as well.
-  EXPECT_THROW(SaveFileAtomically(path, B("new")), CFileException);
+  EXPECT_THROW(SaveFileAtomically(path, B("new")), PFileException);
   theirs.Release();
   SaveFileAtomically(path, B("new"), &mine);
   EXPECT_EQ(Contents(path), "new");
@@ -165,8 +165,8 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   try {
     SaveFileAtomically(m_dir / "nowhere" / "a.kvault", B("x"));
     FAIL();
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::NotFound);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::NotFound);
     EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
   }
 
@@ -179,8 +179,8 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   const auto saveIntoLockedFolder = [&]() -> bool {
     try {
       SaveFileAtomically(path, B("new"));
-    } catch (const CFileException& e) {
-      return e.GetKind() == CFileException::Kind::AccessDenied &&
+    } catch (const PFileException& e) {
+      return e.GetKind() == PFileException::Kind::AccessDenied &&
              std::string(e.what()).find("a.kvault") != std::string::npos;
     }
     return false;

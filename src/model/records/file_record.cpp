@@ -47,7 +47,7 @@ bool CFileRecord::LoadFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path);
-  } catch (const CFileException&) {
+  } catch (const PFileException&) {
     return false;
   }
   if (bytes.size() > 0xFFFFFFF0u) {
@@ -75,7 +75,7 @@ bool CFileRecord::Extract(const std::filesystem::path& target, bool appendName) 
   const SecureBytes content = GetContent();
   try {
     SaveFileAtomically(path, std::span<const uint8_t>(content.data(), content.size()));
-  } catch (const CFileException&) {
+  } catch (const PFileException&) {
     return false;
   }
   return true;
