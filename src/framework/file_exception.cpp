@@ -34,6 +34,9 @@ constexpr KindText kKindTexts[] = {
     {K::LockViolation, 32601, u"%1 is locked by another program."},
     {K::DiskFull, 32602, u"The disk is full; %1 cannot be written completely."},
     {K::EndOfFile, 32603, u"%1 ends unexpectedly."},
+    {K::NotRegularFile, 21052, u"%1 is not a regular file."},
+    {K::PasswordFile, 21050,
+     u"%1 is a password file. It cannot be replaced by this file; please choose another name."},
 };
 
 std::string KindMessage(K kind, const std::filesystem::path& path) {

@@ -32,6 +32,8 @@ class PFileException : public PError {
     LockViolation,
     DiskFull,
     EndOfFile,
+    NotRegularFile,  // a FIFO, device or socket where a file is expected
+    PasswordFile,    // a password file that the write would replace
   };
 
   // The message is the framework's text for the kind.

@@ -9,6 +9,7 @@
 
 #include "framework/format.h"
 #include "framework/paths.h"
+#include "framework/regular_file.h"
 #include "framework/unicode.h"
 
 namespace quillock {
@@ -53,6 +54,12 @@ PTextFileException::PTextFileException(int code, std::filesystem::path path, uin
 PTextFile::PTextFile() = default;
 
 PTextFile::~PTextFile() {
+  // A secret file not closed by Close() (an error on the way) never replaces
+  // its target.
+  if (m_replacement) {
+    m_replacement.reset();
+    m_fd = -1;
+  }
   try {
     Close();
   } catch (...) {
@@ -100,15 +107,34 @@ void PTextFile::Open(const std::filesystem::path& path, uint32_t flags) {
   if (m_fd >= 0) Close();
   m_path = path;
   uint32_t access = flags & 3;
-  int oflags = O_CLOEXEC;
-  oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
-  if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
-  int fd = ::open(path.c_str(), oflags, S_IRUSR | S_IWUSR);
-  if (fd < 0) ThrowErrno(errno);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    ThrowErrno(EISDIR);
+  int fd = -1;
+  if (flags & modeSecret) {
+    // Written beside the target and put in its place by Close().
+    CheckSecretFileTarget(path);
+    RemoveLeftoverTemporaryFiles(path);
+    m_replacement = std::make_unique<PReplacementFile>(path);
+    fd = m_replacement->Descriptor();
+  } else {
+    // Only regular files: a FIFO or device is refused, never waited on.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) throw IsDirectoryError(path);
+      if (!S_ISREG(info.st_mode)) throw NotRegularFileError(path);
+    }
+    int oflags = O_CLOEXEC | O_NONBLOCK;
+    oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
+    if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
+    fd = ::open(path.c_str(), oflags, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EISDIR) throw IsDirectoryError(path);
+    if (fd < 0 && errno == ENXIO) throw NotRegularFileError(path);
+    if (fd < 0) ThrowErrno(errno);
+    try {
+      CheckRegularFile(fd, path);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   m_fd = fd;
   m_position = 0;
@@ -174,7 +200,11 @@ void PTextFile::Close() {
   try {
     Flush();
   } catch (...) {
-    ::close(fd);
+    if (m_replacement) {
+      m_replacement.reset();  // removes the unfinished file
+    } else {
+      ::close(fd);
+    }
     m_fd = -1;
     m_encoding = kEncodingUnknown;
     throw;
@@ -184,6 +214,11 @@ void PTextFile::Close() {
   m_bomLength = 0;
   m_readBuffer.clear();
   m_pendingUnit.reset();
+  if (m_replacement) {
+    std::unique_ptr<PReplacementFile> replacement = std::move(m_replacement);
+    replacement->Commit();
+    return;
+  }
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
 }
 

@@ -17,7 +17,9 @@
 // sequence and a lone surrogate half as three bytes.
 //
 // Files this class creates are readable by their owner only (exports hold
-// decrypted data). Other input and output errors raise PFileException.
+// decrypted data; see also modeSecret). Only regular files are opened: a
+// folder, FIFO or device is refused. Other input and output errors raise
+// PFileException.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,7 @@
 
 #include "framework/code_page.h"
 #include "framework/file_exception.h"
+#include "framework/secret_file.h"
 
 namespace quillock {
 
@@ -73,6 +76,12 @@ class PTextFile {
     modeNoTruncate = 0x2000,
     typeText = 0x4000,
     typeBinary = 0x8000,
+    // With modeCreate | modeWrite: the file holds secrets and is written by
+    // the rules of WriteSecretFile (framework/secret_file.h): a new file of
+    // mode 0600 beside the target replaces it in Close(); a symbolic link
+    // there is replaced, a password file refused. Without Close() (an error
+    // on the way) the target stays as it was.
+    modeSecret = 0x10000,
   };
 
   PTextFile();
@@ -144,6 +153,7 @@ class PTextFile {
 
   int m_fd = -1;
   std::filesystem::path m_path;
+  std::unique_ptr<PReplacementFile> m_replacement;  // modeSecret
   int m_encoding = kEncodingUnknown;
   bool m_writeByteOrderMark = true;
   int m_lineEnd = kLineEndUnknown;

@@ -133,7 +133,9 @@ class CMainDoc : public IEntryLookup {
   bool Save();
   bool SaveAs(const std::filesystem::path& path);
   // A copy of the document at another path (backup copies); path and lock of
-  // the document stay as they are.
+  // the document stay as they are. Written as a secret file (mode 0600, a link
+  // at path replaced; an older password file there is replaced unless a
+  // program holds it open).
   void WriteCopy(const std::filesystem::path& path) const;
   // The file's bytes. mobileCopy: main-file identifier = mobileId, no
   // synchronisation records, modified times in the synchronised places.

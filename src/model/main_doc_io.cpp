@@ -331,7 +331,7 @@ void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
                                    const CFileId& mobileId) const {
   std::vector<uint8_t> bytes = WriteMobileCopyBytes(mobileId);
   try {
-    SaveFileAtomically(path, bytes);
+    WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }
@@ -340,7 +340,7 @@ void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
 void CMainDoc::WriteCopy(const std::filesystem::path& path) const {
   std::vector<uint8_t> bytes = WriteToBytes();
   try {
-    SaveFileAtomically(path, bytes);
+    WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }

@@ -11,9 +11,17 @@
 // again on the new file afterwards (also after a failure, on the old file).
 //
 // The save writes the new contents to a temporary file in the same folder
-// (created exclusively, with the old file's permission bits, 0600 for a new
-// file), syncs it, renames it over the old file and syncs the folder. On any
-// failure the old file is untouched and the temporary file removed.
+// (PReplacementFile of framework/secret_file.h: created exclusively with mode
+// 0600), syncs it, gives it the old file's permission bits (0600 for a new
+// file), renames it over the old file and syncs the folder. On any failure the
+// old file is untouched and the temporary file removed. Temporary files a
+// killed save left behind are removed when the file is opened or saved.
+//
+// Reading takes regular files only: a folder, FIFO or device is refused before
+// it is opened.
+//
+// Every other file with secrets (exports, extracted files, copies, backups)
+// is written with WriteSecretFile (framework/secret_file.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +30,7 @@
 #include <vector>
 
 #include "framework/file_exception.h"
+#include "framework/secret_file.h"
 
 namespace quillock {
 
@@ -53,20 +62,13 @@ class CFileLock {
   std::filesystem::path m_path;
 };
 
-// Receives the contents of a file being saved.
-class CFileSink {
- public:
-  virtual ~CFileSink() = default;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
-};
-
 // Saves path crash-safely with the contents the writer produces. lock, when
 // given, is the caller's own lock on path: it is released for the save and
 // held again on path afterwards (new file on success, old file on failure).
 // Throws PFileException (InUse when another descriptor holds a lock on the
 // file); exceptions from writer pass through unchanged after clean-up.
 void SaveFileAtomically(const std::filesystem::path& path,
-                        const std::function<void(CFileSink&)>& writer, CFileLock* lock = nullptr);
+                        const std::function<void(PFileSink&)>& writer, CFileLock* lock = nullptr);
 void SaveFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> contents,
                         CFileLock* lock = nullptr);
 
