@@ -2,8 +2,10 @@
 // CAppDesktop: the desktop of other programs' windows and the keyboard that
 // types into them, chosen once for the whole run. The application object
 // owns one and hands it by reference to whoever reaches out of the program:
-// the SHIFT-drop target of the data view now; the AutoFill monitor, the
-// idle source of the lock and the accessibility-bus controls later.
+// the SHIFT-drop target of the data view now; the AutoFill monitor and the
+// idle source of the lock later. The X11 desktop shows other programs'
+// controls from the accessibility bus and types with this keyboard into
+// fields the bus does not write.
 //
 // The choice: the X11 display when Qt runs on xcb and the display can be
 // reached (keyboard through XTest; where the server has no XTest, a
