@@ -39,28 +39,22 @@ namespace quillock {
 class CArchive;
 class CTemplate;
 
-// A load or save that failed; what() names the file and the reason.
-class CDocumentException : public std::runtime_error {
+// A load or save of a password file that failed: the document's boundary
+// translates archive and file errors into this one. what() names the file and
+// the reason; GetKind() is the error kind (Damaged, NewerFormat, OldFormat,
+// File, NotSaveable, WrongPassword), GetFileKind() the file system's detail
+// for File.
+class CDocumentException : public PError {
  public:
-  enum class Kind {
-    Damaged,      // archive error: end of file, bad index, bad class, bad value
-    NewerFormat,  // format version above 43
-    OldFormat,    // format flag 0 or version below 7
-    File,         // the file system refused (see GetFileKind)
-    NotSaveable,  // read-only document or placeholder
-    WrongPassword,
-  };
+  using Kind = ErrorKind;
   CDocumentException(Kind kind, std::filesystem::path path, const std::string& message,
-                     std::optional<CFileException::Kind> fileKind = std::nullopt)
-      : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_fileKind(fileKind) {}
-  Kind GetKind() const { return m_kind; }
-  const std::filesystem::path& GetPath() const { return m_path; }
-  std::optional<CFileException::Kind> GetFileKind() const { return m_fileKind; }
+                     std::optional<PFileException::Kind> fileKind = std::nullopt)
+      : PError(kind, message, std::move(path)), m_fileKind(fileKind) {}
+  Kind GetKind() const { return GetErrorKind(); }
+  std::optional<PFileException::Kind> GetFileKind() const { return m_fileKind; }
 
  private:
-  Kind m_kind;
-  std::filesystem::path m_path;
-  std::optional<CFileException::Kind> m_fileKind;
+  std::optional<PFileException::Kind> m_fileKind;
 };
 
 // The stored 64-bit identifiers: first DWORD, second DWORD.
@@ -142,7 +136,9 @@ class CMainDoc : public IEntryLookup {
   bool Save();
   bool SaveAs(const std::filesystem::path& path);
   // A copy of the document at another path (backup copies); path and lock of
-  // the document stay as they are.
+  // the document stay as they are. Written as a secret file (mode 0600, a link
+  // at path replaced; an older password file there is replaced unless a
+  // program holds it open).
   void WriteCopy(const std::filesystem::path& path) const;
   // The file's bytes. mobileCopy: main-file identifier = mobileId, no
   // synchronisation records, modified times in the synchronised places.

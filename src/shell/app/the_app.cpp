@@ -62,10 +62,6 @@ bool FileInUseByOthers(const QString& path) {
   return inUse;
 }
 
-QString ExceptionText(const std::exception& e) {
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 CTheApp::CTheApp() {
@@ -348,13 +344,9 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   m_pendingKey.reset();
   m_conversionKey.reset();
   m_pendingReadOnly = false;
-  try {
-    doc->Open(FsPath(full), key, readOnly, conversion);
-  } catch (const std::exception& e) {
-    // The document that was open stays open.
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  // On failure the document that was open stays open.
+  if (!RunShowingErrors(m_frame, [&] { doc->Open(FsPath(full), key, readOnly, conversion); }))
     return false;
-  }
   m_doc = std::move(doc);
   m_recent.Add(full);
   m_recent.Write();
@@ -367,12 +359,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
 bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
   if (!SaveModified()) return false;
   auto doc = std::make_unique<CMainDoc>();
-  try {
-    doc->OnNewDocument(key, samples);
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
+  if (!RunShowingErrors(m_frame, [&] { doc->OnNewDocument(key, samples); })) return false;
   m_doc = std::move(doc);
   AfterDocumentReplaced();
   return true;
@@ -412,12 +399,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc) return false;
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
-  try {
-    m_doc->Save();
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
+  if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
   return true;
 }
 
@@ -427,12 +409,9 @@ bool CTheApp::OnFileSaveAs() {
       m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
   const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
-  try {
-    if (!m_doc->SaveAs(FsPath(path))) return false;
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  bool saved = false;
+  if (!RunShowingErrors(m_frame, [&] { saved = m_doc->SaveAs(FsPath(path)); }) || !saved)
     return false;
-  }
   m_recent.Add(path);
   m_recent.Write();
   if (m_frame) m_frame->RebuildRecentFilesMenu();
