@@ -363,7 +363,9 @@ TEST_F(SyncTest, AFailingCopyIsReportedLeftAloneAndTheOthersGoOn) {
       EXPECT_EQ(session.Synchronise(*m_record),
                 (CSyncLog{L(u"Cannot synchronize.", kSyncLogError)}));
     }
-    if (!before.empty()) EXPECT_EQ(FileBytes(CopyPath()), before);
+    if (!before.empty()) {
+      EXPECT_EQ(FileBytes(CopyPath()), before);
+    }
     // The other copy was synchronised and rewritten.
     EXPECT_TRUE(good->m_synchronised);
     EXPECT_EQ(FieldValue(*Find(*OpenFile(CopyPath(2)), u"Bank | Giro"), u"User"), u"bert");
