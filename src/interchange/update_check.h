@@ -19,7 +19,8 @@ class PSettingsStore;
 
 inline constexpr std::string_view kDefaultUpdateAddress =
     "https://quillock.tarnwick.example/update/kvault.xml";
-inline constexpr std::string_view kDefaultUpdatePage = "https://quillock.tarnwick.example/download/";
+inline constexpr std::string_view kDefaultUpdatePage =
+    "https://quillock.tarnwick.example/download/";
 inline constexpr long kDefaultUpdateTimeout = 30;
 
 struct CUpdateSettings {

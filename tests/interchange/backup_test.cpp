@@ -20,7 +20,8 @@ TEST(BackupTargetTest, TextsReadAndWriteTheFiveFields) {
     std::u16string written;
   };
   const Case cases[] = {
-      {u"/backup\tdesk\t3\t1\t_Backup\t", {u"/backup", u"desk", 3, true, u"_Backup"},
+      {u"/backup\tdesk\t3\t1\t_Backup\t",
+       {u"/backup", u"desk", 3, true, u"_Backup"},
        u"/backup\tdesk\t3\t1\t_Backup\t"},
       {u"D:\\Backup\\\t\t\t0\t\t", {u"D:\\Backup", u"", 0, false, u""}, u"D:\\Backup\t\t\t0\t\t"},
       // One generation is written as none.
@@ -107,14 +108,14 @@ TEST_F(BackupTest, NamesFollowTheTargetAndSkipWhatMustNotBeWritten) {
 
   const std::vector<std::u16string> reports = Backup(
       {
-          Folder() + u"\t\t\t0\t\t",                                  // Bank.kvault
-          Folder() + u"/named.kvault\t\t\t1\t_Backup\t",              // named_Backup.kvault
-          Folder() + u"/already_backup.KVAULT\t\t\t0\t_Backup\t",     // suffix there already
-          Folder() + u"\tlaptop\t\t0\t_Other\t",                      // another computer: skipped
-          FromFsPath(m_dir / "x") + u"\t\t\t0\t\t",                   // the document itself
-          Folder() + u"/stick.kvault\t\t\t0\t\t",                     // a synchronised copy
-          Folder() + u"/notes.txt\t\t\t0\t\t",                        // no folder, no .kvault
-          Folder("missing") + u"/x.kvault\t\t\t0\t\t",               // cannot be written
+          Folder() + u"\t\t\t0\t\t",                               // Bank.kvault
+          Folder() + u"/named.kvault\t\t\t1\t_Backup\t",           // named_Backup.kvault
+          Folder() + u"/already_backup.KVAULT\t\t\t0\t_Backup\t",  // suffix there already
+          Folder() + u"\tlaptop\t\t0\t_Other\t",                   // another computer: skipped
+          FromFsPath(m_dir / "x") + u"\t\t\t0\t\t",                // the document itself
+          Folder() + u"/stick.kvault\t\t\t0\t\t",                  // a synchronised copy
+          Folder() + u"/notes.txt\t\t\t0\t\t",                     // no folder, no .kvault
+          Folder("missing") + u"/x.kvault\t\t\t0\t\t",             // cannot be written
       },
       Clock::now(), {Folder() + u"\tdesk\t\t0\t_App\t"});
   EXPECT_EQ(reports, (std::vector<std::u16string>{
@@ -123,8 +124,8 @@ TEST_F(BackupTest, NamesFollowTheTargetAndSkipWhatMustNotBeWritten) {
                          u"Invalid Path: " + Folder() + u"/notes.txt",
                          u"Cannot save backup to " + Folder("missing") + u"/x.kvault.",
                      }));
-  for (const char* name : {"Bank.kvault", "named_Backup.kvault", "already_backup.KVAULT",
-                           "Bank_App.kvault"}) {
+  for (const char* name :
+       {"Bank.kvault", "named_Backup.kvault", "already_backup.KVAULT", "Bank_App.kvault"}) {
     EXPECT_TRUE(std::filesystem::exists(m_dir / "backup" / name)) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(m_dir / "backup" / "Bank_Other.kvault"));
