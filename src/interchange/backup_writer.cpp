@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "framework/format.h"
 #include "framework/ini_file.h"
 #include "framework/paths.h"
+#include "framework/settings.h"
 #include "framework/string_table.h"
 #include "interchange/local_system.h"
 #include "model/main_doc.h"
@@ -113,6 +116,18 @@ CBackupEnvironment CBackupEnvironment::Local() {
   env.computerName = LocalComputerName();
   env.writer = DefaultCopyWriter();
   return env;
+}
+
+std::vector<std::u16string> ReadAppBackupTargets(const PSettingsStore& settings) {
+  std::vector<std::u16string> targets;
+  const int count =
+      std::clamp(settings.GetInt(u"Settings", u"BackupCount", 0), 0, kMaxAppBackupTargets);
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "Backup" + std::to_string(i);
+    std::u16string text = settings.GetString(u"Settings", std::u16string(key.begin(), key.end()));
+    if (!text.empty()) targets.push_back(std::move(text));
+  }
+  return targets;
 }
 
 std::filesystem::path GenerationName(const std::filesystem::path& file, int k) {

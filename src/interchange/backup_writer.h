@@ -15,6 +15,7 @@
 namespace quillock {
 
 class CMainDoc;
+class PSettingsStore;
 
 namespace backup_ids {
 constexpr uint32_t kCannotDelete = 20151;   // "Cannot delete %1."
@@ -58,6 +59,11 @@ struct CBackupEnvironment {
 std::optional<std::filesystem::path> BackupFileFor(const CMainDoc& doc, const CBackupTarget& target,
                                                    std::u16string_view computerName,
                                                    std::u16string* report);
+
+// The all-files targets of the application settings: "Settings"/"BackupCount"
+// and "Backup0", "Backup1", ... (at most kMaxAppBackupTargets).
+constexpr int kMaxAppBackupTargets = 32;
+std::vector<std::u16string> ReadAppBackupTargets(const PSettingsStore& settings);
 
 // The name of generation k of a backup file (k = 0: the file itself): "~k"
 // before the extension.
