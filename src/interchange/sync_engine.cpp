@@ -129,8 +129,16 @@ const CSyncLog& CSyncSession::Synchronise(CSyncData& record) {
   if (!m_main.GetMasterKey(mainKey) || !record.GetMasterKey(copyKey) || !(mainKey == copyKey)) {
     record.m_needsRewrite = true;
   }
+  // A copy under the main file's own key (the usual case: same password,
+  // salt and cipher) needs no re-encryption; its values are the main file's
+  // bytes already.
+  const CCryptObject& mainKeyObject = m_main.GetKeyObject();
+  const CCryptObject& copyKeyObject = copy->GetKeyObject();
+  const bool sameKey = mainKey == copyKey && mainKeyObject.GetType() == copyKeyObject.GetType() &&
+                       mainKeyObject.GetSalt() == copyKeyObject.GetSalt() &&
+                       mainKeyObject.VerificationBlock() == copyKeyObject.VerificationBlock();
   try {
-    copy->ReKeyTo(m_main.GetKeyObject());
+    if (!sameKey) copy->ReKeyTo(mainKeyObject);
   } catch (const CCMPException&) {
     // A value of the copy would not survive: nothing is carried over.
     log.push_back({LoadString(sync_ids::kCannotSynchronize), kSyncLogError});
