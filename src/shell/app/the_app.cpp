@@ -32,6 +32,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/sync/sync_commands.h"
 
 namespace quillock {
 namespace {
@@ -67,7 +68,7 @@ QString ExceptionText(const std::exception& e) {
 
 }  // namespace
 
-CTheApp::CTheApp() {
+CTheApp::CTheApp() : m_syncCommands(std::make_unique<CSyncCommands>(*this)) {
   g_app = this;
   m_idleTimer.setInterval(kIdleIntervalMs);
   connect(&m_idleTimer, &QTimer::timeout, this, &CTheApp::OnIdle);
@@ -354,6 +355,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   AfterDocumentReplaced();
   if (!m_doc->GetPendingMessage().empty())
     MessageBox(m_frame, m_doc->GetPendingMessage(), QMessageBox::Ok, QMessageBox::Warning);
+  m_syncCommands->AfterOpen();
   return true;
 }
 
@@ -411,6 +413,7 @@ bool CTheApp::OnFileSave() {
     MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
+  m_syncCommands->AfterSave();
   if (m_frame) m_frame->UpdateTitle();
   return true;
 }
@@ -429,6 +432,7 @@ bool CTheApp::OnFileSaveAs() {
   }
   m_recent.Add(path);
   m_recent.Write();
+  m_syncCommands->AfterSave();
   if (m_frame) {
     m_frame->RebuildRecentFilesMenu();
     m_frame->UpdateTitle();
@@ -506,6 +510,7 @@ void CTheApp::ExitInstance() {
 }
 
 std::optional<bool> CTheApp::CanExecute(int id) const {
+  if (std::optional<bool> state = m_syncCommands->CanExecute(id)) return state;
   switch (id) {
     case cmd::kNew:
     case cmd::kOpen:
@@ -518,10 +523,6 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
     case cmd::kContents:
     case cmd::kWhatsNew:
       return QFileInfo::exists(m_helpFile);
-    case cmd::kCheckUpdate:
-      // The portable copy answers with a message; the check itself is not in this version.
-      if (m_portable) return true;
-      return std::nullopt;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
@@ -530,6 +531,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
 }
 
 bool CTheApp::OnCommand(int id) {
+  if (m_syncCommands->Execute(id)) return true;
   switch (id) {
     case cmd::kNew:
       OnFileNew();
@@ -549,10 +551,6 @@ bool CTheApp::OnCommand(int id) {
     case cmd::kContents:
     case cmd::kWhatsNew:
       QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
-      return true;
-    case cmd::kCheckUpdate:
-      if (!m_portable) return false;
-      MessageBox(m_frame, 20328, QMessageBox::Ok, QMessageBox::Information);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {
