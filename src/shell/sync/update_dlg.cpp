@@ -25,11 +25,12 @@ CUpdateDlg::CUpdateDlg(CUpdateSettings settings, uint32_t uiLanguage, QWidget* p
   m_text->setObjectName(QStringLiteral("Control1005"));
   m_updatePage = new QPushButton(LoadQString(sync_texts::kGoToUpdatePage));
   m_updatePage->setObjectName(QStringLiteral("Control1250"));
-  m_updatePage->hide();
   m_close = new QPushButton(LoadQString(sync_texts::kClose));
   auto* buttons = new QDialogButtonBox;
   buttons->addButton(m_updatePage, QDialogButtonBox::ActionRole);
   buttons->addButton(m_close, QDialogButtonBox::RejectRole);
+  // Shown once the answer is there.
+  m_updatePage->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_text, 1);
   layout->addWidget(buttons);
