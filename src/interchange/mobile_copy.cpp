@@ -131,10 +131,17 @@ bool CopyProgramFiles(const CProgramFiles& files, const std::filesystem::path& f
 }
 
 bool WriteMobileSettings(const PSettingsStore& settings, const std::filesystem::path& folder) {
-  PSettingsStore target(folder / "kvault.ini");
-  target.Erase();
-  const std::u16string_view excluded[] = {kRecentFileSection};
-  return settings.CopyTo(target, excluded);
+  bool written = false;
+  {
+    PSettingsStore target(folder / "kvault.ini");
+    target.Erase();
+    const std::u16string_view excluded[] = {kRecentFileSection};
+    written = settings.CopyTo(target, excluded);
+  }
+  // The store's lock file has no use on the device.
+  std::error_code error;
+  std::filesystem::remove(folder / "kvault.ini.lock", error);
+  return written;
 }
 
 // --- program versions ------------------------------------------------------------------

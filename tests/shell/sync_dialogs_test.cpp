@@ -247,6 +247,7 @@ void SyncDialogsTest::MobileCopyToAFolderWithTheProgram() {
   QVERIFY(QFile::exists(config.Path(QStringLiteral("stick/Bank.kvault"))));
   QVERIFY(QFileInfo(config.Path(QStringLiteral("stick/quillockMobile"))).isExecutable());
   QVERIFY(QFile::exists(config.Path(QStringLiteral("stick/kvault07.lng"))));
+  QVERIFY(!QFile::exists(config.Path(QStringLiteral("stick/kvault.ini.lock"))));
   QFile ini(config.Path(QStringLiteral("stick/kvault.ini")));
   QVERIFY(ini.open(QIODevice::ReadOnly));
   const QString iniText = QString::fromUtf8(ini.readAll());

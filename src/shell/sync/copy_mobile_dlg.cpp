@@ -200,11 +200,15 @@ void CCopyMobileDlg::accept() {
   }
   if (m_copyProgram->isChecked() && m_copyProgram->isEnabled()) {
     const std::filesystem::path into = target.parent_path();
+    std::string reason;
     const bool copied = !m_setup.program.empty() &&
-                        CopyProgramFiles(ProgramFilesOf(m_setup.program), into) &&
+                        CopyProgramFiles(ProgramFilesOf(m_setup.program), into, &reason) &&
                         (!m_setup.settings || WriteMobileSettings(*m_setup.settings, into));
     if (!copied) {
-      MessageBox(this, copy_ids::kCannotCopyProgram, QMessageBox::Ok, QMessageBox::Warning);
+      // The system's reason (a full device, no rights) follows the message.
+      QString text = LoadQString(copy_ids::kCannotCopyProgram);
+      if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
+      MessageBox(this, text, QMessageBox::Ok, QMessageBox::Warning);
       return;
     }
   }
