@@ -10,7 +10,8 @@ std::u16string LocalComputerName();
 
 // True while another open file description (another program, or a document
 // of this one) holds a lock on the file: a running Quillock keeps one on
-// every file it has open, and a save of such a file would be refused.
+// every file it has open, and a save of such a file would be refused (as a
+// file opened with all sharing denied would refuse a writer).
 bool FileInUseByOthers(const std::filesystem::path& path);
 
 }  // namespace quillock

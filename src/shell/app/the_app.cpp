@@ -1,8 +1,4 @@
 #include "shell/app/the_app.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -17,6 +13,7 @@
 
 #include "framework/paths.h"
 #include "framework/settings.h"
+#include "interchange/local_system.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
 #include "shell/app/conversion_dlg.h"
@@ -45,21 +42,6 @@ constexpr int kIdleIntervalMs = 200;
 
 std::filesystem::path FsPath(const QString& path) {
   return ToFsPath(FromQString(path));
-}
-
-// The file is held open by another program (a running copy of this one
-// keeps a lock on the file it has open). Opening for writing is then
-// refused, as a file opened with all sharing denied would be.
-bool FileInUseByOthers(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  ::close(fd);
-  return inUse;
 }
 
 QString ExceptionText(const std::exception& e) {
@@ -223,7 +205,7 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     PasswordCheck result;
     {
       QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(path))) {
+      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(FsPath(path)))) {
         result.status = PasswordCheck::CannotOpen;
         return result;
       }
