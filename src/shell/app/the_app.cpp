@@ -1,4 +1,5 @@
 #include "shell/app/the_app.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
