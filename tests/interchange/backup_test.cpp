@@ -8,7 +8,7 @@
 #include "interchange/backup_writer.h"
 #include "interchange/sync_fixture.h"
 
-namespace quillock::test {
+namespace quillock::synctest {
 namespace {
 
 using Clock = std::filesystem::file_time_type::clock;
@@ -159,4 +159,4 @@ TEST_F(BackupTest, ADocumentWithoutPathHasNoBackups) {
 }
 
 }  // namespace
-}  // namespace quillock::test
+}  // namespace quillock::synctest

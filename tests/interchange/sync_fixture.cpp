@@ -16,7 +16,7 @@ void PrintTo(const CSyncLogLine& line, std::ostream* out) {
 
 }  // namespace quillock
 
-namespace quillock::test {
+namespace quillock::synctest {
 
 SyncTempDir::SyncTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillock-sync-XXXXXX").string();
@@ -77,4 +77,4 @@ void PutFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>&
             static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace quillock::test
+}  // namespace quillock::synctest

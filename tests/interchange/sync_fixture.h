@@ -16,7 +16,7 @@ namespace quillock {
 void PrintTo(const CSyncLogLine& line, std::ostream* out);
 }  // namespace quillock
 
-namespace quillock::test {
+namespace quillock::synctest {
 
 constexpr std::u16string_view kPassword = u"pw";
 
@@ -47,4 +47,4 @@ std::unique_ptr<CMainDoc> OpenFile(const std::filesystem::path& path,
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path);
 void PutFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-}  // namespace quillock::test
+}  // namespace quillock::synctest

@@ -16,7 +16,7 @@
 #include "model/tan_list.h"
 #include "storage/file_io.h"
 
-namespace quillock::test {
+namespace quillock::synctest {
 namespace {
 
 constexpr std::u16string_view kComputer = u"desk";
@@ -448,4 +448,4 @@ TEST_F(SyncTest, MobileCopiesAreRefusedInACopyAndPlainCopiesAddNoRecord) {
 }
 
 }  // namespace
-}  // namespace quillock::test
+}  // namespace quillock::synctest

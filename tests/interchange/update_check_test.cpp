@@ -18,7 +18,7 @@
 
 #include "interchange/mobile_copy.h"
 
-namespace quillock::test {
+namespace quillock::synctest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -279,4 +279,4 @@ TEST_F(UpdateCheckTest, ProgramFilesCarryTheirVersion) {
 }
 
 }  // namespace
-}  // namespace quillock::test
+}  // namespace quillock::synctest
