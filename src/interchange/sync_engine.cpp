@@ -157,6 +157,8 @@ const CSyncLog& CSyncSession::Synchronise(CSyncData& record) {
   bool conflict = false;
   EntryPass(*copy, log, conflict);
   EmbeddedFilePass(*copy, log);
+  // Objects that came from the copy may carry quick-access names.
+  if (!log.empty()) m_main.RebuildQuickAccess();
   record.m_synchronised = true;
   record.m_hadConflict = conflict;
   if (!log.empty() || otherVersion) {

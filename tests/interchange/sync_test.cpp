@@ -216,6 +216,19 @@ TEST_F(SyncTest, ChangesOnEitherSideMeetAndASecondRunChangesNothing) {
          EXPECT_EQ(list.CountFree(), 1);
          EXPECT_TRUE(list.GetTANs()[2].IsFree());
        }},
+      {"a quick-access name given in the copy",
+       nullptr,
+       [](CMainDoc& c) {
+         CEntry& giro = *Find(c, u"Bank | Giro");
+         giro.GetDataObjects()[1]->SetQuickAccessText(u"Giro PIN");
+         giro.Touch();
+       },
+       {L(u"Copy \"Bank | Giro\" to main file.", kSyncLogToMain)},
+       [](const CMainDoc& d) {
+         ASSERT_EQ(d.GetQuickAccess().size(), 1u);
+         EXPECT_EQ(Find(d, u"Bank | Giro")->GetDataObjects()[1]->GetQuickAccessText().view(),
+                   u"Giro PIN");
+       }},
       {"an AutoFill setting added on the copy",
        nullptr,
        [](CMainDoc& c) { AddLoginSetting(*Find(c, u"Bank | Giro")); },
