@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "framework/secret_file.h"
 #include "interchange/mobile_copy.h"
 #include "interchange/sync_engine.h"
 #include "password_file_generator.h"
@@ -67,8 +68,8 @@ void BM_SynchroniseOnePercentChanged(benchmark::State& state) {
   size_t lines = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    SaveFileAtomically(files.folder / "main.kvault", files.main);
-    SaveFileAtomically(files.folder / "copy.kvault", files.copy);
+    WriteSecretFile(files.folder / "main.kvault", files.main, SecretFileKind::PasswordFile);
+    WriteSecretFile(files.folder / "copy.kvault", files.copy, SecretFileKind::PasswordFile);
     auto main = std::make_unique<CMainDoc>();
     main->OpenWithPassword(files.folder / "main.kvault", kPassword);
     CSyncEnvironment env = CSyncEnvironment::Local();
@@ -90,7 +91,7 @@ BENCHMARK(BM_SynchroniseOnePercentChanged)->Unit(benchmark::kMillisecond)->Itera
 // The parts of a run on their own: opening the copy, and writing the two files.
 void BM_OpenCopy(benchmark::State& state) {
   const Files& files = Prepared();
-  SaveFileAtomically(files.folder / "copy.kvault", files.copy);
+  WriteSecretFile(files.folder / "copy.kvault", files.copy, SecretFileKind::PasswordFile);
   for (auto _ : state) {
     CMainDoc copy;
     copy.OpenWithPassword(files.folder / "copy.kvault", kPassword, true);
@@ -101,7 +102,7 @@ BENCHMARK(BM_OpenCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteMainAndCopy(benchmark::State& state) {
   const Files& files = Prepared();
-  SaveFileAtomically(files.folder / "main.kvault", files.main);
+  WriteSecretFile(files.folder / "main.kvault", files.main, SecretFileKind::PasswordFile);
   CMainDoc main;
   main.OpenWithPassword(files.folder / "main.kvault", kPassword);
   for (auto _ : state) {

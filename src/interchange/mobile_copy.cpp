@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "framework/paths.h"
+#include "framework/secret_file.h"
 #include "framework/settings.h"
 #include "framework/string_table.h"
 #include "framework/unicode.h"
@@ -27,7 +28,7 @@ constexpr char kStampPrefix[] = "\x01QuillockFileVersion=";
 
 constexpr std::u16string_view kRecentFileSection = u"Recent File List";
 
-[[noreturn]] void ThrowWriteFailure(const std::filesystem::path& path, const CFileException& e) {
+[[noreturn]] void ThrowWriteFailure(const std::filesystem::path& path, const PFileException& e) {
   throw CDocumentException(CDocumentException::Kind::File, path, e.what(), e.GetKind());
 }
 
@@ -36,8 +37,8 @@ constexpr std::u16string_view kRecentFileSection = u"Recent File List";
 CopyFileWriter DefaultCopyWriter() {
   return [](const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     try {
-      SaveFileAtomically(path, bytes);
-    } catch (const CFileException& e) {
+      WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
+    } catch (const PFileException& e) {
       ThrowWriteFailure(path, e);
     }
   };
@@ -66,6 +67,7 @@ CSyncData& WriteMobileCopy(CMainDoc& main, const std::filesystem::path& path, CS
     main.GetSyncRecords().push_back(std::move(created));
   }
   record->SetKeyRecord(main.GetMasterKeyRecord());
+  main.PartChanged(CDocPart::SyncRecords);
   main.SetModifiedFlag();
   return *record;
 }
@@ -114,7 +116,7 @@ bool CopyProgramFiles(const CProgramFiles& files, const std::filesystem::path& f
     try {
       const std::vector<uint8_t> bytes = ReadWholeFile(source);
       const std::filesystem::path target = folder / name;
-      SaveFileAtomically(target, bytes);
+      WriteSecretFile(target, bytes);
       struct stat info {};
       if (::stat(source.c_str(), &info) == 0) ::chmod(target.c_str(), info.st_mode & 07777);
       return true;

@@ -27,11 +27,13 @@ constexpr uint32_t kMobileSuffix = 20297;     // "Mobile"
 constexpr uint32_t kProgramOutdated = 20329;  // "Synchronizing file\n\n%1\n\nTo open this file ..."
 }  // namespace copy_ids
 
-// Writes the bytes of a file crash-safely (the main file's save); tests give
+// Writes the bytes of a copy crash-safely, as a file with secrets; tests give
 // one that fails half-way.
 using CopyFileWriter =
     std::function<void(const std::filesystem::path& path, std::span<const uint8_t> bytes)>;
-// SaveFileAtomically, with CDocumentException on failure.
+// WriteSecretFile for a password file (framework/secret_file.h): a new private
+// file renamed over the target, which a program holding it open keeps from
+// being replaced. CDocumentException on failure.
 CopyFileWriter DefaultCopyWriter();
 
 // Writes the mobile copy of main at path, connected by record. Without a

@@ -114,6 +114,8 @@ std::unique_ptr<CMainDoc> CSyncSession::OpenCopyOf(CSyncData& record, CSyncLog& 
 }
 
 const CSyncLog& CSyncSession::Synchronise(CSyncData& record) {
+  // The windows hear of a run once, at its end.
+  CMainDoc::CBulkChange bulk(m_main);
   CSyncLog& log = m_logs[&record];
   log.clear();
   record.m_status.clear();
@@ -164,6 +166,7 @@ const CSyncLog& CSyncSession::Synchronise(CSyncData& record) {
   if (!log.empty() || otherVersion) {
     record.m_needsRewrite = true;
     record.m_lastSync = NowFileTime();
+    m_main.PartChanged(CDocPart::SyncRecords);
     m_main.SetModifiedFlag();
   }
   copy.reset();
@@ -255,6 +258,7 @@ void CSyncSession::EmbeddedFilePass(CMainDoc& copy, CSyncLog& log) {
   for (auto& file : files) byId.emplace(file->GetId(), file.get());
   std::unordered_set<const CEmbeddedFile*> seen;
   std::vector<std::unique_ptr<CEmbeddedFile>> added;
+  bool changed = false;
   auto carry = [&](const CEmbeddedFile& from) {
     auto file = std::make_unique<CEmbeddedFile>(&m_main.GetKeyObject());
     file->CopyFrom(from);
@@ -284,7 +288,7 @@ void CSyncSession::EmbeddedFilePass(CMainDoc& copy, CSyncLog& log) {
         y->CopyFrom(*x);
         y->SetId(id);
         y->SetKeyObject(&m_main.GetKeyObject());
-        m_main.SetModifiedFlag();
+        changed = true;
         log.push_back({Line(sync_ids::kCopyToMain, name), kSyncLogToMain});
       }
     } else if (synced != 0 && !copyChanged) {
@@ -303,6 +307,10 @@ void CSyncSession::EmbeddedFilePass(CMainDoc& copy, CSyncLog& log) {
   }
   if (!added.empty()) {
     for (auto& file : added) files.push_back(std::move(file));
+    changed = true;
+  }
+  if (changed) {
+    m_main.PartChanged(CDocPart::EmbeddedFiles);
     m_main.SetModifiedFlag();
   }
 }
@@ -370,6 +378,7 @@ uint32_t CSyncSession::CheckRelocation(const CSyncData& record,
 void CSyncSession::Relocate(CSyncData& record, const std::filesystem::path& path) {
   record.SetComputerName(m_env.computerName);
   record.SetPath(FromFsPath(path));
+  m_main.PartChanged(CDocPart::SyncRecords);
   m_main.SetModifiedFlag();
   CheckStatus(record);
 }
@@ -380,6 +389,7 @@ void CSyncSession::DeleteRecord(CSyncData& record) {
     if (it->get() == &record) {
       m_logs.erase(&record);
       records.erase(it);
+      m_main.PartChanged(CDocPart::SyncRecords);
       m_main.SetModifiedFlag();
       return;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "framework/paths.h"
+#include "framework/secret_file.h"
 #include "framework/string_table.h"
 #include "interchange/mobile_copy.h"
 #include "interchange/sync_engine.h"
@@ -14,7 +15,6 @@
 #include "model/data_object_factory.h"
 #include "model/records/autofill_data.h"
 #include "model/tan_list.h"
-#include "storage/file_io.h"
 
 namespace quillock::synctest {
 namespace {
@@ -394,10 +394,13 @@ TEST_F(SyncTest, ACopyWhoseRewriteBreaksOffKeepsItsOldContents) {
 
   CSyncEnvironment env = Env();
   env.writeFile = [](const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    SaveFileAtomically(path, [&](CFileSink& sink) {
-      sink.Write(bytes.first(bytes.size() / 2));
-      throw std::runtime_error("the device was removed");
-    });
+    WriteSecretFile(
+        path,
+        [&](PFileSink& sink) {
+          sink.Write(bytes.first(bytes.size() / 2));
+          throw std::runtime_error("the device was removed");
+        },
+        SecretFileKind::PasswordFile);
   };
   CSyncSession session(*m_main, env);
   session.SynchroniseAll();

@@ -84,17 +84,12 @@ void CSyncCommands::Synchronize(bool automatic) {
     m_inFollowUp = nested;
     return saved;
   };
-  bool changed = false;
   {
+    // The windows follow the document's own announcements.
     CSyncDlg dialog(*doc, automatic, env, parent);
     dialog.SetHelpFile(m_app.HelpFile());
     if (m_syncDlgHook) m_syncDlgHook(dialog);
     dialog.exec();
-    changed = dialog.ChangedEntries();
-  }
-  if (CMainFrame* frame = m_app.Frame()) {
-    if (changed) frame->View()->RebuildTree(frame->View()->SelectedId());
-    frame->UpdateTitle();
   }
   CheckMobilePrograms();
 }
