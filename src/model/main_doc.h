@@ -237,6 +237,15 @@ class CMainDoc : public IEntryLookup {
   // CTemplate::ApplyTo) and sets its expiry date; an entry of the tree is
   // then changed as by DataObjectsChanged.
   void ApplyTemplate(CEntry& entry, const CTemplate& shape);
+  // Gives node (a node of this tree) the contents of from: name, kind, symbol,
+  // data objects, AutoFill settings, expiry and times. ID, place and row stay;
+  // from's protected values must already be under this document's key
+  // (see ReKeyTo). Marks the document modified.
+  void SetEntryContents(CEntry* node, const CEntry& from);
+  // Re-encrypts every protected value under a copy of key, verifying each
+  // (CCMPException on a mismatch: the document must then be discarded). The
+  // synchronisation brings a mobile copy under its main file's key this way.
+  void ReKeyTo(const CCryptObject& key);
 
   // IEntryLookup
   CEntry* LookupEntry(int32_t id) const override { return FindEntryById(id); }

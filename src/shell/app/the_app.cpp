@@ -1,8 +1,5 @@
 #include "shell/app/the_app.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -17,6 +14,7 @@
 
 #include "framework/paths.h"
 #include "framework/settings.h"
+#include "interchange/local_system.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
 #include "shell/app/app_desktop.h"
@@ -33,6 +31,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/sync/sync_commands.h"
 
 namespace quillock {
 namespace {
@@ -47,24 +46,9 @@ std::filesystem::path FsPath(const QString& path) {
   return ToFsPath(FromQString(path));
 }
 
-// The file is held open by another program (a running copy of this one
-// keeps a lock on the file it has open). Opening for writing is then
-// refused, as a file opened with all sharing denied would be.
-bool FileInUseByOthers(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  ::close(fd);
-  return inUse;
-}
-
 }  // namespace
 
-CTheApp::CTheApp() {
+CTheApp::CTheApp() : m_syncCommands(std::make_unique<CSyncCommands>(*this)) {
   g_app = this;
   m_idleTimer.setInterval(kIdleIntervalMs);
   connect(&m_idleTimer, &QTimer::timeout, this, &CTheApp::OnIdle);
@@ -227,7 +211,7 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     PasswordCheck result;
     {
       QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(path))) {
+      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(FsPath(path)))) {
         result.status = PasswordCheck::CannotOpen;
         return result;
       }
@@ -353,6 +337,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   AfterDocumentReplaced();
   if (!m_doc->GetPendingMessage().empty())
     MessageBox(m_frame, m_doc->GetPendingMessage(), QMessageBox::Ok, QMessageBox::Warning);
+  m_syncCommands->AfterOpen();
   return true;
 }
 
@@ -400,6 +385,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
   if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
+  m_syncCommands->AfterSave();
   return true;
 }
 
@@ -414,6 +400,7 @@ bool CTheApp::OnFileSaveAs() {
     return false;
   m_recent.Add(path);
   m_recent.Write();
+  m_syncCommands->AfterSave();
   if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
@@ -488,6 +475,7 @@ void CTheApp::ExitInstance() {
 }
 
 std::optional<bool> CTheApp::CanExecute(int id) const {
+  if (std::optional<bool> state = m_syncCommands->CanExecute(id)) return state;
   switch (id) {
     case cmd::kNew:
     case cmd::kOpen:
@@ -500,10 +488,6 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
     case cmd::kContents:
     case cmd::kWhatsNew:
       return QFileInfo::exists(m_helpFile);
-    case cmd::kCheckUpdate:
-      // The portable copy answers with a message; the check itself is not in this version.
-      if (m_portable) return true;
-      return std::nullopt;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
@@ -512,6 +496,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
 }
 
 bool CTheApp::OnCommand(int id) {
+  if (m_syncCommands->Execute(id)) return true;
   switch (id) {
     case cmd::kNew:
       OnFileNew();
@@ -531,10 +516,6 @@ bool CTheApp::OnCommand(int id) {
     case cmd::kContents:
     case cmd::kWhatsNew:
       QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
-      return true;
-    case cmd::kCheckUpdate:
-      if (!m_portable) return false;
-      MessageBox(m_frame, 20328, QMessageBox::Ok, QMessageBox::Information);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {
