@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -24,11 +23,13 @@
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
@@ -116,6 +117,12 @@ bool CTheApp::InitInstance(const QStringList& args) {
     m_options.keyProtection = on ? 1 : 0;
     settings::SetInt(kSettings, QStringLiteral("KeyProtection"), m_options.keyProtection);
   });
+  // The clipboard is emptied "AutoEmptyTime" seconds after a copy.
+  CClipboardGuard::Instance().SetAutoEmptyProvider(
+      [this]() -> std::optional<std::chrono::milliseconds> {
+        if (!m_options.autoEmptyClip || m_options.autoEmptyTime <= 0) return std::nullopt;
+        return std::chrono::seconds(m_options.autoEmptyTime);
+      });
   // 11. Language for this run.
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
@@ -185,13 +192,16 @@ void CTheApp::ActOnStartupType() {
       });
       break;
     case CStartupDlg::kMinimized:
-    case CStartupDlg::kLocked:
-      // Until the program can lock itself, "Locked" at least keeps the data
-      // off the screen: the window starts minimised.
       m_frame->show();
       QTimer::singleShot(0, m_frame, [f = m_frame] {
         if (f) f->OnCommand(cmd::kMinimize);
       });
+      break;
+    case CStartupDlg::kLocked:
+      // Locked before the window shows anything; a file without a master
+      // password cannot be locked and shows normally.
+      m_frame->OnCommand(cmd::kLock);
+      if (!m_frame->View()->Locker()->IsLocked()) m_frame->show();
       break;
     default:
       m_frame->show();
@@ -303,6 +313,11 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
 void CTheApp::CreateFrame() {
   if (m_frame) return;
   m_frame = new CMainFrame(this);
+  // Screen saver, session lock, suspend, idle time and device removal come
+  // from the desktop; a headless platform has none of them.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    m_frame->View()->Locker()->AddDesktopSources();
 }
 
 void CTheApp::AfterDocumentReplaced() {
@@ -454,8 +469,7 @@ bool CTheApp::SaveModified() {
 bool CTheApp::OnAppExit() {
   if (m_exiting) return true;
   // 1. The clipboard is emptied when it holds what we put there.
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard && clipboard->ownsClipboard()) clipboard->clear();
+  CClipboardGuard::Instance().EmptyAtExit();
   // 2. The main window's placement.
   if (m_frame) settings::SaveWindowPlacement(m_frame, QStringLiteral("MainFrame"));
   // 3. The document is saved or the user asked.

@@ -171,9 +171,7 @@ void CMainFrame::CreateMenus() {
       m_quickAccessMenu->removeAction(items[i]);
       items[i]->deleteLater();
     }
-    auto* none = new QAction(LoadQString(20105), m_quickAccessMenu);
-    none->setEnabled(false);
-    m_quickAccessMenu->insertAction(m_quickAccessMenu->actions().first(), none);
+    AddQuickAccessItems(m_quickAccessMenu, m_quickAccessMenu->actions().first());
   });
 
   m_extrasMenu = menuBar()->addMenu(tr("E&xtras"));
@@ -199,6 +197,12 @@ void CMainFrame::CreateMenus() {
   // "Enable Auto &New" leaves the menu whenever the menu bar is opened.
   connect(m_extrasMenu, &QMenu::aboutToShow, this,
           [this] { m_extrasMenu->removeAction(m_actions.value(cmd::kEnableAutoNew)); });
+}
+
+void CMainFrame::AddQuickAccessItems(QMenu* menu, QAction* before) {
+  auto* none = new QAction(LoadQString(20105), menu);
+  none->setEnabled(false);
+  menu->insertAction(before, none);
 }
 
 void CMainFrame::RebuildTemplateCommands() {

@@ -39,6 +39,7 @@
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
 #include "shell/entryview/file_actions.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -173,6 +174,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
     if (CEntry* e = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(e);
   });
   connect(m_dataView, &CDataView::commandRequested, this, &CMainView::commandRequested);
+  m_lock = new CLockController(*this, *app);
 }
 
 CMainView::~CMainView() {
@@ -196,6 +198,24 @@ void CMainView::SetDocument(CMainDoc* doc) {
   m_selectedId = 0;
   RebuildTree(0);
   m_tree->setFocus();
+  m_lock->DocumentChanged();
+}
+
+void CMainView::SetLocked(bool locked) {
+  if (locked) {
+    m_lockedSelection = m_selectedId;
+    ++m_rebuilding;
+    m_model->Reset(nullptr, {}, true);
+    --m_rebuilding;
+    m_titleLine->Clear();
+    m_dataView->ShowEntry(nullptr, nullptr, false);
+    m_stack->setCurrentWidget(m_dataView);
+    m_folderList->Model()->Clear();
+    if (m_compact) m_compact->ShowEntry(nullptr, nullptr);
+  } else {
+    RebuildTree(m_lockedSelection);
+  }
+  emit stateChanged();
 }
 
 bool CMainView::ReadOnly() const {
@@ -576,6 +596,9 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kFindNext:
     case cmd::kFindPrevious:
     case cmd::kEditSearch:
+    case cmd::kLock:
+    case cmd::kUnlock:
+    case cmd::kOpenApplication:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -597,9 +620,15 @@ CEntry* CMainView::EditTarget() const {
 
 bool CMainView::CanExecute(int id) const {
   if (!IsAvailable(id) || !m_doc) return false;
+  if (m_lock->IsLocked())
+    return id == cmd::kUnlock || id == cmd::kOpenApplication || id == cmd::kMinimize;
   CEntry* e = SelectedEntry();
   const bool ro = ReadOnly();
   switch (id) {
+    case cmd::kLock:
+      return m_lock->CanLock();
+    case cmd::kUnlock:
+      return false;
     case cmd::kEmptyEntry:
     case cmd::kSamplePassword:
     case cmd::kSamplePinCard:
@@ -736,6 +765,15 @@ bool CMainView::Execute(int id) {
       break;
     case cmd::kCompactMode:
       ToggleCompactMode();
+      break;
+    case cmd::kLock:
+      m_lock->Lock(true);
+      break;
+    case cmd::kUnlock:
+      m_lock->Unlock(false);
+      break;
+    case cmd::kOpenApplication:
+      m_lock->OpenApplication();
       break;
     case cmd::kBack:
       GoBack();

@@ -29,6 +29,7 @@ class CDataView;
 class CDataViewTitle;
 class CEmbeddedFile;
 class CFindData;
+class CLockController;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
@@ -105,6 +106,12 @@ class CMainView : public QWidget {
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
 
+  // Locking, auto-lock and the tray (the view's lock commands go there).
+  CLockController* Locker() const { return m_lock; }
+  // Locked: the tree and the right pane are emptied; unlocked: the tree is
+  // built again with the entry selected before.
+  void SetLocked(bool locked);
+
   // The editor used for Edit Entry and new entries: returns the entry as
   // stored, null for Cancel. `folder` comes in as the folder the entry lives
   // in (or goes to) and may be changed by the editor. Tests and the dialogs
@@ -171,6 +178,8 @@ class CMainView : public QWidget {
   std::unique_ptr<CFindData> m_search;  // plain texts, no key object
   QStringList m_recentSearches;
   bool RunFindOutcome(int outcome);
+  CLockController* m_lock = nullptr;
+  int32_t m_lockedSelection = 0;
 };
 
 }  // namespace quillock
