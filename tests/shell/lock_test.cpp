@@ -1,7 +1,7 @@
 // Locking the running program: auto-lock after the idle time, the unlock
 // dialog with wrong and right passwords, open dialogs closed by the lock,
 // the lock sources and what the options make of them, the tray and its
-// menu, and the clipboard routine.
+// menu, the clipboard routine and the decoy keystrokes of password fields.
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,10 +19,13 @@
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "platform/idle_time.h"
+#include "platform/sim/sim_keyboard.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/common/clipboard_guard.h"
 #include "shell/dialogs/entry_editor.h"
+#include "shell/dialogs/key_noise.h"
+#include "shell/dialogs/password_widgets.h"
 #include "shell/lock/auto_lock_dlg.h"
 #include "shell/lock/device_removal_source.h"
 #include "shell/lock/enter_password_dlg.h"
@@ -134,6 +137,7 @@ class LockTest : public QObject {
   void TrayStateFollowsTheProgram();
   void TrayMenuCommands();
   void ClipboardIsEmptiedOnlyWhileItHoldsOurText();
+  void PasswordFieldTypesAndDropsDecoys();
 };
 
 void LockTest::IdleTimeLocksAndOnlyTheRightPasswordUnlocks() {
@@ -557,6 +561,42 @@ void LockTest::ClipboardIsEmptiedOnlyWhileItHoldsOurText() {
   QVERIFY(!guard.IsEmptyingDue());
   QVERIFY(run.locker()->Lock(true));
   QVERIFY(clipboard->text().isEmpty());
+}
+
+void LockTest::PasswordFieldTypesAndDropsDecoys() {
+  platform::SimKeyboard keyboard;
+  CKeyNoiseField::SetKeyboard(&keyboard);
+  // Every draw 0: the timer always fires, one character a round, an "a".
+  CKeyNoiseField::SetRandomSource([] { return 0; });
+  CKeyProtection::Instance().SetOn(true);
+  QDialog dialog;
+  auto* field = new CProtectedEdit(&dialog);
+  dialog.show();
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  field->Edit()->setFocus();
+  QTRY_VERIFY(field->Edit()->hasFocus());
+
+  QTest::keyClicks(field->Edit(), QStringLiteral("xy"));
+  QTRY_VERIFY(!keyboard.TypedText().empty());
+  QVERIFY(keyboard.TypedText().find_first_not_of(u'a') == std::u16string::npos);
+  QVERIFY(field->Noise()->PendingDecoys() > 0);
+  // The decoys come back as key events: the field drops them, the user's
+  // keys still count.
+  const int arrived = field->Noise()->PendingDecoys();
+  for (int i = 0; i < arrived; ++i) QTest::keyClick(field->Edit(), 'a');
+  QTest::keyClick(field->Edit(), 'z');
+  QCOMPARE(field->Edit()->text(), QStringLiteral("xyz"));
+
+  // Protection off: no decoys.
+  CKeyProtection::Instance().SetOn(false);
+  const std::u16string before = keyboard.TypedText();
+  QTest::keyClicks(field->Edit(), QStringLiteral("de"));
+  QTest::qWait(450);
+  QCOMPARE(keyboard.TypedText(), before);
+  QCOMPARE(field->Edit()->text(), QStringLiteral("xyzde"));
+  CKeyNoiseField::SetKeyboard(nullptr);
+  CKeyNoiseField::SetRandomSource(nullptr);
 }
 
 QTEST_MAIN(LockTest)

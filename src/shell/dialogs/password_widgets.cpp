@@ -13,6 +13,7 @@
 
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/key_noise.h"
 
 namespace quillock {
 
@@ -78,6 +79,7 @@ CProtectedEdit::CProtectedEdit(QWidget* parent, bool masked)
   connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this,
           &CProtectedEdit::UpdateColor);
   UpdateColor();
+  m_noise = new CKeyNoiseField(m_edit);
 }
 
 CProtectedEdit::~CProtectedEdit() {
