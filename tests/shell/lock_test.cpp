@@ -141,11 +141,12 @@ class LockTest : public QObject {
 };
 
 void LockTest::IdleTimeLocksAndOnlyTheRightPasswordUnlocks() {
+  // The desktop's idle time outlives the program, as the application's does.
+  std::optional<std::chrono::milliseconds> desktopIdle = 0ms;
+  FakeIdleTime fakeIdle(&desktopIdle);
   Running run;
   QVERIFY(run.started);
-  std::optional<std::chrono::milliseconds> desktopIdle = 0ms;
-  run.locker()->AddSource(
-      std::make_unique<CIdleLockSource>(std::make_unique<FakeIdleTime>(&desktopIdle)));
+  run.locker()->AddSource(std::make_unique<CIdleLockSource>(&fakeIdle));
   run.locker()->SetAutoLockUnit(10ms);
   run.app.Options().autoLock = 1;
   run.app.Options().autoLockTime = 20;  // 200 ms here

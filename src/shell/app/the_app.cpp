@@ -18,6 +18,7 @@
 #include "framework/settings.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
+#include "shell/app/app_desktop.h"
 #include "shell/app/conversion_dlg.h"
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
@@ -26,6 +27,7 @@
 #include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/key_noise.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
@@ -62,10 +64,6 @@ bool FileInUseByOthers(const QString& path) {
   return inUse;
 }
 
-QString ExceptionText(const std::exception& e) {
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 CTheApp::CTheApp() {
@@ -79,11 +77,19 @@ CTheApp::~CTheApp() {
   m_idleTimer.stop();
   if (m_frame) delete m_frame.data();
   m_doc.reset();
+  m_shiftDrop.reset();
+  if (m_desktop && CKeyNoiseField::Keyboard() == &m_desktop->Keyboard())
+    CKeyNoiseField::SetKeyboard(nullptr);
+  m_desktop.reset();
   if (g_app == this) g_app = nullptr;
 }
 
 CTheApp* CTheApp::Instance() {
   return g_app;
+}
+
+void CTheApp::SetDesktop(std::unique_ptr<CAppDesktop> desktop) {
+  m_desktop = std::move(desktop);
 }
 
 CMainFrame* CTheApp::Frame() const {
@@ -127,8 +133,14 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
   LoadTemplates(m_templates, AppSettings());
-  // SHIFT-drag of the data view into other programs' text fields.
-  m_shiftDrop = CShiftDropTarget::ForPlatform();
+  // The desktop of other programs, chosen here once; SHIFT-drag of the data
+  // view drops into its text fields.
+  if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();
+  m_shiftDrop = std::make_unique<CShiftDropTarget>(m_desktop->Desktop());
+  // Decoy keystrokes of the password fields go into the real keyboard input
+  // only; on a simulated desktop nobody could log keys.
+  if (m_desktop->GetKind() == CAppDesktop::Kind::X11)
+    CKeyNoiseField::SetKeyboard(&m_desktop->Keyboard());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
@@ -317,15 +329,13 @@ void CTheApp::CreateFrame() {
   // from the desktop; a headless platform has none of them.
   const QString platform = QGuiApplication::platformName();
   if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-    m_frame->View()->Locker()->AddDesktopSources();
+    m_frame->View()->Locker()->AddDesktopSources(m_desktop ? m_desktop->IdleTime() : nullptr);
 }
 
 void CTheApp::AfterDocumentReplaced() {
   CreateFrame();
   m_doc->SetCommonSaveMode(m_options.saveFile);
-  m_doc->SetModifiedListener([this](bool) {
-    if (m_frame) m_frame->UpdateTitle();
-  });
+  // The frame and its views listen to the document from here on.
   m_frame->SetDocument(m_doc.get());
   m_frame->RebuildRecentFilesMenu();
   emit documentChanged();
@@ -356,13 +366,9 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   m_pendingKey.reset();
   m_conversionKey.reset();
   m_pendingReadOnly = false;
-  try {
-    doc->Open(FsPath(full), key, readOnly, conversion);
-  } catch (const std::exception& e) {
-    // The document that was open stays open.
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  // On failure the document that was open stays open.
+  if (!RunShowingErrors(m_frame, [&] { doc->Open(FsPath(full), key, readOnly, conversion); }))
     return false;
-  }
   m_doc = std::move(doc);
   m_recent.Add(full);
   m_recent.Write();
@@ -375,12 +381,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
 bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
   if (!SaveModified()) return false;
   auto doc = std::make_unique<CMainDoc>();
-  try {
-    doc->OnNewDocument(key, samples);
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
+  if (!RunShowingErrors(m_frame, [&] { doc->OnNewDocument(key, samples); })) return false;
   m_doc = std::move(doc);
   AfterDocumentReplaced();
   return true;
@@ -420,13 +421,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc) return false;
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
-  try {
-    m_doc->Save();
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  if (m_frame) m_frame->UpdateTitle();
+  if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
   return true;
 }
 
@@ -436,18 +431,12 @@ bool CTheApp::OnFileSaveAs() {
       m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
   const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
-  try {
-    if (!m_doc->SaveAs(FsPath(path))) return false;
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  bool saved = false;
+  if (!RunShowingErrors(m_frame, [&] { saved = m_doc->SaveAs(FsPath(path)); }) || !saved)
     return false;
-  }
   m_recent.Add(path);
   m_recent.Write();
-  if (m_frame) {
-    m_frame->RebuildRecentFilesMenu();
-    m_frame->UpdateTitle();
-  }
+  if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
 

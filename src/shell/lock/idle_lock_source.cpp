@@ -6,8 +6,8 @@
 
 namespace quillock {
 
-CIdleLockSource::CIdleLockSource(std::unique_ptr<platform::IdleTime> desktopIdle, QObject* parent)
-    : CLockSource(parent), m_desktopIdle(std::move(desktopIdle)) {
+CIdleLockSource::CIdleLockSource(platform::IdleTime* desktopIdle, QObject* parent)
+    : CLockSource(parent), m_desktopIdle(desktopIdle) {
   m_sinceActivity.start();
 }
 

@@ -5,7 +5,6 @@
 // counts in every case. The shorter of the two is the idle time.
 #include <QElapsedTimer>
 #include <chrono>
-#include <memory>
 #include <optional>
 
 #include "shell/lock/lock_source.h"
@@ -19,9 +18,9 @@ class IdleTime;
 class CIdleLockSource : public CLockSource {
   Q_OBJECT
  public:
-  // desktopIdle may be null: then only input to this program counts.
-  explicit CIdleLockSource(std::unique_ptr<platform::IdleTime> desktopIdle,
-                           QObject* parent = nullptr);
+  // desktopIdle (not owned, it must outlive the source) may be null: then
+  // only input to this program counts.
+  explicit CIdleLockSource(platform::IdleTime* desktopIdle, QObject* parent = nullptr);
   ~CIdleLockSource() override;
 
   QString Name() const override;
@@ -43,7 +42,7 @@ class CIdleLockSource : public CLockSource {
  private:
   std::chrono::milliseconds IdleNow() const;
 
-  std::unique_ptr<platform::IdleTime> m_desktopIdle;
+  platform::IdleTime* m_desktopIdle;
   std::optional<std::chrono::milliseconds> m_limit;
   QElapsedTimer m_sinceActivity;
 };

@@ -15,7 +15,6 @@
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/lock/auto_lock_dlg.h"
-#include "shell/lock/desktop_idle_time.h"
 #include "shell/lock/device_removal_source.h"
 #include "shell/lock/enter_password_dlg.h"
 #include "shell/lock/idle_lock_source.h"
@@ -54,7 +53,7 @@ QString ProgramFile() {
 }  // namespace
 
 CLockController::CLockController(CMainView& view, CTheApp& app)
-    : QObject(&view), m_view(view), m_app(app), m_countdown(CAutoLockDlg::kCountdown) {
+    : CViewPart(view), m_app(app), m_countdown(CAutoLockDlg::kCountdown) {
   m_clock.start();
   AddSource(std::make_unique<CIdleLockSource>(nullptr));
   AddSource(std::make_unique<CMinimizeLockSource>(
@@ -71,10 +70,41 @@ CLockController::~CLockController() {
   if (m_trayMenu) m_trayMenu->clear();
 }
 
+// --- commands -------------------------------------------------------------------
+
+bool CLockController::Handles(int id) const {
+  return id == cmd::kLock || id == cmd::kUnlock || id == cmd::kOpenApplication;
+}
+
+bool CLockController::CanExecute(int id) const {
+  switch (id) {
+    case cmd::kLock:
+      return !m_locked && CanLock();
+    case cmd::kUnlock:
+      return m_locked;
+    default:
+      return true;
+  }
+}
+
+void CLockController::Execute(int id) {
+  switch (id) {
+    case cmd::kLock:
+      Lock(true);
+      break;
+    case cmd::kUnlock:
+      Unlock(false);
+      break;
+    default:
+      OpenApplication();
+      break;
+  }
+}
+
 // --- sources --------------------------------------------------------------------
 
-void CLockController::AddDesktopSources() {
-  AddSource(std::make_unique<CIdleLockSource>(DesktopIdleTime()));
+void CLockController::AddDesktopSources(platform::IdleTime* desktopIdle) {
+  AddSource(std::make_unique<CIdleLockSource>(desktopIdle));
   AddSource(std::make_unique<CScreenSaverLockSource>(QDBusConnection::sessionBus()));
   AddSource(std::make_unique<CSessionLockSource>(QDBusConnection::systemBus()));
   AddSource(std::make_unique<CSuspendLockSource>(QDBusConnection::systemBus()));

@@ -1,8 +1,10 @@
 #pragma once
 // CLockController: locking, unlocking, auto-lock and the tray icon of the
-// main window. The main view owns it and hands it the lock commands; it
-// decides on the requests of the lock sources (idle time, screen saver,
-// session lock, suspend, minimise, device removal) by the options.
+// main window. A part of the main view (view_part.h) with the commands Lock
+// Application, Unlock Application and Open application; it decides on the
+// requests of the lock sources (idle time, screen saver, session lock,
+// suspend, minimise, device removal) by the options. While the program is
+// locked the view runs no other command.
 //
 // Locked means: the open dialogs are closed, the tree and the right pane are
 // empty, the document's key object has discarded its cipher (nothing can be
@@ -22,11 +24,16 @@
 #include <optional>
 
 #include "shell/lock/lock_source.h"
+#include "shell/mainwindow/view_part.h"
 
 class QMenu;
 class QWidget;
 
 namespace quillock {
+
+namespace platform {
+class IdleTime;
+}
 
 class CAutoLockDlg;
 class CDeviceRemovalSource;
@@ -39,7 +46,7 @@ class CScreenSaverLockSource;
 class CTheApp;
 class CTrayHandler;
 
-class CLockController : public QObject {
+class CLockController : public QObject, public CViewPart {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kTickInterval{250};
@@ -47,14 +54,20 @@ class CLockController : public QObject {
   CLockController(CMainView& view, CTheApp& app);
   ~CLockController() override;
 
+  // CViewPart: Lock Application, Unlock Application, Open application.
+  bool Handles(int id) const override;
+  bool CanExecute(int id) const override;
+  void Execute(int id) override;
+
   // --- sources ----------------------------------------------------------------
   // The constructor makes the sources that need no desktop service: the idle
   // time of this program's input, and minimising.
-  // The desktop's sources: the idle time from the X server (in place of the
-  // first), the screen saver, the session lock and suspend through D-Bus,
-  // and device removal. The application adds them at start on a real
+  // The desktop's sources: the desktop's idle time (the X server's, which
+  // the application's desktop gives; it must outlive this object) in place
+  // of the first, the screen saver, the session lock and suspend through
+  // D-Bus, and device removal. The application adds them at start on a real
   // desktop; each one whose service is missing stays silent.
-  void AddDesktopSources();
+  void AddDesktopSources(platform::IdleTime* desktopIdle);
   // Takes a source (tests add fakes). A CIdleLockSource replaces the current
   // one.
   void AddSource(std::unique_ptr<CLockSource> source);
@@ -130,7 +143,6 @@ class CLockController : public QObject {
   QWidget* Compact() const;
   QString DocumentTitle() const;
 
-  CMainView& m_view;
   CTheApp& m_app;
   QList<CLockSource*> m_sources;
   CIdleLockSource* m_idle = nullptr;
