@@ -2,17 +2,16 @@
 
 #include <QCursor>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "shell/binding/dx_types.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/screen_place.h"
 #include "shell/dialogs/password_widgets.h"
 #include "storage/secure_buffer.h"
 
@@ -80,14 +79,7 @@ void CEnterPasswordDlg::showEvent(QShowEvent* event) {
   // Centred on the mouse pointer, kept on the screen.
   QRect frame(QPoint(), frameGeometry().size());
   frame.moveCenter(QCursor::pos());
-  if (const QScreen* s = QGuiApplication::screenAt(QCursor::pos())) {
-    const QRect area = s->availableGeometry();
-    if (frame.right() > area.right()) frame.moveRight(area.right());
-    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-    if (frame.left() < area.left()) frame.moveLeft(area.left());
-    if (frame.top() < area.top()) frame.moveTop(area.top());
-  }
-  move(frame.topLeft());
+  move(KeptOnScreen(frame, QCursor::pos()).topLeft());
   raise();
   activateWindow();
   m_password->setFocus();
