@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -205,6 +206,16 @@ void LockTest::FourWrongPasswordsKeepTheProgramLocked() {
   QVERIFY(run.locker()->IsLocked());
   QVERIFY(run.doc()->IsKeyLocked());
   QVERIFY(!run.frame()->isVisible());
+  // Locked, no command but unlocking and leaving runs.
+  run.frame()->UpdateCommandStates();
+  for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kEditEntry, cmd::kFind, cmd::kLock})
+    QVERIFY2(!run.frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+  QVERIFY(run.frame()->Action(cmd::kExit)->isEnabled());
+
+  // "E&xit" in the unlock dialog ends the program.
+  WhenModal<CEnterPasswordDlg>([](CEnterPasswordDlg* dlg) { dlg->ExitButton()->click(); });
+  QVERIFY(!run.locker()->Unlock(true));
+  QTRY_VERIFY(AppPositions().ReadWindowPlacement(u"MainFrame").has_value());
 }
 
 void LockTest::LockClosesTheEntryEditorAndAMessageBox() {

@@ -76,6 +76,10 @@ bool CLockController::Handles(int id) const {
   return id == cmd::kLock || id == cmd::kUnlock || id == cmd::kOpenApplication;
 }
 
+bool CLockController::Allows(int id) const {
+  return !m_locked || Handles(id) || id == cmd::kExit || id == cmd::kMinimize;
+}
+
 bool CLockController::CanExecute(int id) const {
   switch (id) {
     case cmd::kLock:

@@ -56,6 +56,9 @@ class CLockController : public QObject, public CViewPart {
 
   // CViewPart: Lock Application, Unlock Application, Open application.
   bool Handles(int id) const override;
+  // Whether a command may run now: while locked only the lock's commands,
+  // minimising and Exit do.
+  bool Allows(int id) const;
   bool CanExecute(int id) const override;
   void Execute(int id) override;
 

@@ -21,6 +21,7 @@
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -300,6 +301,8 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 }
 
 void CMainFrame::OnCommand(int id) {
+  // While locked nothing but unlocking and leaving runs.
+  if (!m_view->Locker()->Allows(id)) return;
   if (m_app->OnCommand(id)) {
     UpdateCommandStates();
     return;
@@ -313,7 +316,8 @@ void CMainFrame::UpdateCommandStates() {
     const int id = it.key();
     QAction* action = it.value();
     const std::optional<bool> appState = m_app->CanExecute(id);
-    action->setEnabled(appState.has_value() ? *appState : m_view->CanExecute(id));
+    action->setEnabled(m_view->Locker()->Allows(id) &&
+                       (appState.has_value() ? *appState : m_view->CanExecute(id)));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }
 }

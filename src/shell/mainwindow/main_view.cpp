@@ -673,8 +673,7 @@ CEntry* CMainView::EditTarget() const {
 
 bool CMainView::CanExecute(int id) const {
   if (!IsAvailable(id) || !m_doc) return false;
-  // While locked only the lock's own commands run.
-  if (m_lock->IsLocked() && !m_lock->Handles(id) && id != cmd::kMinimize) return false;
+  if (!m_lock->Allows(id)) return false;
   if (const CViewPart* part = PartOf(id)) return part->CanExecute(id);
   CEntry* e = SelectedEntry();
   const bool ro = IsReadOnly();
