@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMenu>
 
 #include "framework/no_lock.h"
@@ -38,11 +37,14 @@ constexpr uint32_t kIdLock = 20103;             // "Lock Application"
 constexpr uint32_t kIdUnlock = 20104;           // "Unlock Application"
 constexpr uint32_t kIdQuickAccess = 20164;      // "Quick Access"
 constexpr uint32_t kIdNew = 20165;              // "New"
+// The question after a device removal is put together from three texts:
+// "The device which contains ... has been removed.", then what can be
+// saved, then the note that the program is locked.
 constexpr uint32_t kIdDeviceRemoved = 21707;
 constexpr uint32_t kIdCannotSaveThere = 21708;
 constexpr uint32_t kIdSaveNow = 21709;
 constexpr uint32_t kIdLockedNote = 21710;
-constexpr uint32_t kIdNoTray = 21711;
+constexpr uint32_t kIdNoTray = 21711;  // "The desktop has no notification area ..."
 // Left edge of a window placed off the screen on purpose.
 constexpr int kOffScreenLeft = -2000;
 
