@@ -457,6 +457,7 @@ int TypeKeyNoise(Keyboard& keyboard, CKeyNoiseTarget& target, const RandomSource
     } else {
       text = {static_cast<char16_t>(c)};
     }
+    target.ExpectNoise(c);
     {
       CKeystrokeEngine engine(keyboard, text);
       engine.Run();

@@ -1,7 +1,6 @@
 #include "shell/app/the_app.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -23,11 +22,14 @@
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/key_noise.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
@@ -60,6 +62,8 @@ CTheApp::~CTheApp() {
   if (m_frame) delete m_frame.data();
   m_doc.reset();
   m_shiftDrop.reset();
+  if (m_desktop && CKeyNoiseField::Keyboard() == &m_desktop->Keyboard())
+    CKeyNoiseField::SetKeyboard(nullptr);
   m_desktop.reset();
   if (g_app == this) g_app = nullptr;
 }
@@ -103,6 +107,12 @@ bool CTheApp::InitInstance(const QStringList& args) {
     m_options.keyProtection = on ? 1 : 0;
     settings::SetInt(kSettings, QStringLiteral("KeyProtection"), m_options.keyProtection);
   });
+  // The clipboard is emptied "AutoEmptyTime" seconds after a copy.
+  CClipboardGuard::Instance().SetAutoEmptyProvider(
+      [this]() -> std::optional<std::chrono::milliseconds> {
+        if (!m_options.autoEmptyClip || m_options.autoEmptyTime <= 0) return std::nullopt;
+        return std::chrono::seconds(m_options.autoEmptyTime);
+      });
   // 11. Language for this run.
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
@@ -111,6 +121,10 @@ bool CTheApp::InitInstance(const QStringList& args) {
   // view drops into its text fields.
   if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();
   m_shiftDrop = std::make_unique<CShiftDropTarget>(m_desktop->Desktop());
+  // Decoy keystrokes of the password fields go into the real keyboard input
+  // only; on a simulated desktop nobody could log keys.
+  if (m_desktop->GetKind() == CAppDesktop::Kind::X11)
+    CKeyNoiseField::SetKeyboard(&m_desktop->Keyboard());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
@@ -174,13 +188,16 @@ void CTheApp::ActOnStartupType() {
       });
       break;
     case CStartupDlg::kMinimized:
-    case CStartupDlg::kLocked:
-      // Until the program can lock itself, "Locked" at least keeps the data
-      // off the screen: the window starts minimised.
       m_frame->show();
       QTimer::singleShot(0, m_frame, [f = m_frame] {
         if (f) f->OnCommand(cmd::kMinimize);
       });
+      break;
+    case CStartupDlg::kLocked:
+      // Locked before the window shows anything; a file without a master
+      // password cannot be locked and shows normally.
+      m_frame->OnCommand(cmd::kLock);
+      if (!m_frame->View()->Locker()->IsLocked()) m_frame->show();
       break;
     default:
       m_frame->show();
@@ -292,6 +309,11 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
 void CTheApp::CreateFrame() {
   if (m_frame) return;
   m_frame = new CMainFrame(this);
+  // Screen saver, session lock, suspend, idle time and device removal come
+  // from the desktop; a headless platform has none of them.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    m_frame->View()->Locker()->AddDesktopSources(m_desktop ? m_desktop->IdleTime() : nullptr);
 }
 
 void CTheApp::AfterDocumentReplaced() {
@@ -423,8 +445,7 @@ bool CTheApp::SaveModified() {
 bool CTheApp::OnAppExit() {
   if (m_exiting) return true;
   // 1. The clipboard is emptied when it holds what we put there.
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard && clipboard->ownsClipboard()) clipboard->clear();
+  CClipboardGuard::Instance().EmptyAtExit();
   // 2. The main window's placement.
   if (m_frame) settings::SaveWindowPlacement(m_frame, QStringLiteral("MainFrame"));
   // 3. The document is saved or the user asked.

@@ -1,12 +1,11 @@
 #include "shell/entryview/action_host.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QUrl>
 
 #include "model/ref_object.h"
 #include "model/text_objects.h"
+#include "shell/common/clipboard_guard.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/field_dialog.h"
@@ -38,7 +37,7 @@ void CActionHost::CopyToClipboard(const SecureString& text) {
     Clipboard()(text);
     return;
   }
-  QGuiApplication::clipboard()->setText(ToQString(text));
+  CClipboardGuard::Instance().Copy(text);
 }
 
 int32_t CActionHost::EditObject(CDataObject& object) {
