@@ -14,6 +14,7 @@ using namespace quillock::cli;
 const std::span<const CliCommand> kCommandTables[] = {
     DocumentCommands(),
     FeatureCommands(),
+    SyncCommands(),
 #ifdef QUILLOCK_CLI_DESKTOP
     DesktopCommands(),
 #endif

@@ -1,4 +1,5 @@
 #include "platform/desktop.h"
+#include "platform/idle_time.h"
 #include "platform/keyboard.h"
 
 namespace quillock::platform {
@@ -13,5 +14,6 @@ std::u16string Desktop::BrowserAddress(WindowHandle) {
   return {};
 }
 Keyboard::~Keyboard() = default;
+IdleTime::~IdleTime() = default;
 
 }  // namespace quillock::platform
