@@ -152,8 +152,10 @@ bool X11Desktop::IsWindow(WindowHandle window) {
 
 bool X11Desktop::IsVisible(WindowHandle window) {
   if (window == kNoWindow) return false;
-  // Shown with its ancestors and its window when the window's tree was read.
-  if (AtspiControls::IsControl(window)) return m_controls->IsVisible(window);
+  // Shown with its ancestors when the window's tree was read, and its
+  // window shown now (hiding a window hides its controls at once).
+  if (AtspiControls::IsControl(window))
+    return m_controls->IsVisible(window) && IsVisible(m_controls->TopLevelOf(window));
   XWindowAttributes attributes;
   {
     ErrorTrap trap(m_display);
@@ -173,7 +175,8 @@ bool X11Desktop::IsVisible(WindowHandle window) {
 
 std::u16string X11Desktop::ClassName(WindowHandle window) {
   if (window == kNoWindow) return {};
-  if (AtspiControls::IsControl(window)) return m_controls->ClassName(window);
+  if (AtspiControls::IsControl(window))
+    return ControlWindowExists(window) ? m_controls->ClassName(window) : std::u16string();
   auto hint = GetProperty8(m_display, ToWindow(window), XA_WM_CLASS, XA_STRING);
   if (!hint) return {};
   // WM_CLASS holds "instance\0class\0"; the class names the application.
@@ -310,11 +313,19 @@ WindowHandle X11Desktop::PreviousSibling(WindowHandle window) {
 }
 
 int X11Desktop::ControlId(WindowHandle window) {
-  return AtspiControls::IsControl(window) ? m_controls->ControlId(window) : 0;
+  return AtspiControls::IsControl(window) && ControlWindowExists(window)
+             ? m_controls->ControlId(window)
+             : 0;
 }
 
 std::uint32_t X11Desktop::Style(WindowHandle window) {
-  return AtspiControls::IsControl(window) ? m_controls->Style(window) : 0;
+  return AtspiControls::IsControl(window) && ControlWindowExists(window) ? m_controls->Style(window)
+                                                                         : 0;
+}
+
+bool X11Desktop::ControlWindowExists(WindowHandle control) {
+  const WindowHandle topLevel = m_controls->TopLevelOf(control);
+  return topLevel != kNoWindow && IsWindow(topLevel);
 }
 
 bool X11Desktop::SetText(WindowHandle window, std::u16string_view text) {

@@ -72,6 +72,9 @@ class X11Desktop : public Desktop {
  private:
   struct Atoms;
   bool WindowManagerSupports(unsigned long atom);
+  // Whether the top-level window of a control is still there: what the
+  // control's last reading says of its class, ID and style holds only then.
+  bool ControlWindowExists(WindowHandle control);
 
   _XDisplay* m_display;
   std::unique_ptr<Atoms> m_atoms;

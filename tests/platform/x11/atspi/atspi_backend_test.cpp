@@ -4,6 +4,7 @@
 // their standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +14,12 @@
 #include <vector>
 
 #include "autofill/control_ident.h"
+#include "autofill/controls_list.h"
 #include "autofill/text_drop.h"
 #include "autofill/window_info.h"
 #include "autofill/window_match.h"
 #include "cli_fixture.h"
+#include "framework/unicode.h"
 #include "platform/x11/atspi_controls.h"
 #include "platform/x11/atspi_session.h"
 #include "platform/x11/x11_connection.h"
@@ -258,6 +261,51 @@ TEST_P(AccessibilityBus, ControlCheckFollowsThePasswordField) {
   EXPECT_FALSE(ControlChecksPass(setting, *desktop, window));
   ASSERT_TRUE(desktop->SetText(Field(window, u"User name"), u"bob@example.org"));
   EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
+}
+
+TEST_P(AccessibilityBus, RecognizeWindowListsTheControlsAndItsChecksHoldInTheNextRun) {
+  const std::string title = std::string(GetParam().name) + " recognize";
+  WindowHandle window = Launch(title);
+  ASSERT_NE(window, kNoWindow);
+  CCLItemArray rows;
+  RefreshControlsList(*desktop, window, rows);
+  std::vector<std::u16string> types;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row->m_controlId, desktop->ControlId(row->m_window));
+    const std::u16string shown = FormatControlsListRow(*row);
+    types.push_back(shown.substr(0, shown.find(u'\t')));
+  }
+  const std::pair<std::u16string_view, int> expected[] = {
+      {u"Edit \"User name\"", 1},
+      {u"Edit \"Password\"", 1},
+      {u"ComboBox", GetParam().extraFields ? 2 : 1},  // GTK's "Remember" too
+      {u"Button \"Log in\"", 1}};
+  for (const auto& [type, count] : expected)
+    EXPECT_EQ(std::count(types.begin(), types.end(), type), count) << Utf16ToUtf8(type);
+
+  // The user asks for the password field (the other rows stay without checks).
+  for (auto& row : rows) {
+    if (row->m_window == Field(window, u"Password")) row->m_checkText = std::u16string_view(u"*");
+  }
+  CAutoFillData setting(&key);
+  setting.m_flags = AF_TITLE;
+  setting.SetTitle(U16(title));
+  StoreControlsList(rows, setting);
+  ASSERT_EQ(setting.m_controls.size(), 1u);
+  EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
+
+  // The program started again has the same controls under the same IDs:
+  // the list made from the checks finds the password field again.
+  program.reset();
+  window = Launch(title);
+  ASSERT_NE(window, kNoWindow);
+  EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
+  CCLItemArray again = ControlsListFromChecks(setting.m_controls);
+  RefreshControlsList(*desktop, window, again);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again.front()->m_window, Field(window, u"Password"));
+  EXPECT_EQ(again.front()->m_description, u"Password");
+  EXPECT_EQ(again.size(), rows.size());
 }
 
 TEST_P(AccessibilityBus, TheFieldUnderThePointTakesADrop) {

@@ -5,8 +5,9 @@
 // "clicked user=<u> password=<p> domain=<d>". Commands on standard input, one
 // a line: "hide-password", "show-password", "quit".
 //
-// Arguments: TITLE [--pairs N] adds N more label and field pairs ("Field 1",
-// ...) in rows of ten, for the benchmark.
+// Arguments: TITLE [--pairs N] [--user TEXT] [--caption TEXT]: --pairs adds N
+// more label and field pairs ("Field 1", ...) in rows of ten, for the
+// benchmark; --user fills the user name field, --caption names the button.
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral("Qt login"));
   int pairs = 0;
+  QString userText;
+  QString caption = QStringLiteral("&Log in");
   for (int i = 2; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--pairs") == 0) pairs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--user") == 0) userText = QString::fromUtf8(argv[i + 1]);
+    if (std::strcmp(argv[i], "--caption") == 0) caption = QString::fromUtf8(argv[i + 1]);
   }
 
   auto* grid = new QGridLayout(&window);
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
   };
-  auto* user = new QLineEdit;
+  auto* user = new QLineEdit(userText);
   auto* password = new QLineEdit;
   password->setEchoMode(QLineEdit::Password);
   auto* domain = new QComboBox;
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
   addRow(0, QStringLiteral("&User name:"), user);
   addRow(1, QStringLiteral("&Password:"), password);
   addRow(2, QStringLiteral("&Domain:"), domain);
-  auto* button = new QPushButton(QStringLiteral("&Log in"));
+  auto* button = new QPushButton(caption);
   grid->addWidget(button, 3, 1);
   for (int i = 0; i < pairs; ++i) {
     auto* label = new QLabel(QStringLiteral("Field %1:").arg(i + 1));
