@@ -51,7 +51,7 @@ std::filesystem::path FsPath(const QString& path) {
 // refused, as a file opened with all sharing denied would be.
 bool FileInUseByOthers(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -216,12 +216,12 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
   dlg.SetReadOnly(m_pendingReadOnly);
   dlg.SetPasswordChecker([](const QString& path, bool readOnly, std::u16string_view password) {
     PasswordCheck result;
-    {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(path))) {
-        result.status = PasswordCheck::CannotOpen;
-        return result;
-      }
+    // Nothing is opened here that could block (a FIFO): reading the header
+    // below refuses what is not a regular file.
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0 ||
+        (!readOnly && FileInUseByOthers(path))) {
+      result.status = PasswordCheck::CannotOpen;
+      return result;
     }
     std::unique_ptr<CMainDoc> probe;
     try {
