@@ -5,6 +5,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "framework/process_protection.h"
 #include "framework/unicode.h"
 #include "model/main_doc.h"
 
@@ -73,6 +74,7 @@ const CliCommand* FindCommand(std::string_view name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  quillock::ProtectProcessMemory();  // before any secret is in memory
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     PrintUsage(stderr);
