@@ -85,7 +85,7 @@ int CmdAttach(const Args& raw) {
   if (!LoadFile(*object, source)) throw UserError("\"" + source.string() + "\" cannot be read");
   entry->AddDataObject(std::move(object));
   entry->Touch();
-  doc->SetModifiedFlag();
+  doc->DataObjectsChanged(*entry);
   Save(*doc);
   return kExitOk;
 }

@@ -13,7 +13,8 @@ namespace {
 
 using namespace quillock::cli;
 
-const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands()};
+const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
+                                                      SyncCommands()};
 
 constexpr size_t kSummaryColumn = 28;
 

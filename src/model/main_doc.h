@@ -7,10 +7,11 @@
 // Loading and saving throw CDocumentException (the text names the file and
 // what is wrong); a wrong password is CWrongPasswordException with the text
 // "Password is not correct.". Every change that goes through the document
-// marks it modified (SetModifiedFlag).
+// marks it modified (SetModifiedFlag) and is told to the listeners
+// (main_doc_listener.h): writers change the tree and the entries only
+// through the operations below, never by relinking entries themselves.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "model/entry.h"
 #include "model/entry_rows.h"
 #include "model/file_options.h"
+#include "model/main_doc_listener.h"
 #include "model/quick_access.h"
 #include "model/records/autofill_log.h"
 #include "model/records/embedded_file.h"
@@ -35,6 +37,7 @@
 namespace quillock {
 
 class CArchive;
+class CTemplate;
 
 // A load or save of a password file that failed: the document's boundary
 // translates archive and file errors into this one. what() names the file and
@@ -155,10 +158,49 @@ class CMainDoc : public IEntryLookup {
   // untouched.
   bool ChangeMasterPassword(const CMasterKey& newKey, std::u16string* message = nullptr);
 
+  // --- locking ---------------------------------------------------------------------
+  // Discards the live cipher of the key object: until UnlockKey succeeds
+  // nothing of the document can be decrypted, and changing a protected value
+  // throws CKeyDiscardedException. The encrypted contents stay as they are,
+  // so the document can still be saved. False (nothing done) for a file
+  // without a master password, which is never locked, and for a document
+  // without a key.
+  bool LockKey();
+  bool IsKeyLocked() const { return m_key->IsKeyDiscarded(); }
+  // Verifies the password against the key object, which restores the live
+  // cipher. A wrong password leaves the document locked. True when the
+  // document is unlocked afterwards (also when it was not locked).
+  bool UnlockKey(std::u16string_view password);
+
   // --- identifiers ----------------------------------------------------------------
   int32_t NewEntryId();
   uint32_t GetEntryCounter() const { return m_entryCounter; }
   void SetEntryCounter(uint32_t counter) { m_entryCounter = counter; }
+
+  // --- listeners and bulk changes -----------------------------------------------------
+  // Listeners are told every change (see main_doc_listener.h); they are not
+  // owned and may come and go at any time, also while being told.
+  void AddListener(IMainDocListener* listener);
+  void RemoveListener(IMainDocListener* listener);
+  // Groups a bulk change for the life of the object (they may nest): the
+  // listeners hear of it once, at the end of the outermost one.
+  class CBulkChange {
+   public:
+    explicit CBulkChange(CMainDoc& doc) : m_doc(doc) { m_doc.BeginBulkChange(); }
+    ~CBulkChange() { m_doc.EndBulkChange(); }
+    CBulkChange(const CBulkChange&) = delete;
+    CBulkChange& operator=(const CBulkChange&) = delete;
+
+   private:
+    CMainDoc& m_doc;
+  };
+  void BeginBulkChange();
+  void EndBulkChange();
+  bool InBulkChange() const { return m_bulkDepth > 0; }
+  // A part other than the tree changed (embedded files, the search result,
+  // ...): tells the listeners. Marking the document modified is the
+  // caller's business (the search result, for one, is not stored).
+  void PartChanged(CDocPart part);
 
   // --- tree -------------------------------------------------------------------------
   CEntry* GetRoot() const { return m_root.get(); }
@@ -178,6 +220,9 @@ class CMainDoc : public IEntryLookup {
   bool DeleteEntry(CEntry* node);
   bool MoveUp(CEntry* node);
   bool MoveDown(CEntry* node);
+  // Moves node with its subtree (placed as InsertEntry places a new node);
+  // false for the root, a node not in this tree, or a target inside node.
+  bool MoveEntry(CEntry* node, CEntry* target, bool asChild);
   // Puts replacement in the place of old (an entry that is not the root, not a
   // folder and has no children): links and ID. Returns the detached old node;
   // null (replacement untouched) when refused.
@@ -196,6 +241,27 @@ class CMainDoc : public IEntryLookup {
   int CreateFolderPath(std::u16string_view fullPath, std::unique_ptr<CEntry> node);
   // Sorts the children of folder (see entry_sort.h for the options).
   void SortFolder(CEntry* folder, int placement, bool recursive);
+
+  // --- entry contents ---------------------------------------------------------------
+  // Gives the entry a new name and touches it.
+  void RenameEntry(CEntry& entry, std::u16string_view name);
+  // The data objects (or the symbol, expiry, AutoFill settings, a search
+  // folder's search) of the entry were changed in place: marks the document
+  // modified and tells the listeners.
+  void DataObjectsChanged(CEntry& entry);
+  // Shapes the entry after a template (its data objects are replaced, see
+  // CTemplate::ApplyTo) and sets its expiry date; an entry of the tree is
+  // then changed as by DataObjectsChanged.
+  void ApplyTemplate(CEntry& entry, const CTemplate& shape);
+  // Gives node (a node of this tree) the contents of from: name, kind, symbol,
+  // data objects, AutoFill settings, expiry and times. ID, place and row stay;
+  // from's protected values must already be under this document's key
+  // (see ReKeyTo). Marks the document modified.
+  void SetEntryContents(CEntry* node, const CEntry& from);
+  // Re-encrypts every protected value under a copy of key, verifying each
+  // (CCMPException on a mismatch: the document must then be discarded). The
+  // synchronisation brings a mobile copy under its main file's key this way.
+  void ReKeyTo(const CCryptObject& key);
 
   // IEntryLookup
   CEntry* LookupEntry(int32_t id) const override { return FindEntryById(id); }
@@ -257,10 +323,6 @@ class CMainDoc : public IEntryLookup {
   // sets the auto-save due time to now + 2.5 s.
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true);
-  // Called for every change of the modified flag (views refresh the title).
-  void SetModifiedListener(std::function<void(bool modified)> listener) {
-    m_modifiedListener = std::move(listener);
-  }
   // The application-wide save mode used when the file says "use common".
   void SetCommonSaveMode(int32_t mode) { m_commonSaveMode = mode; }
   int32_t EffectiveSaveMode() const { return m_fileOptions.EffectiveSaveMode(m_commonSaveMode); }
@@ -280,6 +342,21 @@ class CMainDoc : public IEntryLookup {
  private:
   friend class CMainDocReader;
   friend class CMainDocWriter;
+
+  template <class Call>
+  void Announce(Call call);
+  // Tree events go out at once, or are noted for the end of a bulk change.
+  template <class Call>
+  void AnnounceTree(Call call);
+  // Whether entry events go out now (listeners present, no bulk change).
+  bool TellsEntries() const { return m_bulkDepth == 0 && !m_listeners.empty(); }
+  void AnnounceTreeReplaced();
+  void AnnounceModified();
+  // Unlinks node without telling anyone; false when it is not linked.
+  bool Detach(CEntry* node);
+  // Links a detached node (the placement of InsertEntry).
+  void Link(CEntry* target, CEntry* node, bool asChild);
+  void SwapWithPrevious(CEntry* node);
 
   void ResetState();
   void BecomePlaceholder(std::u16string message);
@@ -331,7 +408,12 @@ class CMainDoc : public IEntryLookup {
   bool m_converted = false;
   uint32_t m_versionRead = kCurrentFileVersion;
   bool m_modified = false;
-  std::function<void(bool)> m_modifiedListener;
+  std::vector<IMainDocListener*> m_listeners;  // null: removed while being told
+  int m_announcing = 0;
+  int m_bulkDepth = 0;
+  bool m_bulkTree = false;
+  uint32_t m_bulkParts = 0;  // 1 << CDocPart
+  bool m_bulkModified = false;
   int32_t m_commonSaveMode = kSaveWithCommand;
   FileTime m_autoSaveDue = 0;
   std::vector<uint8_t> m_masterKeyRecord;
@@ -341,6 +423,27 @@ class CMainDoc : public IEntryLookup {
   mutable std::unordered_set<int32_t> m_knownIds;
   mutable bool m_knownIdsValid = false;
 };
+
+template <class Call>
+void CMainDoc::Announce(Call call) {
+  ++m_announcing;
+  // By index: the list may grow while it is told; listeners added meanwhile
+  // hear the next change.
+  const size_t count = m_listeners.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (IMainDocListener* listener = m_listeners[i]) call(*listener);
+  }
+  if (--m_announcing == 0) std::erase(m_listeners, nullptr);
+}
+
+template <class Call>
+void CMainDoc::AnnounceTree(Call call) {
+  if (m_bulkDepth > 0) {
+    m_bulkTree = true;
+    return;
+  }
+  Announce(call);
+}
 
 // Registers every serialisable class of the model with the archive.
 void RegisterModelClasses();

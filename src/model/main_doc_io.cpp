@@ -214,6 +214,7 @@ CMasterKey CMainDoc::VerifyPassword(std::u16string_view password,
 void CMainDoc::LoadFromBytes(std::span<const uint8_t> bytes, const CMasterKey& masterKey,
                              const std::optional<CMasterKey>& conversionKey,
                              const std::filesystem::path& nameForErrors) {
+  CBulkChange bulk(*this);  // the listeners see the new tree once, also after a failure
   DeleteContents();
   m_pendingMessage.clear();
   CArchive ar(bytes);
@@ -266,6 +267,7 @@ void CMainDoc::AfterLoad(const CMasterKey& masterKey,
 
 void CMainDoc::Open(const std::filesystem::path& path, const CMasterKey& masterKey, bool readOnly,
                     const std::optional<CMasterKey>& conversionKey) {
+  CBulkChange bulk(*this);
   CFileLock lock;
   std::vector<uint8_t> bytes = ReadChecked(path, readOnly ? nullptr : &lock);
   LoadFromBytes(bytes, masterKey, conversionKey, path);

@@ -117,10 +117,14 @@ TEST_F(DocumentFileTest, AutoSaveDueTimeFollowsChangesAndActivity) {
   doc->SetCommonSaveMode(kSaveWithCommand);
   doc->SetModifiedFlag();
   EXPECT_EQ(doc->GetAutoSaveDue(), 0u);
-  std::vector<bool> seen;
-  doc->SetModifiedListener([&](bool modified) { seen.push_back(modified); });
+  struct ModifiedSeen : IMainDocListener {
+    std::vector<bool> seen;
+    void OnModifiedChanged(bool modified) override { seen.push_back(modified); }
+  } listener;
+  doc->AddListener(&listener);
   doc->SetModifiedFlag(false);
-  EXPECT_EQ(seen, std::vector<bool>{false});
+  EXPECT_EQ(listener.seen, std::vector<bool>{false});
+  doc->RemoveListener(&listener);
 }
 
 TEST_F(DocumentFileTest, MasterPasswordChangeReKeysEverything) {

@@ -27,6 +27,7 @@
 #include "model/expiry.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_data.h"
+#include "shell/common/auto_lock_event.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/data_page.h"
@@ -440,10 +441,15 @@ void CEditFrame::StoreEntry() {
       m_entry.PasswordsDiffer(*m_copy)) {
     m_copy->UpdateExpiryDate();
   }
+  const bool renamed = m_entry.GetName().view() != m_copy->GetName().view();
   m_entry.CopyContents(*m_copy);
   m_entry.Touch();
   m_copy->SetModified(m_entry.GetModified());
-  if (m_doc && m_mode != kEditorEditTemplate) m_doc->SetModifiedFlag();
+  if (m_doc && m_mode != kEditorEditTemplate) {
+    // The document tells whoever shows the entry.
+    if (renamed) m_doc->RenameEntry(m_entry, name);
+    m_doc->DataObjectsChanged(m_entry);
+  }
   m_stored = true;
   m_changed = false;
   m_resetExpiry = false;
@@ -470,6 +476,14 @@ bool CEditFrame::CloseForAutoLock() {
   m_closing = true;
   QDialog::reject();
   return true;
+}
+
+bool CEditFrame::event(QEvent* event) {
+  if (event->type() == CloseForAutoLockEventType()) {
+    event->setAccepted(CloseForAutoLock());
+    return true;
+  }
+  return PDX2Dialog::event(event);
 }
 
 CEditFrame::SaveAnswer CEditFrame::AskSaveChanges() {

@@ -21,6 +21,7 @@
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -60,6 +61,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
 }
 
 CMainFrame::~CMainFrame() {
+  if (m_doc) m_doc->RemoveListener(this);
   m_view->ShutDown();
 }
 
@@ -80,7 +82,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -171,9 +173,7 @@ void CMainFrame::CreateMenus() {
       m_quickAccessMenu->removeAction(items[i]);
       items[i]->deleteLater();
     }
-    auto* none = new QAction(LoadQString(20105), m_quickAccessMenu);
-    none->setEnabled(false);
-    m_quickAccessMenu->insertAction(m_quickAccessMenu->actions().first(), none);
+    AddQuickAccessItems(m_quickAccessMenu, m_quickAccessMenu->actions().first());
   });
 
   m_extrasMenu = menuBar()->addMenu(tr("E&xtras"));
@@ -199,6 +199,12 @@ void CMainFrame::CreateMenus() {
   // "Enable Auto &New" leaves the menu whenever the menu bar is opened.
   connect(m_extrasMenu, &QMenu::aboutToShow, this,
           [this] { m_extrasMenu->removeAction(m_actions.value(cmd::kEnableAutoNew)); });
+}
+
+void CMainFrame::AddQuickAccessItems(QMenu* menu, QAction* before) {
+  auto* none = new QAction(LoadQString(20105), menu);
+  none->setEnabled(false);
+  menu->insertAction(before, none);
 }
 
 void CMainFrame::RebuildTemplateCommands() {
@@ -280,19 +286,23 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
   }
   return ids;
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
+  if (m_doc) m_doc->AddListener(this);
   m_view->SetDocument(doc);
   UpdateTitle();
   UpdateCommandStates();
 }
 
 void CMainFrame::OnCommand(int id) {
+  // While locked nothing but unlocking and leaving runs.
+  if (!m_view->Locker()->Allows(id)) return;
   if (m_app->OnCommand(id)) {
     UpdateCommandStates();
     return;
@@ -306,7 +316,8 @@ void CMainFrame::UpdateCommandStates() {
     const int id = it.key();
     QAction* action = it.value();
     const std::optional<bool> appState = m_app->CanExecute(id);
-    action->setEnabled(appState.has_value() ? *appState : m_view->CanExecute(id));
+    action->setEnabled(m_view->Locker()->Allows(id) &&
+                       (appState.has_value() ? *appState : m_view->CanExecute(id)));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }
 }
@@ -327,6 +338,14 @@ void CMainFrame::UpdateTitle() {
   if (windowTitle() != title) setWindowTitle(title);
   // The right pane is drawn again after every title update.
   m_view->update();
+}
+
+void CMainFrame::OnModifiedChanged(bool) {
+  UpdateTitle();
+}
+
+void CMainFrame::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
 }
 
 void CMainFrame::RebuildRecentFilesMenu() {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "model/main_doc_listener.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -15,7 +17,8 @@ class CMainDoc;
 class CMainView;
 class CTheApp;
 
-class CMainFrame : public QMainWindow {
+// The title follows the document's modified flag, which it listens to.
+class CMainFrame : public QMainWindow, private IMainDocListener {
   Q_OBJECT
  public:
   static constexpr int kMinWidth = 250;
@@ -39,6 +42,9 @@ class CMainFrame : public QMainWindow {
   void RebuildRecentFilesMenu();
   // Fills a "New" menu (templates, "&Empty entry...", "&Folder").
   void FillNewMenu(QMenu* menu);
+  // Puts the quick access items into a menu before `before` (null: at the
+  // end); the menu owns them.
+  void AddQuickAccessItems(QMenu* menu, QAction* before = nullptr);
   // Makes the template commands 9000 + n and the toolbar buttons of the
   // first 8 templates again (after start and after the Options dialog).
   void RebuildTemplateCommands();
@@ -57,6 +63,10 @@ class CMainFrame : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  // IMainDocListener
+  void OnModifiedChanged(bool modified) override;
+  void OnDocumentClosed(CMainDoc& doc) override;
+
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();
