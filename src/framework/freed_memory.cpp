@@ -16,10 +16,16 @@ namespace {
 
 std::atomic<bool> g_wipe{false};
 
+// Whether glibc got the block from mmap on its own (the IS_MMAPPED bit of
+// the size word in front of it): such a block goes back to the kernel, which
+// hands out only zeroed pages, so wiping it would only cost time.
+bool MappedOnItsOwn(const void* p) {
+  return (static_cast<const size_t*>(p)[-1] & 0x2) != 0;
+}
+
 void Wipe(void* p) {
   // The whole usable block: a short text in a larger block can sit anywhere.
-  volatile auto* bytes = static_cast<volatile unsigned char*>(p);
-  for (size_t i = 0, n = ::malloc_usable_size(p); i < n; ++i) bytes[i] = 0;
+  if (!MappedOnItsOwn(p)) ::explicit_bzero(p, ::malloc_usable_size(p));
 }
 
 }  // namespace

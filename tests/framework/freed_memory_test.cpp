@@ -28,7 +28,7 @@ bool HoldsMarker(uintptr_t block, size_t size, const char* marker) {
 TEST(FreedMemoryTest, FreedAndMovedBlocksAreWiped) {
   if (!WipeFreedMemory()) GTEST_SKIP() << "the sanitizer's allocator is in charge";
   const char marker[] = "freed-secret-7f3a9c";
-  // Sizes from the smallest bins to a block the C library maps on its own.
+  // From the smallest bins to a block beyond the small ones.
   for (size_t size : {size_t{48}, size_t{200}, size_t{5000}}) {
     auto* block = static_cast<char*>(std::malloc(size));
     ASSERT_NE(block, nullptr);
@@ -48,7 +48,9 @@ TEST(FreedMemoryTest, FreedAndMovedBlocksAreWiped) {
   text = static_cast<char*>(std::realloc(text, 4096));
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, marker);
-  if (reinterpret_cast<uintptr_t>(text) != before) EXPECT_FALSE(HoldsMarker(before, oldUsable, marker));
+  if (reinterpret_cast<uintptr_t>(text) != before) {
+    EXPECT_FALSE(HoldsMarker(before, oldUsable, marker));
+  }
   text = static_cast<char*>(std::realloc(text, 32));
   EXPECT_STREQ(text, marker);
   EXPECT_EQ(std::realloc(text, 0), nullptr);
