@@ -143,6 +143,8 @@ class PasswordDialogsTest : public QObject {
         QVERIFY2(warning->isVisible() == shown, qPrintable(text));
       }
       Type(field, "aB3!eF6?hI");
+      // The dialog grows so that the wrapped line is shown whole.
+      QTRY_VERIFY(warning->height() >= warning->heightForWidth(warning->width()));
       emit warning->linkActivated("#tips");
       QVERIFY(dialog->Meter()->TipsWindow() && dialog->Meter()->TipsWindow()->isVisible());
       dialog->EncryptionCombo()->setCurrentIndex(3);  // "No Password": no key to attack

@@ -193,7 +193,15 @@ void CMasterPasswordDlg::EncryptionChanged() {
 void CMasterPasswordDlg::UpdateWeakWarning() {
   const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
   const CPasswordQuality& quality = m_meter->Quality();
-  m_weakWarning->setVisible(!none && quality.GetLength() > 0 && quality.IsWeakMasterPassword());
+  const bool weak = !none && quality.GetLength() > 0 && quality.IsWeakMasterPassword();
+  if (weak != m_weakWarning->isHidden()) return;
+  m_weakWarning->setVisible(weak);
+  if (!weak || !layout()) return;
+  // The wrapped line needs its height at the dialog's width: grow to it.
+  layout()->activate();
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalSizeHint().height();
+  if (height() < needed) resize(width(), needed);
 }
 
 bool CMasterPasswordDlg::CheckRepetition() {
