@@ -195,13 +195,10 @@ void CMasterPasswordDlg::UpdateWeakWarning() {
   const CPasswordQuality& quality = m_meter->Quality();
   const bool weak = !none && quality.GetLength() > 0 && quality.IsWeakMasterPassword();
   if (weak != m_weakWarning->isHidden()) return;
+  // The wrapped line asks for its height at the fields' width; the dialog
+  // grows to its layout's new minimum.
+  if (weak) m_weakWarning->setMinimumHeight(m_weakWarning->heightForWidth(m_password->width()));
   m_weakWarning->setVisible(weak);
-  if (!weak || !layout()) return;
-  // The wrapped line needs its height at the dialog's width: grow to it.
-  layout()->activate();
-  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                   : layout()->totalSizeHint().height();
-  if (height() < needed) resize(width(), needed);
 }
 
 bool CMasterPasswordDlg::CheckRepetition() {
