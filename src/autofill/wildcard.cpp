@@ -1,15 +1,16 @@
 #include "autofill/wildcard.h"
 
-#include <botan/secmem.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+
+#include "storage/secure_buffer.h"
 
 namespace quillock {
 namespace {
 
 // Patterns and texts may be protected values (expected texts of control
 // checks): the working copies wipe themselves.
-using Characters32 = Botan::secure_vector<char32_t>;
+using Characters32 = SecureVector<char32_t>;
 
 // The characters (code points) of a text, lower-cased when asked. Unpaired
 // surrogates stay as they are.

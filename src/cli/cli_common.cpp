@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "framework/unicode.h"
@@ -87,23 +88,38 @@ void Arguments::ExpectPositional(size_t min, size_t max) const {
 
 namespace {
 
-// One line of standard input into a self-wiping buffer; false at the end of input.
-bool ReadLine(Botan::secure_vector<char>& line) {
+// One line of standard input into a self-wiping buffer, read with read(2)
+// byte by byte: no copy passes through stdio's buffer, and nothing after the
+// line is taken from the input. False at the end of input with nothing read.
+bool ReadLine(SecureVector<char>& line) {
   line.clear();
   for (;;) {
-    int c = std::fgetc(stdin);
-    if (c == EOF) return !line.empty();
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    if (line.size() == line.capacity()) line.reserve(std::max<size_t>(64, 2 * line.capacity()));
+    line.push_back(0);
+    const ssize_t n = ::read(STDIN_FILENO, &line.back(), 1);
+    if (n < 0 && errno == EINTR) {
+      line.pop_back();
+      continue;
+    }
+    if (n <= 0 || line.back() == '\n') {
+      const bool complete = n > 0;
+      line.back() = 0;
+      line.pop_back();
+      if (!complete) return !line.empty();
+      break;
+    }
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r') {
+    line.back() = 0;
+    line.pop_back();
+  }
   return true;
 }
 
 }  // namespace
 
 SecureString ReadSecret(const char* prompt) {
-  Botan::secure_vector<char> line;
+  SecureVector<char> line;
   bool terminal = ::isatty(STDIN_FILENO) != 0;
   if (!terminal) {
     if (!ReadLine(line)) throw UserError("no password on standard input");
@@ -130,7 +146,7 @@ SecureString ReadNewPassword() {
   if (::isatty(STDIN_FILENO) == 0) {
     // From a pipe the repetition is optional: a script may give the password
     // once; a second line, when there is one, must agree with the first.
-    Botan::secure_vector<char> line;
+    SecureVector<char> line;
     if (!ReadLine(line)) return first;
     if (SecureUtf8ToUtf16(std::string_view(line.data(), line.size())) != first) {
       throw UserError("The first password does not match the second.");

@@ -33,7 +33,7 @@ void Save(CMainDoc& doc) {
 
 // Writes a secret value to stdout, continuation lines indented.
 void PrintValue(const std::string& label, const SecureString& value) {
-  Botan::secure_vector<char> utf8 = SecureUtf16ToUtf8(value.view());
+  SecureVector<char> utf8 = SecureUtf16ToUtf8(value.view());
   std::fprintf(stdout, "%s: ", label.c_str());
   for (char c : utf8) {
     std::fputc(c, stdout);

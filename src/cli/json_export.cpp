@@ -34,7 +34,7 @@ class JsonWriter {
   }
   void Text(std::u16string_view text) {
     Separator();
-    Botan::secure_vector<char> utf8 = SecureUtf16ToUtf8(text);
+    SecureVector<char> utf8 = SecureUtf16ToUtf8(text);
     String8(std::string_view(utf8.data(), utf8.size()));
     m_needComma = true;
   }

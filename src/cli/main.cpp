@@ -5,6 +5,8 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "framework/process_protection.h"
+#include "framework/unicode.h"
 #include "model/main_doc.h"
 
 namespace {
@@ -58,11 +60,13 @@ void PrintUsage(std::FILE* out) {
       out);
 }
 
+// A message as one line that cannot carry terminal escape sequences (texts
+// from damaged files, odd file names).
 std::string OneLine(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return text;
+  return quillock::EscapeForMessage(text);
 }
 
 const CliCommand* FindCommand(std::string_view name) {
@@ -77,6 +81,7 @@ const CliCommand* FindCommand(std::string_view name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  quillock::ProtectProcessMemory();  // before any secret is in memory
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     PrintUsage(stderr);
@@ -90,14 +95,14 @@ int main(int argc, char* argv[]) {
   }
   const CliCommand* command = FindCommand(name);
   if (command == nullptr) {
-    std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", name.c_str());
+    std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", OneLine(name).c_str());
     return kExitBadUsage;
   }
   try {
     return command->run(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s %s\n", name.c_str(), e.what(),
-                 name.c_str(), std::string(command->usage).c_str());
+    std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s %s\n", name.c_str(),
+                 OneLine(e.what()).c_str(), name.c_str(), std::string(command->usage).c_str());
     return kExitBadUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillock-cli: %s\n", OneLine(e.what()).c_str());

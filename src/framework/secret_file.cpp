@@ -168,6 +168,21 @@ void PReplacementFile::Abandon() noexcept {
   m_temp.clear();
 }
 
+// --- folders -----------------------------------------------------------------------
+
+bool CreatePrivateFolders(const fs::path& folder) noexcept {
+  try {
+    if (folder.empty()) return true;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !CreatePrivateFolders(parent)) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  } catch (...) {
+    return false;
+  }
+}
+
 // --- leftovers --------------------------------------------------------------------
 
 void RemoveLeftoverTemporaryFiles(const fs::path& target) noexcept {

@@ -101,6 +101,11 @@ class PReplacementFile : public PFileSink {
   bool m_committed = false;
 };
 
+// Creates folder and the folders above it that do not exist yet, each with
+// mode 0700 (readable by us alone: the settings folder, folders for copies);
+// folders that exist keep their mode. False when it cannot be created.
+bool CreatePrivateFolders(const std::filesystem::path& folder) noexcept;
+
 // The temporary name's beginning for a target's name, e.g. ".x.kvault." (the
 // writer appends six characters).
 std::string TemporaryNamePrefix(const std::string& targetName, size_t nameMax = 255);

@@ -13,6 +13,7 @@
 #include "framework/number_text.h"
 #include "framework/paths.h"
 #include "framework/positions.h"
+#include "framework/secret_file.h"
 #include "framework/unicode.h"
 
 namespace quillock {
@@ -42,36 +43,16 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return bytes;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Replaces the file as a whole: a temporary file in the same folder, flushed
-// to the disk, then renamed over the old one.
+// Replaces the file as a whole (a new file of mode 0600 beside it, synced and
+// renamed over it); a new settings folder is readable by us alone.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::error_code error;
-  std::filesystem::path folder = path.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, error);
-  std::string pattern = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(pattern.c_str());
+  if (!CreatePrivateFolders(path.parent_path())) return false;
+  try {
+    PReplacementFile file(path);
+    file.Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    file.Commit();
+  } catch (const PFileException&) {
     return false;
-  }
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return true;
 }
@@ -84,8 +65,7 @@ class PSettingsStore::FileLock {
  public:
   explicit FileLock(const std::filesystem::path& file) {
     if (file.empty()) return;
-    std::error_code error;
-    if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), error);
+    CreatePrivateFolders(file.parent_path());
     m_fd = ::open(LockPath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (m_fd >= 0) {
       while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {

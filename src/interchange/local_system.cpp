@@ -16,7 +16,7 @@ std::u16string LocalComputerName() {
 }
 
 bool FileInUseByOthers(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;

@@ -1,5 +1,6 @@
 #include "model/entry_io.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -24,7 +25,7 @@ class CEntryReader {
 
   std::unique_ptr<CEntry> Read();
   // Gives the nodes read their rows of `rows` and their contents from `table`.
-  void AssignRows(std::vector<CEntryRow>& table, const CEntryRowsPtr& rows, CCryptObject* key);
+  void AssignRows(CEntryTable& table, const CEntryRowsPtr& rows, CCryptObject* key);
 
  private:
   enum class Stage { AfterHead, AfterSibling, AfterChild };
@@ -141,14 +142,13 @@ std::unique_ptr<CEntry> CEntryReader::Read() {
   return root;
 }
 
-void CEntryReader::AssignRows(std::vector<CEntryRow>& table, const CEntryRowsPtr& rows,
-                              CCryptObject* key) {
+void CEntryReader::AssignRows(CEntryTable& table, const CEntryRowsPtr& rows, CCryptObject* key) {
   // Rows: the first node naming a row takes it; the others get fresh rows and
   // a copy of the contents. Rows beyond the table give empty contents.
   std::vector<uint8_t> owner(m_order.size(), 0);
   for (size_t i = 0; i < m_order.size(); ++i) {
     uint32_t row = m_order[i].second;
-    if (row < table.size() && rows->Claim(row)) {
+    if (row < table.Size() && rows->Claim(row)) {
       CEntry* node = m_order[i].first;
       node->m_rows->Release(node->m_row);
       node->m_rows = rows;
@@ -160,36 +160,60 @@ void CEntryReader::AssignRows(std::vector<CEntryRow>& table, const CEntryRowsPtr
     if (owner[i]) continue;
     CEntry* node = m_order[i].first;
     node->MoveToRows(rows);
-    uint32_t row = m_order[i].second;
-    if (row >= table.size()) continue;
-    node->m_name = table[row].name;
-    for (const auto& object : table[row].objects) {
+    const CEntryRow* row = table.Find(m_order[i].second);
+    if (!row) continue;
+    node->m_name = row->name;
+    for (const auto& object : row->objects) {
       if (auto copy = object->Clone()) node->m_dataObjects.push_back(std::move(copy));
     }
   }
   for (size_t i = 0; i < m_order.size(); ++i) {
     if (!owner[i]) continue;
     CEntry* node = m_order[i].first;
-    CEntryRow& row = table[m_order[i].second];
-    node->m_name = std::move(row.name);
-    node->m_dataObjects = std::move(row.objects);
+    CEntryRow* row = table.Find(m_order[i].second);
+    if (!row) continue;
+    node->m_name = std::move(row->name);
+    node->m_dataObjects = std::move(row->objects);
   }
   for (auto& [node, row] : m_order) node->AttachKeyObject(key);
 }
 
-std::vector<CEntryRow> ReadEntryTable(CArchive& ar) {
-  std::vector<CEntryRow> table;
+void CEntryTable::AppendEmpty(size_t count) {
+  m_size += count;
+}
+
+void CEntryTable::Append(CEntryRow row) {
+  if (!row.name.IsEmpty() || !row.objects.empty()) m_filled.emplace_back(m_size, std::move(row));
+  ++m_size;
+}
+
+CEntryRow* CEntryTable::Find(size_t index) {
+  auto it = std::lower_bound(m_filled.begin(), m_filled.end(), index,
+                             [](const auto& filled, size_t i) { return filled.first < i; });
+  return it != m_filled.end() && it->first == index ? &it->second : nullptr;
+}
+
+CEntryTable ReadEntryTable(CArchive& ar) {
+  CEntryTable table;
   while (!ar.NextIsNewObjectOf(CEntry::ClassInfo())) {
     if (ar.AtEnd()) ar.ReadWord();  // reports the end of the file
-    CEntryRow& row = table.emplace_back();
+    // A run of empty rows (four zero bytes each; a damaged file may hold
+    // millions) in one step.
+    if (const size_t empty = ar.ZeroBytesAhead() / 4; empty > 0) {
+      ar.Skip(empty * 4);
+      table.AppendEmpty(empty);
+      continue;
+    }
+    CEntryRow row;
     row.name.Serialize(ar);
     row.objects = ar.ReadObjectArray<CDataObject>();
+    table.Append(std::move(row));
   }
   return table;
 }
 
-std::unique_ptr<CEntry> ReadEntryTree(CArchive& ar, std::vector<CEntryRow>& table,
-                                      const CEntryRowsPtr& rows, CCryptObject* key) {
+std::unique_ptr<CEntry> ReadEntryTree(CArchive& ar, CEntryTable& table, const CEntryRowsPtr& rows,
+                                      CCryptObject* key) {
   auto scratch = std::make_shared<CEntryRows>();
   CEntryReader reader(ar, scratch);
   std::unique_ptr<CEntry> root = reader.Read();

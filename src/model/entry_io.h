@@ -5,6 +5,7 @@
 // deep: reader and writer keep their own stack instead of recursing.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/entry.h"
@@ -20,17 +21,34 @@ struct CEntryRow {
   CDataObjects objects;
 };
 
+// The entry-contents table as read. Rows without name and data objects (the
+// rows of deleted entries, or a damaged file full of zeros) are only counted,
+// so the memory the table takes follows the bytes of its filled rows.
+class CEntryTable {
+ public:
+  size_t Size() const { return m_size; }
+  // Appends a row (kept only when it holds something).
+  void Append(CEntryRow row);
+  void AppendEmpty(size_t count);
+  // The filled row at index; null for an empty row or one beyond the table.
+  CEntryRow* Find(size_t index);
+
+ private:
+  size_t m_size = 0;
+  std::vector<std::pair<size_t, CEntryRow>> m_filled;  // ascending indices
+};
+
 // Reads rows until the next OBJECT is the root's "CEntry" record (its class
 // record, full or short name, or a back-reference to the class). A row begins
 // with the COUNT of an encrypted name, which never looks like that.
-std::vector<CEntryRow> ReadEntryTable(CArchive& ar);
+CEntryTable ReadEntryTable(CArchive& ar);
 
 // Reads the tree (OBJECT "CEntry", the root) and fills each node's name and
 // data objects from its row; rows are moved out of `table`. Nodes get their
 // rows in `rows` (a row named twice, or out of range, gets a fresh row and, in
 // the first case, a copy of the contents). Null when the stored root is null.
-std::unique_ptr<CEntry> ReadEntryTree(CArchive& ar, std::vector<CEntryRow>& table,
-                                      const CEntryRowsPtr& rows, CCryptObject* key);
+std::unique_ptr<CEntry> ReadEntryTree(CArchive& ar, CEntryTable& table, const CEntryRowsPtr& rows,
+                                      CCryptObject* key);
 
 // Writes the entry-contents table (rows 0 up to the highest row in use; unused
 // rows as an empty name and an empty array) and then the tree. mobileCopy:

@@ -35,6 +35,7 @@ void CFileOptions::Serialize(CArchive& ar) {
   m_loadedObjects.clear();
   if (format > 32) {
     uint32_t n = ar.ReadDword();
+    ar.RequireElements(n, 2);  // each an encrypted text with its COUNT
     for (uint32_t i = 0; i < n; ++i) {
       CCryptString target;
       target.Serialize(ar);

@@ -102,7 +102,8 @@ class CMainDoc : public IEntryLookup {
 
   // --- opening (main_doc_io.cpp) ----------------------------------------------
   // Step "read the header only": a scratch document with key object, header
-  // text, version and the header DWORDs.
+  // text, version and the header DWORDs. Reads only the start of the file
+  // unless the header text is very long.
   static std::unique_ptr<CMainDoc> ReadHeaderOnly(const std::filesystem::path& path);
   static std::unique_ptr<CMainDoc> ReadHeaderOnly(std::span<const uint8_t> bytes,
                                                   const std::filesystem::path& path = {});
@@ -116,7 +117,8 @@ class CMainDoc : public IEntryLookup {
   // conversionKey receives the type 2 key of a type 1 file.
   CMasterKey VerifyPassword(std::u16string_view password,
                             std::optional<CMasterKey>* conversionKey = nullptr);
-  // Reads the whole file (the previous contents are destroyed first), activates
+  // Checks the header, then reads the whole file (the previous contents are
+  // destroyed first; a damaged header is refused without reading it whole), activates
   // the key object, converts older formats and takes the lock (not for
   // read-only documents... they share the file with readers as well).
   void Open(const std::filesystem::path& path, const CMasterKey& masterKey, bool readOnly,
@@ -368,6 +370,14 @@ class CMainDoc : public IEntryLookup {
   void SaveTo(const std::filesystem::path& path, bool keepLock);
   void ReadHeader(CArchive& ar, const std::filesystem::path& path);
   void Read(CArchive& ar, const std::filesystem::path& path);
+  // The header read from the first piece of a file (wholeFile: the piece is
+  // all of it); null when the piece ends inside the header. CDocumentException
+  // when the header is damaged.
+  static std::unique_ptr<CMainDoc> ReadHeaderPiece(std::span<const uint8_t> piece, bool wholeFile,
+                                                   const std::filesystem::path& path);
+  // The whole file after its header was found sound, through lock when given
+  // (acquired here). CDocumentException otherwise.
+  static std::vector<uint8_t> ReadChecked(const std::filesystem::path& path, CFileLock* lock);
 
   std::unique_ptr<CCryptObject> m_key;
   CEntryRowsPtr m_rows;

@@ -1,6 +1,5 @@
 // CMainDoc: reading and writing the password file.
 #include <algorithm>
-#include <fstream>
 
 #include "framework/string_table.h"
 #include "framework/unicode.h"
@@ -16,6 +15,8 @@ namespace {
 
 constexpr uint32_t kVersionEscape = 0xFFFFFF39u;  // -199: the real version follows
 constexpr int32_t kOldestVersion = 7;
+// The first piece of a file that is read to check its header.
+constexpr size_t kHeaderPiece = 64 * 1024;
 
 std::string PathText(const std::filesystem::path& path) {
   return path.empty() ? std::string("(password file)") : path.string();
@@ -95,7 +96,7 @@ void CMainDoc::Read(CArchive& ar, const std::filesystem::path& path) {
   CArchiveContextScope scope(context);
   ar.SetContext(&context);
 
-  std::vector<CEntryRow> table = ReadEntryTable(ar);
+  CEntryTable table = ReadEntryTable(ar);
   // The rows stay alive until the whole file is read: later records may
   // refer to their objects by index.
   m_root = ReadEntryTree(ar, table, m_rows, m_key.get());
@@ -123,40 +124,55 @@ std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(std::span<const uint8_t> byte
   return doc;
 }
 
-std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(const std::filesystem::path& path) {
-  // The header is at the start: a first piece of the file is enough unless
-  // the header text is very long.
-  constexpr size_t kFirstPiece = 64 * 1024;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::vector<uint8_t> piece(kFirstPiece);
-      in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-      piece.resize(static_cast<size_t>(in.gcount()));
-      if (piece.size() < kFirstPiece) return ReadHeaderOnly(piece, path);
-      try {
-        return ReadHeaderOnly(piece, path);
-      } catch (const CDocumentException&) {
-        // Read it all below.
-      }
-    }
-  }
-  std::vector<uint8_t> bytes;
+std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderPiece(std::span<const uint8_t> piece, bool wholeFile,
+                                                    const std::filesystem::path& path) {
+  auto doc = std::make_unique<CMainDoc>();
+  doc->m_headerOnly = true;
+  doc->m_path = path;
+  CArchive ar(piece);
   try {
-    bytes = ReadWholeFile(path);
+    doc->ReadHeader(ar, path);
+  } catch (const CArchiveException& e) {
+    if (!wholeFile && e.GetKind() == CArchiveException::Kind::EndOfFile) return nullptr;
+    ThrowDamaged(path, e, ar.Position());
+  }
+  return doc;
+}
+
+std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(const std::filesystem::path& path) {
+  std::vector<uint8_t> piece;
+  try {
+    piece = ReadFileStart(path, kHeaderPiece);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }
-  return ReadHeaderOnly(bytes, path);
+  if (auto doc = ReadHeaderPiece(piece, piece.size() < kHeaderPiece, path)) return doc;
+  // A header text longer than the piece: the key object before it is sound.
+  return ReadHeaderOnly(ReadChecked(path, nullptr), path);
+}
+
+std::vector<uint8_t> CMainDoc::ReadChecked(const std::filesystem::path& path, CFileLock* lock) {
+  try {
+    if (lock) lock->Acquire(path);
+    // The header comes first: a file that is no password file (a huge one, a
+    // damaged one) is refused before it is read whole.
+    std::vector<uint8_t> piece =
+        lock ? lock->ReadContents(kHeaderPiece) : ReadFileStart(path, kHeaderPiece);
+    if (piece.size() < kHeaderPiece) {
+      ReadHeaderPiece(piece, true, path);
+      return piece;
+    }
+    ReadHeaderPiece(piece, false, path);
+    piece.clear();
+    piece.shrink_to_fit();
+    return lock ? lock->ReadContents() : ReadWholeFile(path);
+  } catch (const PFileException& e) {
+    ThrowFile(e);
+  }
 }
 
 std::unique_ptr<CMainDoc> CMainDoc::ReadWithoutKey(const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const PFileException& e) {
-    ThrowFile(e);
-  }
+  std::vector<uint8_t> bytes = ReadChecked(path, nullptr);
   auto doc = std::make_unique<CMainDoc>();
   CArchive ar(bytes);
   try {
@@ -253,17 +269,7 @@ void CMainDoc::Open(const std::filesystem::path& path, const CMasterKey& masterK
                     const std::optional<CMasterKey>& conversionKey) {
   CBulkChange bulk(*this);
   CFileLock lock;
-  std::vector<uint8_t> bytes;
-  try {
-    if (readOnly) {
-      bytes = ReadWholeFile(path);
-    } else {
-      lock.Acquire(path);
-      bytes = lock.ReadContents();
-    }
-  } catch (const PFileException& e) {
-    ThrowFile(e);
-  }
+  std::vector<uint8_t> bytes = ReadChecked(path, readOnly ? nullptr : &lock);
   LoadFromBytes(bytes, masterKey, conversionKey, path);
   m_path = path;
   m_readOnly = readOnly;

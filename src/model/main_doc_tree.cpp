@@ -1,6 +1,7 @@
 // CMainDoc: the document operations on the entry tree.
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/string_table.h"
 #include "model/entry_sort.h"
@@ -30,26 +31,32 @@ bool InTree(const CEntry* root, const CEntry* node) {
   return top == root;
 }
 
+// The nodes above the current one of a pre-order walk below the root (the
+// root itself is never on it): each node enters and leaves once, so a walk
+// knows every node's depth in linear time, however deep the tree.
+template <class Frame>
+void ClimbTo(std::vector<Frame>& ancestors, const CEntry* parent) {
+  while (!ancestors.empty() && ancestors.back().node != parent) ancestors.pop_back();
+}
+
 // Walks the tree in pre-order below the root and calls visit(node, barPath,
 // slashPath) with the node's full paths; stops when visit returns true.
 template <class Visit>
 CEntry* WalkPaths(CEntry* root, bool withSlash, Visit visit) {
   if (!root) return nullptr;
-  std::vector<SecureString> names;  // names[d] = name of the ancestor at depth d + 1
-  std::vector<size_t> barLengths;
-  std::vector<size_t> slashLengths;
+  struct Frame {
+    const CEntry* node;
+    size_t barLength;  // of the node's own paths
+    size_t slashLength;
+  };
+  std::vector<Frame> ancestors;
   SecureString bar;
   SecureString slash;
   for (CEntry* node = root->GetNextInTree(); node; node = node->GetNextInTree()) {
-    size_t depth = static_cast<size_t>(node->GetDepth());
-    if (depth == 0) continue;
+    ClimbTo(ancestors, node->GetParent());
     // Cut the paths back to the parent's.
-    barLengths.resize(depth);
-    slashLengths.resize(depth);
-    size_t parentBar = depth >= 2 ? barLengths[depth - 2] : 0;
-    size_t parentSlash = depth >= 2 ? slashLengths[depth - 2] : 0;
-    bar.resize(parentBar);
-    slash.resize(parentSlash);
+    bar.resize(ancestors.empty() ? 0 : ancestors.back().barLength);
+    slash.resize(ancestors.empty() ? 0 : ancestors.back().slashLength);
     SecureString name = node->GetName();
     if (!bar.empty()) bar += kBar;
     bar += name.view();
@@ -57,11 +64,47 @@ CEntry* WalkPaths(CEntry* root, bool withSlash, Visit visit) {
       if (!slash.empty()) slash += kSlash;
       slash += name.view();
     }
-    barLengths[depth - 1] = bar.size();
-    slashLengths[depth - 1] = slash.size();
+    ancestors.push_back({node, bar.size(), slash.size()});
     if (visit(node, bar, slash)) return node;
   }
   return nullptr;
+}
+
+// For each of the given prefix lengths of path, the first node in pre-order
+// whose " | " path is exactly that prefix (null when none is). A node can only
+// match when its parent does, so each node costs the length of its name.
+std::vector<CEntry*> FirstNodesAtPrefixes(CEntry* root, std::u16string_view path,
+                                          const std::vector<size_t>& lengths) {
+  std::vector<CEntry*> found(lengths.size(), nullptr);
+  if (!root) return found;
+  std::unordered_map<size_t, size_t> wanted;  // prefix length -> place in found
+  for (size_t i = 0; i < lengths.size(); ++i) wanted.emplace(lengths[i], i);
+  constexpr size_t kNone = std::u16string_view::npos;
+  struct Frame {
+    const CEntry* node;
+    size_t matched;  // the prefix length the node's path equals, or kNone
+  };
+  std::vector<Frame> ancestors;
+  DecryptScratch scratch;
+  for (CEntry* node = root->GetNextInTree(); node; node = node->GetNextInTree()) {
+    ClimbTo(ancestors, node->GetParent());
+    size_t at = 0;
+    if (!ancestors.empty()) {
+      at = ancestors.back().matched;
+      if (at != kNone) at = path.substr(at).starts_with(kBar) ? at + kBar.size() : kNone;
+    }
+    size_t matched = kNone;
+    if (at != kNone) {
+      const std::u16string_view name = node->GetNameView(scratch);
+      if (path.substr(at).starts_with(name)) matched = at + name.size();
+    }
+    if (matched != kNone) {
+      if (auto it = wanted.find(matched); it != wanted.end() && !found[it->second])
+        found[it->second] = node;
+    }
+    ancestors.push_back({node, matched});
+  }
+  return found;
 }
 
 }  // namespace
@@ -286,36 +329,42 @@ CEntry* CMainDoc::FindEntryByBarPath(std::u16string_view path) const {
 
 int CMainDoc::CreateFolderPath(std::u16string_view fullPath, std::unique_ptr<CEntry> node) {
   EnsureRoot();
-  // Each step places `pending` by `path`; a missing parent folder is created
-  // and becomes the next node to place by the parent path.
-  std::u16string path(fullPath);
+  // The parent paths to try, deepest first: the text before each " | " found
+  // from the end, as long as one is found after the start.
+  std::vector<size_t> parents;
+  for (std::u16string_view rest = fullPath;;) {
+    const size_t sep = rest.size() > 1 ? rest.rfind(kBar) : std::u16string_view::npos;
+    if (sep == 0 || sep == std::u16string_view::npos) break;
+    parents.push_back(sep);
+    rest = rest.substr(0, sep);
+  }
+  if (parents.empty()) {
+    InsertEntry(nullptr, std::move(node), true);
+    SetModifiedFlag();
+    return 1;
+  }
+  // One walk finds every parent path's first node; the deepest that is a
+  // folder takes the node, each missing folder below it is created.
+  const std::vector<CEntry*> found = FirstNodesAtPrefixes(m_root.get(), fullPath, parents);
   std::unique_ptr<CEntry> pending = std::move(node);
-  int result = -1;
-  for (;;) {
-    size_t sep = path.size() > 1 ? path.rfind(kBar) : std::u16string::npos;
-    if (sep == 0 || sep == std::u16string::npos) {
-      InsertEntry(nullptr, std::move(pending), true);
-      if (result < 0) result = 1;
-      break;
+  for (size_t i = 0; i < parents.size(); ++i) {
+    if (found[i] && found[i]->IsFolder()) {
+      InsertEntry(found[i], std::move(pending), true);
+      SetModifiedFlag();
+      return 0;
     }
-    if (result < 0) result = 0;
-    std::u16string parentPath = path.substr(0, sep);
-    CEntry* parent = FindEntryByBarPath(parentPath);
-    if (parent && parent->IsFolder()) {
-      InsertEntry(parent, std::move(pending), true);
-      break;
-    }
-    size_t lastSep = parentPath.size() > 1 ? parentPath.rfind(kBar) : std::u16string::npos;
-    std::u16string folderName = (lastSep == std::u16string::npos || lastSep == 0)
-                                    ? parentPath
-                                    : parentPath.substr(lastSep + kBar.size());
+    const std::u16string_view parentPath = fullPath.substr(0, parents[i]);
+    const size_t lastSep = i + 1 < parents.size() ? parents[i + 1] : std::u16string_view::npos;
+    const std::u16string_view folderName = lastSep == std::u16string_view::npos
+                                               ? parentPath
+                                               : parentPath.substr(lastSep + kBar.size());
     std::unique_ptr<CEntry> folder = CreateEntry(folderName, true);
     folder->AppendChild(pending.release());
     pending = std::move(folder);
-    path = std::move(parentPath);
   }
+  InsertEntry(nullptr, std::move(pending), true);
   SetModifiedFlag();
-  return result;
+  return 0;
 }
 
 void CMainDoc::SortFolder(CEntry* folder, int placement, bool recursive) {

@@ -1,9 +1,11 @@
 #include <QApplication>
 
+#include "framework/process_protection.h"
 #include "shell/app/the_app.h"
 #include "shell/common/qt_text.h"
 
 int main(int argc, char* argv[]) {
+  quillock::ProtectProcessMemory();  // before any secret is in memory
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(quillock::AppTitle());
   QApplication::setOrganizationName(QStringLiteral("Tarnwick"));

@@ -1,9 +1,11 @@
 #include "storage/archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "framework/code_page.h"
+#include "framework/unicode.h"
 
 namespace quillock {
 
@@ -39,6 +41,12 @@ void CArchive::ThrowEndOfFile() const {
   Fail(CArchiveException::Kind::EndOfFile, "unexpected end of file");
 }
 
+void CArchive::RequireElements(uint32_t count, size_t minBytes) const {
+  if (count > Remaining() / minBytes)
+    Fail(CArchiveException::Kind::EndOfFile,
+         "a count of " + std::to_string(count) + " that the rest of the file cannot hold");
+}
+
 void CArchive::Need(size_t n) const {
   if (n > m_in.size() - m_pos) ThrowEndOfFile();
 }
@@ -53,6 +61,19 @@ void CArchive::RequireStoring() const {
   if (m_mode != Mode::Store) {
     Fail(CArchiveException::Kind::Generic, "writing to an archive that is being read");
   }
+}
+
+size_t CArchive::ZeroBytesAhead() const {
+  RequireLoading();
+  const auto rest = m_in.subspan(std::min(m_pos, m_in.size()));
+  return static_cast<size_t>(
+      std::find_if(rest.begin(), rest.end(), [](uint8_t b) { return b != 0; }) - rest.begin());
+}
+
+void CArchive::Skip(size_t n) {
+  RequireLoading();
+  Need(n);
+  m_pos += n;
 }
 
 std::span<const uint8_t> CArchive::Peek(size_t n) const {
@@ -328,7 +349,8 @@ CArchive::ObjectHeader CArchive::ReadObjectHeader(const CRuntimeClass& expected)
     m_pos += nameLength;
     const CRuntimeClass* cls = FindClass(name);
     if (!cls || !cls->IsSerial()) {
-      Fail(CArchiveException::Kind::BadClass, "unknown class \"" + name + "\"");
+      // The name comes from the file: shown escaped, never as raw bytes.
+      Fail(CArchiveException::Kind::BadClass, "unknown class \"" + EscapeForMessage(name) + "\"");
     }
     const uint32_t index = NewIndex();
     m_loadTable.resize(index + 1);

@@ -78,6 +78,9 @@ class CArchive {
   size_t Remaining() const { return m_in.size() - m_pos; }
   bool AtEnd() const { return m_pos >= m_in.size(); }
   std::span<const uint8_t> Peek(size_t n) const;
+  // Loading: how many zero bytes follow, and skipping bytes unread.
+  size_t ZeroBytesAhead() const;
+  void Skip(size_t n);
 
   // --- primitives ---------------------------------------------------------
   void WriteByte(uint8_t v);
@@ -183,6 +186,11 @@ class CArchive {
   // the class). Reads nothing.
   bool NextIsNewObjectOf(const CRuntimeClass& cls) const;
 
+  // A count of elements that take at least minBytes each must fit in the rest
+  // of the stream: a damaged count is refused at once (EndOfFile) instead of
+  // being read up to the end.
+  void RequireElements(uint32_t count, size_t minBytes) const;
+
   // --- arrays and lists -------------------------------------------------------
   // OBJECT ARRAY: COUNT n, then n OBJECTs. Reading takes ownership of new
   // objects of class T (or derived); null elements are dropped.
@@ -206,7 +214,8 @@ class CArchive {
   std::vector<std::unique_ptr<T>> ReadObjectArray() {
     std::vector<std::unique_ptr<T>> items;
     const uint32_t n = ReadCount();
-    items.reserve(std::min<size_t>(n, Remaining() / 2));
+    RequireElements(n, 2);  // every OBJECT takes at least its tag
+    items.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
       if (auto item = ReadOwnedObject<T>()) items.push_back(std::move(item));
     }
@@ -230,6 +239,7 @@ class CArchive {
   std::vector<std::unique_ptr<T>> ReadElementList() {
     std::vector<std::unique_ptr<T>> items;
     const uint32_t n = ReadDword();
+    RequireElements(n, 1);
     for (uint32_t i = 0; i < n; ++i) {
       auto item = std::make_unique<T>();
       ReadElement(*item);
@@ -241,6 +251,7 @@ class CArchive {
   std::vector<T> ReadElementListByValue() {
     std::vector<T> items;
     const uint32_t n = ReadDword();
+    RequireElements(n, 1);
     for (uint32_t i = 0; i < n; ++i) {
       ReadElement(items.emplace_back());
     }

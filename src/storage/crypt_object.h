@@ -69,7 +69,7 @@ class DecryptScratch {
   size_t m_usedUnits = 0;
   // Values longer than the inline buffers; empty (no allocation) otherwise.
   SecureBytes m_longBytes;
-  Botan::secure_vector<char16_t> m_longUnits;
+  SecureVector<char16_t> m_longUnits;
 };
 
 class CCryptObject : public CObject {

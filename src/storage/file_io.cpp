@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -88,14 +90,17 @@ fs::path SaveTarget(const fs::path& path) {
   return path;
 }
 
-std::vector<uint8_t> ReadAllFrom(int fd, const fs::path& path) {
+// The file's bytes from its start, at most limit of them.
+std::vector<uint8_t> ReadFrom(int fd, const fs::path& path, size_t limit) {
   std::vector<uint8_t> data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    data.reserve(std::min(static_cast<size_t>(st.st_size), limit));
   uint8_t chunk[65536];
   off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, chunk, sizeof chunk, offset);
+  while (data.size() < limit) {
+    const size_t want = std::min(sizeof chunk, limit - data.size());
+    const ssize_t n = ::pread(fd, chunk, want, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno("read", path, errno);
@@ -110,8 +115,12 @@ std::vector<uint8_t> ReadAllFrom(int fd, const fs::path& path) {
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
+  return ReadFileStart(path, SIZE_MAX);
+}
+
+std::vector<uint8_t> ReadFileStart(const fs::path& path, size_t limit) {
   Fd fd(OpenRegularFile(path, "open"));
-  return ReadAllFrom(fd.Get(), path);
+  return ReadFrom(fd.Get(), path, limit);
 }
 
 // --- lock -------------------------------------------------------------------------
@@ -143,12 +152,12 @@ void CFileLock::Release() {
   m_fd = -1;
 }
 
-std::vector<uint8_t> CFileLock::ReadContents() const {
+std::vector<uint8_t> CFileLock::ReadContents(size_t limit) const {
   if (m_fd < 0) {
     throw PFileException(PFileException::Kind::Generic, m_path, 0,
                          "Cannot read \"" + m_path.string() + "\": the file is not open");
   }
-  return ReadAllFrom(m_fd, m_path);
+  return ReadFrom(m_fd, m_path, limit);
 }
 
 // --- save -------------------------------------------------------------------------

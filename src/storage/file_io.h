@@ -22,6 +22,7 @@
 //
 // Every other file with secrets (exports, extracted files, copies, backups)
 // is written with WriteSecretFile (framework/secret_file.h).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,8 @@ namespace quillock {
 
 // The whole file in memory. PFileException on failure.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+// Its first bytes, at most limit of them (all of a shorter file).
+std::vector<uint8_t> ReadFileStart(const std::filesystem::path& path, size_t limit);
 
 class CFileLock {
  public:
@@ -54,8 +57,9 @@ class CFileLock {
   void Release();
   bool IsHeld() const { return m_fd >= 0; }
   const std::filesystem::path& Path() const { return m_path; }
-  // The contents of the locked file (read through the locked descriptor).
-  std::vector<uint8_t> ReadContents() const;
+  // The contents of the locked file (read through the locked descriptor), at
+  // most limit bytes from its start.
+  std::vector<uint8_t> ReadContents(size_t limit = SIZE_MAX) const;
 
  private:
   int m_fd = -1;

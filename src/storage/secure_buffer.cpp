@@ -33,7 +33,7 @@ SecureString& SecureString::operator=(std::u16string_view text) {
 
 void SecureString::assign(std::u16string_view text) {
   // The view may point into this string.
-  Botan::secure_vector<char16_t> units(text.size() + 1, 0);
+  SecureVector<char16_t> units(text.size() + 1, 0);
   std::copy(text.begin(), text.end(), units.begin());
   m_units.swap(units);
 }
@@ -44,7 +44,7 @@ void SecureString::append(std::u16string_view text) {
   const size_t total = old + text.size() + 1;
   if (total > m_units.capacity() || (text.data() >= data() && text.data() <= data() + old)) {
     // Grow into a new secure buffer; the old one is wiped when released.
-    Botan::secure_vector<char16_t> units;
+    SecureVector<char16_t> units;
     units.reserve(std::max(total, m_units.capacity() * 2));
     units.assign(m_units.begin(), m_units.begin() + old);
     units.insert(units.end(), text.begin(), text.end());
@@ -75,7 +75,7 @@ void SecureString::resize(size_t n, char16_t fill) {
     return;
   }
   const size_t old = size();
-  Botan::secure_vector<char16_t> units(n + 1, 0);
+  SecureVector<char16_t> units(n + 1, 0);
   std::copy(m_units.begin(), m_units.begin() + old, units.begin());
   std::fill(units.begin() + old, units.begin() + n, fill);
   m_units.swap(units);
@@ -120,9 +120,9 @@ SecureString SecureUtf8ToUtf16(std::string_view utf8) {
   return result;
 }
 
-Botan::secure_vector<char> SecureUtf16ToUtf8(std::u16string_view text) {
+SecureVector<char> SecureUtf16ToUtf8(std::u16string_view text) {
   std::string utf8 = Utf16ToUtf8(text);
-  Botan::secure_vector<char> result(utf8.begin(), utf8.end());
+  SecureVector<char> result(utf8.begin(), utf8.end());
   SecureWipe(utf8);
   return result;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Self-wiping buffers for decrypted secrets.
 //
-// SecureBytes is Botan's secure_vector: its memory is overwritten with zeros
-// when it is released. SecureString is a UTF-16 text on the same allocator
+// SecureVector (SecureBytes for bytes) is a vector on LockedAllocator: its
+// memory is overwritten with zeros when it is released, kept out of core
+// dumps and locked in RAM where the limits allow (storage/locked_allocator.h).
+// SecureString is a UTF-16 text on the same allocator
 // (a std::basic_string would keep short texts inside the object itself, out of
 // reach of the allocator, so it is not used for secrets). Its buffer always
 // holds a terminating 0 unit after the last character.
-#include <botan/secmem.h>
+#include <botan/mem_ops.h>
 
 #include <compare>
 #include <cstddef>
@@ -16,9 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/locked_allocator.h"
+
 namespace quillock {
 
-using SecureBytes = Botan::secure_vector<uint8_t>;
+template <typename T>
+using SecureVector = std::vector<T, LockedAllocator<T>>;
+using SecureBytes = SecureVector<uint8_t>;
 
 class SecureString {
  public:
@@ -82,7 +88,7 @@ class SecureString {
   }
 
  private:
-  Botan::secure_vector<char16_t> m_units;  // always ends with one 0 unit
+  SecureVector<char16_t> m_units;  // always ends with one 0 unit
 };
 
 // Overwrites the memory of an ordinary container (including a short string
@@ -97,6 +103,6 @@ SecureBytes ToSecureBytes(std::span<const uint8_t> bytes);
 // UTF-8 <-> secure UTF-16 (ill-formed input becomes U+FFFD); the intermediate
 // buffers are wiped.
 SecureString SecureUtf8ToUtf16(std::string_view utf8);
-Botan::secure_vector<char> SecureUtf16ToUtf8(std::u16string_view text);
+SecureVector<char> SecureUtf16ToUtf8(std::u16string_view text);
 
 }  // namespace quillock

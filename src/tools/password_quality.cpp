@@ -78,6 +78,11 @@ int CPasswordQuality::GetPoolSize() const {
          (m_other ? 50 : 0);
 }
 
+double CPasswordQuality::GetBits() const {
+  const int pool = GetPoolSize();
+  return pool == 0 ? 0.0 : m_length * std::log2(static_cast<double>(pool));
+}
+
 double CPasswordQuality::GetYears() const {
   return std::pow(static_cast<double>(GetPoolSize()), static_cast<double>(m_length)) /
          kGuessesPerYear;

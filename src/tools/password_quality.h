@@ -45,6 +45,15 @@ class CPasswordQuality {
   int GetPoolSize() const;
   // pool ^ length / kGuessesPerYear.
   double GetYears() const;
+  // length * log2(pool): the bits a search through the password's classes at
+  // its length has to cover.
+  double GetBits() const;
+  // The file's key is one quick digest of the master password, so whoever has
+  // the file can try billions of passwords a second: a master password needs
+  // this many bits to hold out for years.
+  static constexpr double kMasterPasswordBits = 72.0;
+  bool IsWeakMasterPassword() const { return GetBits() < kMasterPasswordBits; }
+
   // 0 to 100; 0 below 6 characters.
   int GetQuality() const { return m_quality; }
 

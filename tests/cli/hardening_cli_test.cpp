@@ -1,8 +1,14 @@
 // quillock-cli against a hostile environment, run as a program: writes that
-// cannot be redirected or land on a password file.
+// cannot be redirected or land on a password file; a process that cannot be
+// dumped while it holds secrets.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "cli_fixture.h"
 
@@ -91,6 +97,64 @@ TEST_F(CliHardeningTest, NoWriteReplacesAPasswordFile) {
   EXPECT_EQ(ReadAll(other), before);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Run({"info", file}, "").status, 0);
+}
+
+// The soft and hard core file size limits of a process ("0 0" when off).
+std::string CoreLimits(pid_t pid) {
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  const std::string name = "Max core file size";
+  std::string line;
+  while (std::getline(limits, line)) {
+    if (line.rfind(name, 0) != 0) continue;
+    std::istringstream values(line.substr(name.size()));
+    std::string soft, hard;
+    values >> soft >> hard;
+    return soft + " " + hard;
+  }
+  return {};
+}
+
+TEST_F(CliHardeningTest, WaitingForItsPasswordTheToolCannotBeDumped) {
+  // The tool runs as a user other than root: root owns the /proc files (not
+  // the folder) of a process that cannot be dumped, so their owner shows the flag.
+  fs::permissions(dir, fs::perms(0755));
+  fs::permissions(file, fs::perms(0644));
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[1]);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    ::execl(QUILLOCK_CLI, "quillock-cli", "show", file.c_str(), "Internet", nullptr);
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // It waits for the password on the pipe; its core limit is set first thing.
+  std::string core;
+  for (int i = 0; i < 500 && core != "0 0"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    core = CoreLimits(child);
+  }
+  int status = 0;
+  const pid_t ended = ::waitpid(child, &status, WNOHANG);
+  if (ended == child && WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
+    ::close(input[1]);
+    GTEST_SKIP() << "the tool cannot run as another user here";
+  }
+  ASSERT_EQ(ended, 0) << "the tool did not wait for its password";
+  struct stat proc {};
+  const bool seen = ::stat(("/proc/" + std::to_string(child) + "/status").c_str(), &proc) == 0;
+  ::close(input[1]);  // no password: it ends
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);  // no password on standard input
+  EXPECT_EQ(core, "0 0");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(proc.st_uid, 0u) << "the tool can be dumped";
 }
 
 }  // namespace

@@ -125,6 +125,15 @@ TEST(PSettingsStore, StringsIntegersAndBinaryValuesPersist) {
   }
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The folder made for the settings is ours alone; one that existed keeps its mode.
+  EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  const std::filesystem::path shared = dir / "shared";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms(0755));
+  EXPECT_TRUE(PSettingsStore(shared / "deeper" / "s.ini").WriteInt(u"S", u"K", 1));
+  EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0755));
+  EXPECT_EQ(std::filesystem::status(shared / "deeper").permissions(), std::filesystem::perms(0700));
   PSettingsStore store(file);
   EXPECT_EQ(store.GetInt(u"settings", u"savefile", 0), 2);
   EXPECT_EQ(store.GetInt(u"Settings", u"Negative", 0), -5);

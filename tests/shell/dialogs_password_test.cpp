@@ -121,6 +121,43 @@ class PasswordDialogsTest : public QObject {
     QVERIFY(!tips->isVisible());
   }
 
+  // Both dialogs warn under the meter while the new password is weak for a
+  // master password; the link opens "Password Tips"; OK still takes it.
+  void aWeakMasterPasswordIsWarnedOfNeverRefused() {
+    CCryptObject key;
+    key.NewSalt();
+    key.SetPassword(kCipherAES, u"old one");
+    CNewPasswordDlg newDialog(true);
+    CChangePasswordDlg changeDialog(key);
+    const std::pair<CMasterPasswordDlg*, CProtectedEdit*> dialogs[] = {
+        {&newDialog, newDialog.PasswordField()}, {&changeDialog, changeDialog.NewField()}};
+    for (auto [dialog, field] : dialogs) {
+      dialog->show();
+      QLabel* warning = dialog->WeakWarningLine();
+      QVERIFY(warning && !warning->isVisible());  // nothing typed yet
+      QVERIFY(warning->text().contains("billions of passwords a second"));
+      const std::pair<QString, bool> cases[] = {
+          {"aB3!eF6?hI", true}, {"aB3dE6gH1jK2m", false}, {"abc", true}, {"", false}};
+      for (const auto& [text, shown] : cases) {
+        Type(field, text);
+        QVERIFY2(warning->isVisible() == shown, qPrintable(text));
+      }
+      Type(field, "aB3!eF6?hI");
+      // The dialog grows so that the wrapped line is shown whole.
+      QTRY_VERIFY(warning->height() >= warning->heightForWidth(warning->width()));
+      emit warning->linkActivated("#tips");
+      QVERIFY(dialog->Meter()->TipsWindow() && dialog->Meter()->TipsWindow()->isVisible());
+      dialog->EncryptionCombo()->setCurrentIndex(3);  // "No Password": no key to attack
+      QVERIFY(!warning->isVisible());
+      dialog->EncryptionCombo()->setCurrentIndex(2);
+      QVERIFY(warning->isVisible());
+    }
+    Type(newDialog.RepeatField(), "aB3!eF6?hI");
+    QVERIFY(newDialog.EndWithCommand(kIdOk));
+    QVERIFY(g_messages.isEmpty());
+    QVERIFY(newDialog.GetMasterKey() == CMasterKey::Make(kCipherAES, u"aB3!eF6?hI"));
+  }
+
   void tipsForAnEmptyPassword() {
     CPasswordQualityCtrl meter;
     meter.show();

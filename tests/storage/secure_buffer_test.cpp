@@ -1,6 +1,7 @@
 #include "storage/secure_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace quillock {
 namespace {
@@ -53,6 +54,44 @@ TEST(SecureStringTest, WipeHelpersAndUtf8) {
   EXPECT_EQ(SecureUtf8ToUtf16("Gr\xC3\xBC\xC3\x9F"), u"Gr\u00FC\u00DF");
   const auto utf8 = SecureUtf16ToUtf8(u"\u00FC");
   EXPECT_EQ(std::string(utf8.begin(), utf8.end()), "\xC3\xBC");
+}
+
+TEST(LockedMemoryTest, SecretsOfEverySizeAreLockedWhereTheLimitAllows) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (1u << 20))
+    GTEST_SKIP() << "RLIMIT_MEMLOCK below 1 MB";
+  // Small blocks from Botan's pool, larger ones in pages of their own.
+  for (size_t size : {size_t{16}, size_t{256}, size_t{257}, size_t{5000}, size_t{200000}}) {
+    SecureBytes bytes(size, 0x5A);
+    EXPECT_TRUE(locked_memory::IsLocked(bytes.data())) << size;
+    EXPECT_TRUE(locked_memory::IsLocked(bytes.data() + size - 1)) << size;
+  }
+  SecureString memo(std::u16string(3000, u'm'));
+  EXPECT_TRUE(locked_memory::IsLocked(memo.data()));
+  // Growing keeps the contents.
+  SecureBytes grown;
+  for (int i = 0; i < 10000; ++i) grown.push_back(static_cast<uint8_t>(i));
+  EXPECT_EQ(grown[9999], static_cast<uint8_t>(9999));
+  EXPECT_TRUE(locked_memory::IsLocked(grown.data()));
+}
+
+TEST(LockedMemoryTest, BeyondTheLockLimitSecretsStillWork) {
+  // Far more large secrets at once than the lock limit holds (and than the
+  // system allows mappings): the rest come from the heap, all usable.
+  std::vector<SecureBytes> many;
+  for (int i = 0; i < 5000; ++i) many.emplace_back(6000, static_cast<uint8_t>(i));
+  for (int i = 0; i < 5000; i += 499) {
+    EXPECT_EQ(many[i].front(), static_cast<uint8_t>(i));
+    EXPECT_EQ(many[i].back(), static_cast<uint8_t>(i));
+  }
+  many.clear();
+  // The limit's room is given back when they are released.
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (2u << 20)) return;
+  SecureBytes again(6000, 1);
+  EXPECT_TRUE(locked_memory::IsLocked(again.data()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace quillock {
@@ -39,6 +40,27 @@ INSTANTIATE_TEST_SUITE_P(
         RatingCase{u"\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2", 26, 0, u"1 hour"},
         // The quality stops at 100; very long times are written in exponent form.
         RatingCase{u"aB3!eF6?hI aB3!eF6?hI", 122, 100, u"3e+31 years"}));
+
+TEST(PasswordQuality, WeakAsAMasterPasswordUnder72Bits) {
+  struct Case {
+    std::u16string text;
+    bool weak;
+  };
+  const Case cases[] = {
+      {u"", true},
+      {u"aB3!eF6?hI", true},            // very good on the meter, 61.7 bits
+      {u"aB3dE6gH1jK2", true},          // 12 of 62: 71.5 bits
+      {u"aB3dE6gH1jK2m", false},        // 13 of 62: 77.4 bits
+      {u"abcdefghijklmno", true},       // 15 of 26: 70.5 bits
+      {u"correcthorsebattery", false},  // 19 of 26: 89.3 bits
+      {u"ab cdefghijkl", false},        // 13 of 76: 81.2 bits
+  };
+  for (const Case& c : cases) {
+    CPasswordQuality meter(c.text);
+    EXPECT_EQ(meter.IsWeakMasterPassword(), c.weak) << meter.GetBits();
+  }
+  EXPECT_NEAR(CPasswordQuality(u"aB3dE6gH1jK2").GetBits(), 12 * std::log2(62.0), 1e-9);
+}
 
 TEST(PasswordQuality, ClassesAreExclusiveAndCountedOnce) {
   CPasswordQuality meter(u"a!Z9\u00a7");

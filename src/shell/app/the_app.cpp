@@ -1,5 +1,7 @@
 #include "shell/app/the_app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -226,12 +228,12 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
   dlg.SetReadOnly(m_pendingReadOnly);
   dlg.SetPasswordChecker([](const QString& path, bool readOnly, std::u16string_view password) {
     PasswordCheck result;
-    {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(FsPath(path)))) {
-        result.status = PasswordCheck::CannotOpen;
-        return result;
-      }
+    // Nothing is opened here that could block (a FIFO): reading the header
+    // below refuses what is not a regular file.
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0 ||
+        (!readOnly && FileInUseByOthers(FsPath(path)))) {
+      result.status = PasswordCheck::CannotOpen;
+      return result;
     }
     std::unique_ptr<CMainDoc> probe;
     try {

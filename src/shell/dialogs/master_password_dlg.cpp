@@ -34,7 +34,9 @@ constexpr uint32_t kIdTipsLink = 20720;              // "Tips"
 constexpr uint32_t kIdInfoLink = 20721;              // "Info"
 constexpr uint32_t kIdPasswordsDiffer = 20726;  // "The first password does not match the second."
 constexpr uint32_t kIdCurrentPasswordWrong =
-    20727;  // "The current master password is not correct."
+    20727;                                         // "The current master password is not correct."
+constexpr uint32_t kIdPasswordTips = 20756;        // "Password Tips"
+constexpr uint32_t kIdWeakMasterPassword = 21000;  // the warning under the meter
 // The items of the encryption combo: "Blowfish (448 bits)", "Twofish (256 bits)",
 // "AES, Rijndael (256 bits)", "No Password".
 constexpr uint32_t kIdEncryptionItems[] = {20722, 20723, 20724, 20725};
@@ -67,6 +69,20 @@ QWidget* MeterRow(QWidget* dialog, CPasswordQualityCtrl* meter, int meterId, int
                    [meter] { meter->ShowTips(); });
   layout->addWidget(tips);
   return row;
+}
+
+// The warning line shown while the new password is weak for a master
+// password, with a link to "Password Tips". It only advises.
+QLabel* WeakWarning(QWidget* dialog, CPasswordQualityCtrl* meter) {
+  auto* label = new QLabel(dialog);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::RichText);
+  label->setText(QStringLiteral("%1 <a href=\"#tips\">%2</a>")
+                     .arg(LoadQString(kIdWeakMasterPassword).toHtmlEscaped(),
+                          LoadQString(kIdPasswordTips).toHtmlEscaped()));
+  QObject::connect(label, &QLabel::linkActivated, meter, [meter] { meter->ShowTips(); });
+  label->setVisible(false);
+  return label;
 }
 
 QWidget* EncryptionRow(QWidget* dialog, QComboBox* combo, int comboId, int infoId, int topic) {
@@ -127,13 +143,17 @@ int CMasterPasswordDlg::AddPasswordRows(QGridLayout* grid, int row, uint32_t pas
   AddLabel(grid, row, LoadQString(repeatLabel), m_repeat->Edit());
   grid->addWidget(m_repeat, row++, 1);
   grid->addWidget(MeterRow(this, m_meter, m_ids.meter, kIdTips), row++, 1);
+  m_weakWarning = WeakWarning(this, m_meter);
+  grid->addWidget(m_weakWarning, row++, 1);
   AddLabel(grid, row, LoadQString(kIdEncryptionLabel), m_encryptionCombo);
   QWidget* encryption =
       EncryptionRow(this, m_encryptionCombo, m_ids.encryption, m_ids.info, kHelpTopicInfo);
   grid->addWidget(encryption, row++, 1);
 
-  connect(m_password, &CProtectedEdit::textChanged, this,
-          [this] { m_meter->SetPassword(m_password->Secret()); });
+  connect(m_password, &CProtectedEdit::textChanged, this, [this] {
+    m_meter->SetPassword(m_password->Secret());
+    UpdateWeakWarning();
+  });
   connect(m_encryptionCombo, &QComboBox::currentIndexChanged, this,
           &CMasterPasswordDlg::EncryptionChanged);
   m_set.Bind(DXCode(kDXInt, kDXCtlComboIndex), m_ids.encryption, &m_encryption);
@@ -167,6 +187,18 @@ void CMasterPasswordDlg::EncryptionChanged() {
   const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
   m_password->setEnabled(!none);
   m_repeat->setEnabled(!none);
+  UpdateWeakWarning();
+}
+
+void CMasterPasswordDlg::UpdateWeakWarning() {
+  const bool none = m_encryptionCombo->currentIndex() == kNoPasswordIndex;
+  const CPasswordQuality& quality = m_meter->Quality();
+  const bool weak = !none && quality.GetLength() > 0 && quality.IsWeakMasterPassword();
+  if (weak != m_weakWarning->isHidden()) return;
+  // The wrapped line asks for its height at the fields' width; the dialog
+  // grows to its layout's new minimum.
+  if (weak) m_weakWarning->setMinimumHeight(m_weakWarning->heightForWidth(m_password->width()));
+  m_weakWarning->setVisible(weak);
 }
 
 bool CMasterPasswordDlg::CheckRepetition() {

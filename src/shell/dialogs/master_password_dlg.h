@@ -2,7 +2,9 @@
 // The dialogs that set a master password: CNewPasswordDlg ("Choosing a
 // Master Password", for a new file) and CChangePasswordDlg (change the
 // password of the open file). Both rate the new password with the strength
-// meter while it is typed and open "Password Tips" from their link "Tips".
+// meter while it is typed and open "Password Tips" from their link "Tips";
+// a line under the meter warns while the password is too weak for a master
+// password (it never refuses one).
 //
 // Passwords never go into bound variables: they are read from the fields
 // into self-wiping buffers when OK is pressed, turned into a CMasterKey, and
@@ -13,6 +15,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 
 namespace quillock {
 
@@ -46,6 +49,8 @@ class CMasterPasswordDlg : public PDX2Dialog {
   CProtectedEdit* RepeatField() const { return m_repeat; }
   QComboBox* EncryptionCombo() const { return m_encryptionCombo; }
   CPasswordQualityCtrl* Meter() const { return m_meter; }
+  // The line that warns of a weak master password (shown only then).
+  QLabel* WeakWarningLine() const { return m_weakWarning; }
 
  protected:
   // Control ids of the shared rows; each dialog has its own.
@@ -80,11 +85,13 @@ class CMasterPasswordDlg : public PDX2Dialog {
 
  private:
   void EncryptionChanged();
+  void UpdateWeakWarning();
 
   RowIds m_ids;
   CProtectedEdit* m_password = nullptr;
   CProtectedEdit* m_repeat = nullptr;
   CPasswordQualityCtrl* m_meter = nullptr;
+  QLabel* m_weakWarning = nullptr;
   QComboBox* m_encryptionCombo = nullptr;
   int32_t m_encryption = 0;
   CMasterKey m_masterKey;

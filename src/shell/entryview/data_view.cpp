@@ -275,6 +275,10 @@ void CDataView::ShowEntry(CMainDoc* doc, CEntry* entry, bool compact) {
 }
 
 void CDataView::Clear() {
+  // The old rows' widgets go later (deleteLater); their texts, a revealed
+  // password among them, are let go now so that the memory is freed (and
+  // wiped) at once.
+  for (Row& row : m_rows) row.value->clear();
   m_rows.clear();
   m_message = nullptr;
   if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
