@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libx11-dev libxtst-dev libxss-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils dbus-daemon
+  xvfb xauth x11-utils dbus-daemon poppler-utils
 )
 
 missing=()
