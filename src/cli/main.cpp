@@ -11,8 +11,14 @@ namespace {
 
 using namespace quillock::cli;
 
-const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
-                                                      SyncCommands()};
+const std::span<const CliCommand> kCommandTables[] = {
+    DocumentCommands(),
+    FeatureCommands(),
+    SyncCommands(),
+#ifdef QUILLOCK_CLI_PRINT
+    PrintCommands(),
+#endif
+};
 
 constexpr size_t kSummaryColumn = 28;
 

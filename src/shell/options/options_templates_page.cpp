@@ -2,9 +2,10 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,8 +34,9 @@ QString ContentText(const CTemplate& t) {
 
 COptionsTemplatesPage::COptionsTemplatesPage(COptionsData& data, QWidget* parent)
     : COptionsPage(data, parent) {
-  auto* toolbar = new QToolBar;
-  toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // The commands in two rows of buttons.
+  auto* toolbar = new QGridLayout;
+  int column = 0;
   const std::pair<int, uint32_t> commands[] = {{kCmdNew, kNewTemplate},
                                                {kCmdEdit, kEditTemplate},
                                                {kCmdCopy, kCopyTemplate},
@@ -45,7 +47,12 @@ COptionsTemplatesPage::COptionsTemplatesPage(COptionsData& data, QWidget* parent
                                                {kCmdExport, kExportTemplates},
                                                {kCmdImport, kImportTemplates}};
   for (const auto& [id, text] : commands) {
-    QAction* a = toolbar->addAction(LoadQString(text));
+    auto* a = new QAction(LoadQString(text), this);
+    auto* button = new QToolButton;
+    button->setDefaultAction(a);
+    button->setAutoRaise(true);
+    toolbar->addWidget(button, column / 5, column % 5);
+    ++column;
     connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     m_actions.insert(id, a);
   }
@@ -62,7 +69,7 @@ COptionsTemplatesPage::COptionsTemplatesPage(COptionsData& data, QWidget* parent
   auto* note = new QLabel(LoadQString(kBuiltInNote));
   note->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(toolbar);
+  layout->addLayout(toolbar);
   layout->addWidget(m_list, 1);
   layout->addWidget(note);
 
