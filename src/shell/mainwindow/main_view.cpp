@@ -44,6 +44,8 @@
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
 #include "shell/printing/view_printing.h"
+#include "shell/tips/tip_pane.h"
+#include "shell/tips/view_tips.h"
 
 namespace quillock {
 namespace {
@@ -102,6 +104,9 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   rightLayout->setSpacing(0);
   rightLayout->addWidget(m_titleLine);
   rightLayout->addWidget(m_stack, 1);
+  m_tips = std::make_unique<CViewTips>(*this, *app);
+  if (m_tips->Pane()) rightLayout->addWidget(m_tips->Pane());
+  m_parts.push_back(m_tips.get());
 
   m_splitter = new QSplitter(Qt::Horizontal);
   m_splitter->addWidget(m_tree);

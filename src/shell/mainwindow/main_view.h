@@ -42,6 +42,7 @@ class CViewEmbeddedFiles;
 class CViewFind;
 class CViewPart;
 class CViewPrinting;
+class CViewTips;
 
 class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
@@ -130,6 +131,7 @@ class CMainView : public QWidget, private IMainDocListener {
   CViewFind& Find() const { return *m_find; }
   CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
   CViewPrinting& Printing() const { return *m_printing; }
+  CViewTips& Tips() const { return *m_tips; }
 
   // The window is going: pending label edits are dropped, nothing reaches
   // the document any more.
@@ -216,6 +218,7 @@ class CMainView : public QWidget, private IMainDocListener {
   std::unique_ptr<CViewFind> m_find;
   std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
   std::unique_ptr<CViewPrinting> m_printing;
+  std::unique_ptr<CViewTips> m_tips;
   std::unique_ptr<CLockController> m_lock;
   int32_t m_lockedSelection = 0;
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands

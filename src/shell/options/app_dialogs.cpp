@@ -15,6 +15,7 @@
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
 #include "shell/options/options_sheet.h"
+#include "shell/tips/view_tips.h"
 
 namespace quillock {
 namespace {
@@ -90,6 +91,7 @@ void CAppDialogs::ApplyOptions(const COptionsData& data) {
     compact->SetAlwaysOnTop(now.alwaysOnTop);
   frame->RebuildTemplateCommands();
   if (now.fontFactor != before.fontFactor) ApplyFontFactor(*frame->View(), now.fontFactor);
+  frame->View()->Tips().OptionChanged(before.tipOfTheDay);
   frame->View()->RefreshRightPane();
   frame->UpdateCommandStates();
 }
