@@ -43,6 +43,7 @@ class CViewFind;
 class CViewPart;
 class CViewPrinting;
 class CViewTips;
+class CViewQuickAccess;
 
 class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
@@ -132,6 +133,7 @@ class CMainView : public QWidget, private IMainDocListener {
   CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
   CViewPrinting& Printing() const { return *m_printing; }
   CViewTips& Tips() const { return *m_tips; }
+  CViewQuickAccess& QuickAccess() const { return *m_quickAccess; }
 
   // The window is going: pending label edits are dropped, nothing reaches
   // the document any more.
@@ -219,6 +221,7 @@ class CMainView : public QWidget, private IMainDocListener {
   std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
   std::unique_ptr<CViewPrinting> m_printing;
   std::unique_ptr<CViewTips> m_tips;
+  std::unique_ptr<CViewQuickAccess> m_quickAccess;
   std::unique_ptr<CLockController> m_lock;
   int32_t m_lockedSelection = 0;
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands
