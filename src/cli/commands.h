@@ -26,5 +26,6 @@ std::span<const CliCommand> FeatureCommands();   // command_features.cpp
 std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
 // desktop_commands.cpp, in builds with the X11 desktop (QUILLOCK_CLI_DESKTOP).
 std::span<const CliCommand> DesktopCommands();
+std::span<const CliCommand> PrintCommands();     // commands_print.cpp (with Qt only)
 
 }  // namespace quillock::cli

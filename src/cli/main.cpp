@@ -20,6 +20,9 @@ const std::span<const CliCommand> kCommandTables[] = {
 #ifdef QUILLOCK_CLI_DESKTOP
     DesktopCommands(),
 #endif
+#ifdef QUILLOCK_CLI_PRINT
+    PrintCommands(),
+#endif
 };
 
 constexpr size_t kSummaryColumn = 28;

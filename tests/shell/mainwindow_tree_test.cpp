@@ -528,6 +528,9 @@ void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   const QList<int> unavailable = m_app->Frame()->UnavailableCommands();
   QVERIFY(!unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
+  for (int id : {cmd::kOptions, cmd::kPageSetup, cmd::kPrintSetup, cmd::kPrint, cmd::kTipOfTheDay,
+                 cmd::kQuickAccessFirst})
+    QVERIFY2(!unavailable.contains(id), qPrintable(QString::number(id)));
   for (int id : unavailable)
     QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
   QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(),

@@ -35,6 +35,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/options/app_dialogs.h"
 #include "shell/sync/sync_commands.h"
 
 namespace quillock {
@@ -52,7 +53,9 @@ std::filesystem::path FsPath(const QString& path) {
 
 }  // namespace
 
-CTheApp::CTheApp() : m_syncCommands(std::make_unique<CSyncCommands>(*this)) {
+CTheApp::CTheApp()
+    : m_syncCommands(std::make_unique<CSyncCommands>(*this)),
+      m_dialogs(std::make_unique<CAppDialogs>(*this)) {
   g_app = this;
   m_idleTimer.setInterval(kIdleIntervalMs);
   connect(&m_idleTimer, &QTimer::timeout, this, &CTheApp::OnIdle);
@@ -499,6 +502,7 @@ void CTheApp::ExitInstance() {
 
 std::optional<bool> CTheApp::CanExecute(int id) const {
   if (std::optional<bool> state = m_syncCommands->CanExecute(id)) return state;
+  if (std::optional<bool> state = m_dialogs->CanExecute(id)) return state;
   switch (id) {
     case cmd::kNew:
     case cmd::kOpen:
@@ -520,6 +524,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
 
 bool CTheApp::OnCommand(int id) {
   if (m_syncCommands->Execute(id)) return true;
+  if (m_dialogs->Execute(id)) return true;
   switch (id) {
     case cmd::kNew:
       OnFileNew();

@@ -24,6 +24,7 @@ class QWidget;
 namespace quillock {
 
 class CAppDesktop;
+class CAppDialogs;
 class CMainDoc;
 class CMainFrame;
 class CShiftDropTarget;
@@ -85,6 +86,8 @@ class CTheApp : public QObject {
   const CQvelCommandLineInfo& CommandLine() const { return m_cmdInfo; }
   // Synchronisation, mobile copies, update check, and what follows a save.
   CSyncCommands& SyncCommands() { return *m_syncCommands; }
+  // Options, About and the support forum.
+  CAppDialogs& Dialogs() { return *m_dialogs; }
   int StartupType() const { return m_startupType; }
   bool IsPortable() const { return m_portable; }
   int LanguageInUse() const { return m_languageInUse; }
@@ -152,6 +155,7 @@ class CTheApp : public QObject {
   // Where SHIFT-drags of the data view drop: the text fields of m_desktop.
   std::unique_ptr<CShiftDropTarget> m_shiftDrop;
   std::unique_ptr<CSyncCommands> m_syncCommands;
+  std::unique_ptr<CAppDialogs> m_dialogs;
   QTimer m_idleTimer;
 
   FilePromptHook m_filePromptHook;

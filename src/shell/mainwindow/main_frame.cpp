@@ -26,6 +26,7 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/quickaccess/view_quick_access.h"
 
 namespace quillock {
 namespace {
@@ -202,9 +203,10 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::AddQuickAccessItems(QMenu* menu, QAction* before) {
-  auto* none = new QAction(LoadQString(20105), menu);
-  none->setEnabled(false);
-  menu->insertAction(before, none);
+  // The menu bar's items come before its "&Organize..."; the tray's submenu
+  // has nothing else and numbers its items from 31000.
+  const int first = before ? cmd::kQuickAccessFirst : cmd::kTrayQuickAccessFirst;
+  m_view->QuickAccess().FillMenu(menu, before, first, [this](int id) { OnCommand(id); });
 }
 
 void CMainFrame::RebuildTemplateCommands() {

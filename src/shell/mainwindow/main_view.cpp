@@ -43,6 +43,10 @@
 #include "shell/mainwindow/sort_dlg.h"
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
+#include "shell/printing/view_printing.h"
+#include "shell/quickaccess/view_quick_access.h"
+#include "shell/tips/tip_pane.h"
+#include "shell/tips/view_tips.h"
 
 namespace quillock {
 namespace {
@@ -71,7 +75,10 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   m_find = std::make_unique<CViewFind>(*this);
   m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
   m_lock = std::make_unique<CLockController>(*this, *app);
-  m_parts = {m_find.get(), m_embeddedFiles.get(), m_lock.get()};
+  m_printing = std::make_unique<CViewPrinting>(*this);
+  m_quickAccess = std::make_unique<CViewQuickAccess>(*this);
+  m_parts = {m_find.get(), m_embeddedFiles.get(), m_lock.get(), m_printing.get(),
+             m_quickAccess.get()};
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
@@ -100,6 +107,9 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   rightLayout->setSpacing(0);
   rightLayout->addWidget(m_titleLine);
   rightLayout->addWidget(m_stack, 1);
+  m_tips = std::make_unique<CViewTips>(*this, *app);
+  if (m_tips->Pane()) rightLayout->addWidget(m_tips->Pane());
+  m_parts.push_back(m_tips.get());
 
   m_splitter = new QSplitter(Qt::Horizontal);
   m_splitter->addWidget(m_tree);

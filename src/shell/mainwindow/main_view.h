@@ -41,6 +41,9 @@ class CTheApp;
 class CViewEmbeddedFiles;
 class CViewFind;
 class CViewPart;
+class CViewPrinting;
+class CViewTips;
+class CViewQuickAccess;
 
 class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
@@ -128,6 +131,9 @@ class CMainView : public QWidget, private IMainDocListener {
   // The parts.
   CViewFind& Find() const { return *m_find; }
   CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
+  CViewPrinting& Printing() const { return *m_printing; }
+  CViewTips& Tips() const { return *m_tips; }
+  CViewQuickAccess& QuickAccess() const { return *m_quickAccess; }
 
   // The window is going: pending label edits are dropped, nothing reaches
   // the document any more.
@@ -213,6 +219,9 @@ class CMainView : public QWidget, private IMainDocListener {
   EntryEditor m_editor;
   std::unique_ptr<CViewFind> m_find;
   std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
+  std::unique_ptr<CViewPrinting> m_printing;
+  std::unique_ptr<CViewTips> m_tips;
+  std::unique_ptr<CViewQuickAccess> m_quickAccess;
   std::unique_ptr<CLockController> m_lock;
   int32_t m_lockedSelection = 0;
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands
