@@ -264,12 +264,16 @@ void LockTest::CancelInTheCountdownKeepsTheProgramUnlocked() {
   QVERIFY(run.started);
   run.locker()->SetCountdown(10s);
   bool counting = false;
+  bool stoppedByInput = false;
   bool lockedResult = true;
   QMessageBox box(QMessageBox::Information, QStringLiteral("Quillock"), QStringLiteral("Note"),
                   QMessageBox::Ok, run.frame());
   QTimer::singleShot(0, [&] {
     WhenModal<CAutoLockDlg>([&](CAutoLockDlg* countdown) {
-      counting = countdown->IsCountingDown();
+      counting = countdown->IsCountingDown() && !countdown->CountdownLine()->text().isEmpty();
+      // Input stops the count-down; the dialog then waits for OK or Cancel.
+      QTest::keyClick(countdown, Qt::Key_Shift);
+      stoppedByInput = !countdown->IsCountingDown() && countdown->CountdownLine()->text().isEmpty();
       countdown->reject();
     });
     lockedResult = run.locker()->Lock(true);
@@ -277,6 +281,7 @@ void LockTest::CancelInTheCountdownKeepsTheProgramUnlocked() {
   });
   box.exec();
   QVERIFY(counting);
+  QVERIFY(stoppedByInput);
   QVERIFY(!lockedResult);
   QVERIFY(!run.locker()->IsLocked());
   QVERIFY(!run.doc()->IsKeyLocked());
