@@ -610,6 +610,11 @@ void LockTest::ClipboardIsEmptiedOnlyWhileItHoldsOurText() {
   QVERIFY(!guard.IsEmptyingDue());
   QVERIFY(run.locker()->Lock(true));
   QVERIFY(clipboard->text().isEmpty());
+
+  // So does the exit.
+  QVERIFY(guard.Copy(SecureString(u"s3cret")));
+  QVERIFY(run.app.OnAppExit());
+  QVERIFY(clipboard->text().isEmpty());
 }
 
 void LockTest::PasswordFieldTypesAndDropsDecoys() {
