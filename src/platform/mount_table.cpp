@@ -1,8 +1,11 @@
 #include "platform/mount_table.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <system_error>
 
 namespace quillock::platform {
@@ -39,15 +42,17 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
+// The whole table from its start, whatever was read before.
 std::string ReadAll(int fd) {
   std::string text;
-  if (::lseek(fd, 0, SEEK_SET) < 0) return text;
-  char buffer[4096];
+  char buffer[8192];
+  off_t offset = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    offset += n;
   }
   return text;
 }
@@ -61,25 +66,31 @@ bool IsDirectoryPrefix(const std::string& dir, const std::string& path) {
 
 }  // namespace
 
-std::vector<MountPoint> ParseMountTable(std::string_view text) {
+std::vector<MountPoint> ParseMountTable(std::string_view mountinfo) {
   std::vector<MountPoint> mounts;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  while (!mountinfo.empty()) {
+    const size_t end = mountinfo.find('\n');
+    const std::string_view line = mountinfo.substr(0, end);
+    mountinfo = end == std::string_view::npos ? std::string_view() : mountinfo.substr(end + 1);
+    // id parent major:minor root mount-point options [optional...] - type source super-options
     const std::vector<std::string_view> fields = Fields(line);
-    if (fields.size() < 3) continue;
-    mounts.push_back({Unescape(fields[0]), Unescape(fields[1]), Unescape(fields[2])});
+    if (fields.size() < 7) continue;
+    size_t dash = 6;
+    while (dash < fields.size() && fields[dash] != "-") ++dash;
+    if (dash + 2 >= fields.size()) continue;
+    MountPoint mount;
+    const std::string_view id = fields[0];
+    if (std::from_chars(id.data(), id.data() + id.size(), mount.id).ec != std::errc()) continue;
+    mount.path = Unescape(fields[4]);
+    mount.type = Unescape(fields[dash + 1]);
+    mount.device = Unescape(fields[dash + 2]);
+    mounts.push_back(std::move(mount));
   }
   return mounts;
 }
 
 std::vector<MountPoint> ReadMountTable(const std::filesystem::path& table) {
-  const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::vector<MountPoint> mounts = ParseMountTable(ReadAll(fd));
-  ::close(fd);
-  return mounts;
+  return MountTableWatch(table).Read();
 }
 
 const MountPoint* MountOf(const std::filesystem::path& path,
@@ -103,6 +114,16 @@ MountTableWatch::MountTableWatch(const std::filesystem::path& table) {
 
 MountTableWatch::~MountTableWatch() {
   if (m_fd >= 0) ::close(m_fd);
+}
+
+bool MountTableWatch::WaitForChange(int timeoutMs) {
+  if (m_fd < 0) return false;
+  pollfd watched{m_fd, POLLPRI, 0};
+  int ready;
+  do {
+    ready = ::poll(&watched, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
 }
 
 std::vector<MountPoint> MountTableWatch::Read() {

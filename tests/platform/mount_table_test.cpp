@@ -1,8 +1,10 @@
 // The mount table: parsing the kernel's lines, the mount that holds a path,
-// and reading the table again through the watch.
+// and reading the table again through the watch, which notices mounts that
+// come and go.
 #include "platform/mount_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,16 +15,19 @@ namespace {
 
 TEST(MountTable, ParsesLinesAndUndoesTheEscapes) {
   const auto mounts = ParseMountTable(
-      "/dev/root / ext4 rw,relatime 0 0\n"
-      "/dev/sdb1 /media/anna/USB\\040Stick vfat rw,nosuid 0 0\n"
-      "server:/share /mnt/back\\134slash nfs4 rw 0 0\n"
+      "30 1 8:1 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
+      "81 30 8:17 / /media/anna/USB\\040Stick rw,nosuid shared:40 master:2 - vfat /dev/sdb1 rw\n"
+      "82 30 0:60 / /mnt/back\\134slash rw - nfs4 server:/share rw\n"
       "broken\n"
+      "83 30 0:61 / /no/dash rw shared:3 ext4 /dev/sdc1 rw\n"
+      "x 30 0:62 / /bad/id rw - ext4 /dev/sdd1 rw\n"
       "\n"
-      "tmpfs /run/user/1000 tmpfs rw 0 0");
+      "84 30 0:50 / /run/user/1000 rw - tmpfs tmpfs rw");
   ASSERT_EQ(mounts.size(), 4u);
-  EXPECT_EQ(mounts[0], (MountPoint{"/dev/root", "/", "ext4"}));
-  EXPECT_EQ(mounts[1], (MountPoint{"/dev/sdb1", "/media/anna/USB Stick", "vfat"}));
+  EXPECT_EQ(mounts[0], (MountPoint{"/dev/root", "/", "ext4", 30}));
+  EXPECT_EQ(mounts[1], (MountPoint{"/dev/sdb1", "/media/anna/USB Stick", "vfat", 81}));
   EXPECT_EQ(mounts[2].path, "/mnt/back\\slash");
+  EXPECT_EQ(mounts[2].device, "server:/share");
   EXPECT_EQ(mounts[3].type, "tmpfs");
 }
 
@@ -56,11 +61,12 @@ TEST(MountTable, TheWatchReadsTheTableAgain) {
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
   close(fd);
-  std::ofstream(name) << "/dev/root / ext4 rw 0 0\n/dev/sdb1 /media/a vfat rw 0 0\n";
+  std::ofstream(name) << "30 1 8:1 / / rw - ext4 /dev/root rw\n"
+                         "81 30 8:17 / /media/a rw - vfat /dev/sdb1 rw\n";
   MountTableWatch watch(name);
   ASSERT_GE(watch.Descriptor(), 0);
   EXPECT_EQ(watch.Read().size(), 2u);
-  std::ofstream(name) << "/dev/root / ext4 rw 0 0\n";
+  std::ofstream(name) << "30 1 8:1 / / rw - ext4 /dev/root rw\n";
   EXPECT_EQ(watch.Read().size(), 1u);
   std::remove(name);
   // This process's own table always has the root.
@@ -68,6 +74,33 @@ TEST(MountTable, TheWatchReadsTheTableAgain) {
   ASSERT_FALSE(own.empty());
   EXPECT_NE(MountOf("/", own), nullptr);
   EXPECT_TRUE(MountTableWatch("/nonexistent/mounts").Read().empty());
+  EXPECT_FALSE(MountTableWatch("/nonexistent/mounts").WaitForChange(0));
+}
+
+TEST(MountTable, TheWatchNoticesAMountAndItsRemoval) {
+  MountTableWatch watch;
+  ASSERT_GE(watch.Descriptor(), 0);
+  EXPECT_FALSE(watch.WaitForChange(0));
+
+  // A mount of our own shows as a change (needs the right to mount).
+  const std::filesystem::path point =
+      std::filesystem::temp_directory_path() / ("quillock-mount-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(point);
+  if (::mount("none", point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    std::filesystem::remove(point);
+    GTEST_SKIP() << "no right to mount here";
+  }
+  EXPECT_TRUE(watch.WaitForChange(1000));
+  const std::vector<MountPoint> mounted = watch.Read();
+  const MountPoint* ours = MountOf(point / "pw.kvault", mounted);
+  ASSERT_NE(ours, nullptr);
+  EXPECT_EQ(ours->type, "tmpfs");
+  EXPECT_GT(ours->id, 0);
+  EXPECT_FALSE(watch.WaitForChange(0));
+  ::umount(point.c_str());
+  EXPECT_TRUE(watch.WaitForChange(1000));
+  EXPECT_NE(MountOf(point / "pw.kvault", watch.Read())->path, point.string());
+  std::filesystem::remove(point);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
-// Removable devices from the mount table, and noticing changes of the table.
+// Removable devices from the mount table.
 #include "platform/removable_devices.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace quillock::platform {
 namespace {
@@ -27,10 +23,12 @@ TEST(RemovableDevicesTest, TheUsersMediaMountsAreTheDevices) {
       {"/media/anna/My Card", "/dev/mmcblk0p1", "My Card"},
       {"/run/media/anna/BACKUP", "/dev/sdc1", "BACKUP"},
   };
-  EXPECT_EQ(ParseRemovableMounts(kTable, "anna"), expected);
-  EXPECT_EQ(ParseRemovableMounts(kTable, "bert").size(), 1u);
-  EXPECT_TRUE(ParseRemovableMounts(kTable, "").empty());
-  EXPECT_TRUE(ParseRemovableMounts("", "anna").empty());
+  const std::vector<MountPoint> table = ParseMountTable(kTable);
+  EXPECT_EQ(RemovableMounts(table, "anna"), expected);
+  EXPECT_EQ(RemovableMounts(table, "bert").size(), 1u);
+  EXPECT_TRUE(RemovableMounts(table, "").empty());
+  EXPECT_TRUE(RemovableMounts({}, "anna").empty());
+  EXPECT_EQ(ListRemovableMounts(), RemovableMounts(ReadMountTable(), CurrentUserName()));
 }
 
 TEST(RemovableDevicesTest, RemovedMountsAreThoseThatWentAway) {
@@ -39,28 +37,6 @@ TEST(RemovableDevicesTest, RemovedMountsAreThoseThatWentAway) {
   const RemovableMount c{"/media/u/C", "/dev/sdd1", "C"};
   EXPECT_EQ(RemovedMounts({a, b}, {b, c}), std::vector<RemovableMount>{a});
   EXPECT_TRUE(RemovedMounts({a}, {a, c}).empty());
-}
-
-TEST(RemovableDevicesTest, TheWatcherReadsTheTableAndNoticesAChange) {
-  MountWatcher watcher;
-  ASSERT_GE(watcher.Fd(), 0);
-  EXPECT_EQ(watcher.Mounts(), ListRemovableMounts());
-  EXPECT_FALSE(watcher.WaitForChange(0));
-
-  // A mount of our own shows as a change (needs the right to mount).
-  const std::filesystem::path point =
-      std::filesystem::temp_directory_path() / ("quillock-mount-" + std::to_string(::getpid()));
-  std::filesystem::create_directory(point);
-  if (::mount("none", point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    std::filesystem::remove(point);
-    GTEST_SKIP() << "no right to mount here";
-  }
-  EXPECT_TRUE(watcher.WaitForChange(1000));
-  watcher.Refresh();
-  EXPECT_FALSE(watcher.WaitForChange(0));
-  ::umount(point.c_str());
-  EXPECT_TRUE(watcher.WaitForChange(1000));
-  std::filesystem::remove(point);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // dialog with wrong and right passwords, open dialogs closed by the lock,
 // the lock sources and what the options make of them, the tray and its
 // menu, the clipboard routine and the decoy keystrokes of password fields.
+#include <sys/mount.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -69,9 +71,10 @@ std::filesystem::path Fs(const QString& path) {
 // Everything a test needs: a password file with the sample tree (password
 // "pw" unless the file has none), the running program on it, a tray.
 struct Running {
-  explicit Running(uint32_t cipher = 2) {
+  // `at`: where the file is made (empty: in the test's configuration folder).
+  explicit Running(uint32_t cipher = 2, const QString& at = QString()) {
     CTrayHandler::SetTrayAvailableForTests(true);
-    file = config.Path(QStringLiteral("lock.kvault"));
+    file = at.isEmpty() ? config.Path(QStringLiteral("lock.kvault")) : at;
     {
       // Saved and closed again: an open document keeps others from writing the file.
       CMainDoc doc;
@@ -132,6 +135,7 @@ class LockTest : public QObject {
   void CancelInTheCountdownKeepsTheProgramUnlocked();
   void SourcesLockAsTheOptionsSay();
   void RemovedDeviceLocksAndEndsTheProgram();
+  void UnmountingTheFilesDeviceLocksAndEndsWithoutAQuestion();
   void MinimizingFollowsTheMinimizeType();
   void FileWithoutMasterPasswordIsNeverLocked();
   void StartTypeLockedStartsLocked();
@@ -260,12 +264,16 @@ void LockTest::CancelInTheCountdownKeepsTheProgramUnlocked() {
   QVERIFY(run.started);
   run.locker()->SetCountdown(10s);
   bool counting = false;
+  bool stoppedByInput = false;
   bool lockedResult = true;
   QMessageBox box(QMessageBox::Information, QStringLiteral("Quillock"), QStringLiteral("Note"),
                   QMessageBox::Ok, run.frame());
   QTimer::singleShot(0, [&] {
     WhenModal<CAutoLockDlg>([&](CAutoLockDlg* countdown) {
-      counting = countdown->IsCountingDown();
+      counting = countdown->IsCountingDown() && !countdown->CountdownLine()->text().isEmpty();
+      // Input stops the count-down; the dialog then waits for OK or Cancel.
+      QTest::keyClick(countdown, Qt::Key_Shift);
+      stoppedByInput = !countdown->IsCountingDown() && countdown->CountdownLine()->text().isEmpty();
       countdown->reject();
     });
     lockedResult = run.locker()->Lock(true);
@@ -273,6 +281,7 @@ void LockTest::CancelInTheCountdownKeepsTheProgramUnlocked() {
   });
   box.exec();
   QVERIFY(counting);
+  QVERIFY(stoppedByInput);
   QVERIFY(!lockedResult);
   QVERIFY(!run.locker()->IsLocked());
   QVERIFY(!run.doc()->IsKeyLocked());
@@ -357,6 +366,34 @@ void LockTest::RemovedDeviceLocksAndEndsTheProgram() {
   // Exit follows without another question: the placement is stored on the way out.
   QTRY_VERIFY(AppPositions().ReadWindowPlacement(u"MainFrame").has_value());
   QCOMPARE(run.messages.texts.size(), 1);
+}
+
+void LockTest::UnmountingTheFilesDeviceLocksAndEndsWithoutAQuestion() {
+  // A real mount that goes away: the kernel tells through the mount table.
+  const QString point = QDir::temp().filePath(
+      QStringLiteral("quillock-stick-%1").arg(QCoreApplication::applicationPid()));
+  QVERIFY(QDir().mkpath(point));
+  auto removePoint = qScopeGuard([&point] { QDir().rmdir(point); });
+  if (::mount("none", point.toLocal8Bit().constData(), "tmpfs", 0, "size=1m") != 0)
+    QSKIP("no right to mount here");
+  auto unmount = qScopeGuard([&point] { ::umount2(point.toLocal8Bit().constData(), MNT_DETACH); });
+
+  Running run(2, point + QStringLiteral("/stick.kvault"));
+  QVERIFY(run.started);
+  auto owned = std::make_unique<CDeviceRemovalSource>();
+  CDeviceRemovalSource* device = owned.get();
+  QVERIFY(device->IsAvailable());
+  run.locker()->AddSource(std::move(owned));
+  run.locker()->Tick();
+  QVERIFY(device->FileMount().has_value());
+  QCOMPARE(QString::fromStdString(device->FileMount()->path), point);
+
+  // The stick is pulled while the file is unmodified: locked, no question, ended.
+  QCOMPARE(::umount2(point.toLocal8Bit().constData(), MNT_DETACH), 0);
+  QTRY_VERIFY(run.locker()->IsLocked());
+  QVERIFY(run.doc()->IsKeyLocked());
+  QTRY_VERIFY(AppPositions().ReadWindowPlacement(u"MainFrame").has_value());
+  QVERIFY(run.messages.texts.isEmpty());
 }
 
 void LockTest::MinimizingFollowsTheMinimizeType() {
@@ -572,6 +609,11 @@ void LockTest::ClipboardIsEmptiedOnlyWhileItHoldsOurText() {
   QVERIFY(guard.Copy(SecureString(u"s3cret")));
   QVERIFY(!guard.IsEmptyingDue());
   QVERIFY(run.locker()->Lock(true));
+  QVERIFY(clipboard->text().isEmpty());
+
+  // So does the exit.
+  QVERIFY(guard.Copy(SecureString(u"s3cret")));
+  QVERIFY(run.app.OnAppExit());
   QVERIFY(clipboard->text().isEmpty());
 }
 

@@ -10,8 +10,6 @@ CDeviceRemovalSource::CDeviceRemovalSource(QObject* parent) : CLockSource(parent
   m_watch = std::make_unique<platform::MountTableWatch>();
   if (m_watch->Descriptor() < 0) return;
   m_available = true;
-  // The kernel marks the table's descriptor with an exceptional condition
-  // whenever something is mounted or unmounted.
   m_notifier = new QSocketNotifier(m_watch->Descriptor(), QSocketNotifier::Exception, this);
   connect(m_notifier, &QSocketNotifier::activated, this, &CDeviceRemovalSource::Recheck);
 }

@@ -21,7 +21,7 @@ class CDeviceRemovalSource : public CLockSource {
  public:
   using TableReader = std::function<std::vector<platform::MountPoint>()>;
 
-  // Watches /proc/self/mounts.
+  // Watches this process's mount table.
   explicit CDeviceRemovalSource(QObject* parent = nullptr);
   // Reads the table with `reader` whenever Recheck is called (tests).
   explicit CDeviceRemovalSource(TableReader reader, QObject* parent = nullptr);

@@ -105,13 +105,10 @@ CCopyMobileDlg::CCopyMobileDlg(CMainDoc& doc, Setup setup, QWidget* parent)
   });
 
   // Devices plugged in or pulled out while the dialog is open show at once.
-  m_watcher = std::make_unique<platform::MountWatcher>();
-  if (m_watcher->Fd() >= 0) {
-    m_mountNotifier = new QSocketNotifier(m_watcher->Fd(), QSocketNotifier::Exception, this);
-    connect(m_mountNotifier, &QSocketNotifier::activated, this, [this] {
-      m_watcher->WaitForChange(0);
-      RefreshDevices();
-    });
+  m_mounts = std::make_unique<platform::MountTableWatch>();
+  if (m_mounts->Descriptor() >= 0) {
+    m_mountNotifier = new QSocketNotifier(m_mounts->Descriptor(), QSocketNotifier::Exception, this);
+    connect(m_mountNotifier, &QSocketNotifier::activated, this, &CCopyMobileDlg::RefreshDevices);
   }
   RefreshDevices();
 }
@@ -123,7 +120,8 @@ void CCopyMobileDlg::RefreshDevices() {
   QSignalBlocker block(m_devices);
   m_devices->clear();
   const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-  for (const platform::RemovableMount& mount : m_watcher->Refresh()) {
+  static const std::string user = platform::CurrentUserName();
+  for (const platform::RemovableMount& mount : platform::RemovableMounts(m_mounts->Read(), user)) {
     const QString point = QString::fromStdString(mount.mountPoint);
     m_devices->addItem(icon,
                        QStringLiteral("%1 (%2)").arg(QString::fromStdString(mount.label),

@@ -24,7 +24,7 @@ class CMainDoc;
 class PSettingsStore;
 
 namespace platform {
-class MountWatcher;
+class MountTableWatch;
 }
 
 class CCopyMobileDlg : public QDialog {
@@ -66,7 +66,7 @@ class CCopyMobileDlg : public QDialog {
   CMainDoc& m_doc;
   Setup m_setup;
   FolderPrompt m_folderPrompt;
-  std::unique_ptr<platform::MountWatcher> m_watcher;
+  std::unique_ptr<platform::MountTableWatch> m_mounts;
   QSocketNotifier* m_mountNotifier = nullptr;
   QRadioButton* m_deviceChoice;
   QRadioButton* m_handheldChoice;

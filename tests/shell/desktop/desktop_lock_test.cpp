@@ -180,18 +180,25 @@ void DesktopLockTest::SignalsOfTheDesktopLockTheRunningProgram() {
   QCOMPARE(logind.inhibitCalls.load(), 2);
   QVERIFY(unlock());
 
-  // The screen saver starts.
-  screenSaver->SetGrace(std::chrono::milliseconds(0));
-  desktop.send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                          QStringLiteral("org.freedesktop.ScreenSaver"),
-                                          QStringLiteral("ActiveChanged"))
-               << true);
+  // The screen saver starts and stops; the lock comes only once it has run
+  // for the grace time.
+  auto screenSaverActive = [&desktop](bool active) {
+    desktop.send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                            QStringLiteral("org.freedesktop.ScreenSaver"),
+                                            QStringLiteral("ActiveChanged"))
+                 << active);
+  };
+  screenSaver->SetGrace(std::chrono::milliseconds(400));
+  screenSaverActive(true);
+  QTRY_VERIFY(screenSaver->IsScreenSaverActive());
+  screenSaverActive(false);
+  QTRY_VERIFY(!screenSaver->IsScreenSaverActive());
+  QTest::qWait(700);
+  QVERIFY(!locker->IsLocked());
+  screenSaverActive(true);
   QTRY_VERIFY(locker->IsLocked());
   QVERIFY(app.Document()->IsKeyLocked());
-  desktop.send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                          QStringLiteral("org.freedesktop.ScreenSaver"),
-                                          QStringLiteral("ActiveChanged"))
-               << false);
+  screenSaverActive(false);
   QTRY_VERIFY(!screenSaver->IsScreenSaverActive());
   QVERIFY(unlock());
 
