@@ -21,6 +21,7 @@
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
+#include "shell/app/shell_services.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
@@ -85,6 +86,7 @@ bool CTheApp::InitInstance(const QStringList& args) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 2. The settings store (a portable copy keeps its own file).
   m_portable = settings::Open();
+  InstallShellServices();
   // 4. "/uninstall" as the only argument removes our settings and ends.
   if (IsUninstallCommand(args)) {
     settings::RemoveAllSettings();

@@ -1,0 +1,11 @@
+#include "shell/app/shell_services.h"
+
+#include "shell/common/mem_dialog.h"
+
+namespace quillock {
+
+void InstallShellServices() {
+  InstallAlertRenderer();
+}
+
+}  // namespace quillock
