@@ -18,6 +18,7 @@
 
 #include "shell/binding/dx_control_set.h"
 #include "shell/binding/dx_types.h"
+#include "shell/common/dialog_positions.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 
@@ -55,6 +56,7 @@ PMemDialog::PMemDialog(const AlertDescription& alert, std::span<const AlertArgum
       m_binding(binding),
       m_helpId(helpId) {
   setObjectName(QStringLiteral("PMemDialog"));
+  setProperty(kNoPositionProperty, true);  // built anew each time, centred on its owner
   Build(owner);
 }
 
