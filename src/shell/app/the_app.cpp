@@ -230,8 +230,12 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     PasswordCheck result;
     {
       QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(FsPath(path)))) {
+      if (!file.open(QIODevice::ReadOnly)) {
         result.status = PasswordCheck::CannotOpen;
+        return result;
+      }
+      if (!readOnly && FileInUseByOthers(FsPath(path))) {
+        result.status = PasswordCheck::InUse;
         return result;
       }
     }
