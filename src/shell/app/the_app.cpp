@@ -1,7 +1,6 @@
 #include "shell/app/the_app.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +29,7 @@
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
+#include "shell/help/help_pages.h"
 #include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
@@ -143,6 +143,7 @@ void CTheApp::SelectLanguage(int requested) {
   m_languageInUse = choice.languageInUse;
   m_options.language = m_languageInUse;
   m_helpFile = choice.helpFile;
+  SetHelpIndex(m_helpFile);
   // Qt's own texts (standard buttons, file dialogs) follow the language file.
   if (m_qtTranslator) {
     QCoreApplication::removeTranslator(m_qtTranslator.get());
@@ -514,7 +515,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
       return m_doc && !m_doc->IsPlaceholder();
     case cmd::kContents:
     case cmd::kWhatsNew:
-      return QFileInfo::exists(m_helpFile);
+      return true;  // missing pages or browser are reported when chosen
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
@@ -541,8 +542,10 @@ bool CTheApp::OnCommand(int id) {
       OnAppExit();
       return true;
     case cmd::kContents:
+      OpenHelpTopic(m_frame, help::kContents);
+      return true;
     case cmd::kWhatsNew:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+      OpenHelpTopic(m_frame, help::kWhatsNew);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {
