@@ -24,8 +24,11 @@ install(CODE "
     file(CREATE_LINK \"${QUILLOCK_LINK_TARGET_DIR}/\${program}\"
          \"\${prefix}/${CMAKE_INSTALL_BINDIR}/\${program}\" SYMBOLIC)
   endforeach()
-  find_program(UPDATE_MIME update-mime-database)
-  find_program(UPDATE_DESKTOP update-desktop-database)
+  # A package leaves the databases to the system's triggers.
+  if(NOT prefix MATCHES \"/_CPack_Packages/\")
+    find_program(UPDATE_MIME update-mime-database)
+    find_program(UPDATE_DESKTOP update-desktop-database)
+  endif()
   if(UPDATE_MIME)
     execute_process(COMMAND \${UPDATE_MIME} \"\${prefix}/${CMAKE_INSTALL_DATADIR}/mime\")
   endif()

@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxss-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils dbus-daemon
+  dpkg-dev
 )
 
 missing=()
