@@ -87,6 +87,7 @@ class AppStartupTest : public QObject {
   void OpenFileButtonLeavesTheFirstRunState();
   void MissingFileIsReported();
   void StartTypeCompactOpensTheCompactWindow();
+  void CompactModeTwiceAfterMinimisedStartShowsTheWindow();
   void RecentFileThatIsGoneLeavesTheList();
   void ExitStoresPlacementAndEmptiesOurClipboard();
   void FileOpenElsewhereOpensOnlyReadOnly();
@@ -416,6 +417,30 @@ void AppStartupTest::StartTypeCompactOpensTheCompactWindow() {
   QVERIFY(!app.Frame()->isVisible());
   // The choice is remembered for the next start.
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("StartupType"), -1), 1);
+}
+
+void AppStartupTest::CompactModeTwiceAfterMinimisedStartShowsTheWindow() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("minimised.kvault"));
+  MakeFile(file, 2, u"pw");
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kMinimized);
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({file}));
+  CMainFrame* frame = app.Frame();
+  QTRY_VERIFY(frame->isMinimized() || !frame->isVisible());
+  frame->OnCommand(cmd::kCompactMode);
+  QTRY_VERIFY(frame->View()->CompactWindow() != nullptr);
+  frame->OnCommand(cmd::kCompactMode);
+  QTRY_VERIFY(frame->View()->CompactWindow() == nullptr);
+  QTRY_VERIFY(frame->isVisible());
+  QVERIFY(!frame->isMinimized());
 }
 
 void AppStartupTest::RecentFileThatIsGoneLeavesTheList() {

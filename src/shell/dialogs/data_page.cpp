@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@
 #include "model/text_objects.h"
 #include "shell/binding/crypt_string_binding.h"
 #include "shell/binding/dx_dialog.h"
+#include "shell/common/keyboard_access.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
@@ -297,6 +299,39 @@ void CDataPage::Rebuild() {
   m_set->Attach(m_content);
   m_set->LoadControls();
   if (m_readOnly) m_set->DisableControl(0, true);
+  AssignRowShortcuts();
+}
+
+void CDataPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  AssignRowShortcuts();  // now the editor's own mnemonics are known
+}
+
+void CDataPage::AssignRowShortcuts() {
+  for (QShortcut* shortcut : m_rowShortcuts) delete shortcut;
+  m_rowShortcuts.clear();
+  QSet<QChar> taken = MnemonicsIn(window());
+  QStringList labels;
+  for (const Row& row : m_rows) labels << row.label->text();
+  const std::vector<QChar> letters = ChooseMnemonics(labels, taken);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const Row& row = m_rows[i];
+    QWidget* target = row.label;
+    if (row.value && row.value->focusPolicy() != Qt::NoFocus)
+      target = row.value;
+    else if (row.refEntry)
+      target = row.refEntry;
+    else if (row.editTans)
+      target = row.editTans;
+    if (letters[i].isNull()) {
+      row.label->setToolTip(QString());
+      continue;
+    }
+    QShortcut* shortcut = AddFocusShortcut(this, letters[i], target);
+    shortcut->setContext(Qt::WindowShortcut);
+    m_rowShortcuts.push_back(shortcut);
+    row.label->setToolTip(shortcut->key().toString(QKeySequence::NativeText));
+  }
 }
 
 void CDataPage::BuildRow(int index, CDataObject* object) {
@@ -338,6 +373,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
     case kKindMemo: {
       auto* memo = new QPlainTextEdit(m_content);
       memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 10);
+      MakeTabMoveOn(memo);
       row.value = memo;
       connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
         if (memo->document()->isModified()) emit changed();
