@@ -57,15 +57,13 @@ class DialogPositionsTest : public QObject {
 
   void RelativeToOwnerAcrossRestart() {
     QWidget owner;
-    owner.move(40, 30);  // the frame's corner, as dialogs are placed
-    owner.resize(500, 400);
+    owner.setGeometry(40, 30, 500, 400);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     {
       CSampleDlg dialog(&owner);
       dialog.show();
-      dialog.move(140, 90);
-      dialog.resize(260, 180);
+      dialog.setGeometry(140, 90, 260, 180);
       dialog.close();
     }
     const auto stored = AppPositions().ReadDialogPosition(u"DlgCSampleDlg");
@@ -75,12 +73,19 @@ class DialogPositionsTest : public QObject {
     QCOMPARE(stored->top, 60);
 
     Restart();
-    owner.move(80, 50);
+    owner.setGeometry(80, 50, 500, 400);
     CSampleDlg again(&owner);
     again.show();
-    QCOMPARE(again.pos(), QPoint(180, 110));
-    QCOMPARE(again.size(), QSize(260, 180));
+    QCOMPARE(again.geometry(), QRect(180, 110, 260, 180));
     again.close();
+    // Opened and closed again without a move, it stays there.
+    CSampleDlg third(&owner);
+    third.show();
+    third.close();
+    CSampleDlg fourth(&owner);
+    fourth.show();
+    QCOMPARE(fourth.geometry(), QRect(180, 110, 260, 180));
+    fourth.close();
   }
 
   // Without an owner the place is absolute; a dialog of fixed size keeps it.
@@ -89,7 +94,7 @@ class DialogPositionsTest : public QObject {
     CSampleDlg fixed(nullptr, true);
     fixed.setObjectName(QStringLiteral("Dlg900"));
     fixed.show();
-    QCOMPARE(fixed.pos(), QPoint(10, 20));
+    QCOMPARE(fixed.geometry().topLeft(), QPoint(10, 20));
     QVERIFY(fixed.size() != QSize(500, 400));
     fixed.close();
     // Fewer than four numbers: left where Qt put it.

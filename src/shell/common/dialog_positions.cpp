@@ -24,13 +24,13 @@ PRect ToPRect(const QRect& r) {
   return PRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// The dialog's frame position with its client size, as it is moved and resized.
+// The window's normal client rectangle. Frame positions are not used: on X11
+// a window placed before it is shown puts its client area there (the frame is
+// not known yet), so saving frames would move the dialog up by its title bar
+// each time.
 PRect PlaceOf(const QWidget* window) {
-  const QRect normal = window->isMaximized() || window->isMinimized() ? window->normalGeometry()
-                                                                      : window->geometry();
-  const QPoint frame =
-      window->isMaximized() || window->isMinimized() ? normal.topLeft() : window->pos();
-  return ToPRect(QRect(frame, normal.size()));
+  return ToPRect(window->isMaximized() || window->isMinimized() ? window->normalGeometry()
+                                                                : window->geometry());
 }
 
 std::vector<PRect> WorkAreas() {
@@ -108,8 +108,8 @@ void CDialogPositionKeeper::Restore(QDialog* dialog, const QString& key) {
   const int captionHeight = std::max(24, dialog->frameGeometry().height() - dialog->height());
   const PRect place = RestoredDialogRect(*stored, PlaceOf(dialog), Resizable(dialog), minSize,
                                          Reference(dialog), areas, captionHeight);
-  if (Resizable(dialog)) dialog->resize(place.Width(), place.Height());
-  dialog->move(place.left, place.top);
+  const QSize size = Resizable(dialog) ? QSize(place.Width(), place.Height()) : dialog->size();
+  dialog->setGeometry(QRect(QPoint(place.left, place.top), size));
   dialog->setProperty(kRestoredProperty, true);
 }
 
