@@ -17,6 +17,17 @@
 
 using namespace quillock;
 
+namespace {
+
+// The letter of "Alt+X" in a row label's tool tip ("Go to this field: Alt+X").
+QChar ShortcutLetter(const QLineEdit* label) {
+  const QString hint = label->toolTip();
+  const qsizetype at = hint.indexOf(QStringLiteral("Alt+"));
+  return at >= 0 && at + 4 < hint.size() ? hint[at + 4] : QChar();
+}
+
+}  // namespace
+
 class KeyboardAccessTest : public QObject {
   Q_OBJECT
  private slots:
@@ -87,9 +98,8 @@ class KeyboardAccessTest : public QObject {
     QVERIFY(editorOwn.contains(QChar('N')));  // "&Name:"
     QSet<QChar> letters;
     for (int row = 0; row < page->RowCount(); ++row) {
-      const QString hint = page->LabelField(row)->toolTip();
-      QVERIFY2(hint.startsWith(QStringLiteral("Alt+")), qPrintable(page->LabelField(row)->text()));
-      const QChar letter = hint.back();
+      const QChar letter = ShortcutLetter(page->LabelField(row));
+      QVERIFY2(!letter.isNull(), qPrintable(page->LabelField(row)->text()));
       QVERIFY(!letters.contains(letter));
       QVERIFY(!editorOwn.contains(letter));
       letters.insert(letter);
@@ -97,7 +107,7 @@ class KeyboardAccessTest : public QObject {
     for (int row = 0; row < page->RowCount(); ++row) {
       QWidget* start = editor.focusWidget();
       QVERIFY(start);
-      const QChar letter = page->LabelField(row)->toolTip().back();
+      const QChar letter = ShortcutLetter(page->LabelField(row));
       QTest::keyClick(start, static_cast<Qt::Key>(letter.unicode()), Qt::AltModifier);
       QWidget* value = page->ValueField(row);
       if (value->focusPolicy() != Qt::NoFocus) QCOMPARE(QApplication::focusWidget(), value);

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/format.h"
 #include "framework/settings.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
@@ -61,6 +62,7 @@ constexpr uint32_t kIdTypeLabel = 20764;
 constexpr uint32_t kIdHiddenCheck = 20765;        // "&Do not show in main window"
 constexpr uint32_t kIdQuickAccessLetter = 20766;  // "Q", the caption of the Quick Access button
 constexpr uint32_t kIdLearnLetter = 20767;        // "L", the caption of the learn button
+constexpr uint32_t kIdGoToField = 22003;          // "Go to this field: %1" (the key)
 constexpr char16_t kDirectorySection[] = u"Directory";
 constexpr char16_t kEmbeddedFileKey[] = u"EmbeddedFile";
 
@@ -330,7 +332,8 @@ void CDataPage::AssignRowShortcuts() {
     QShortcut* shortcut = AddFocusShortcut(this, letters[i], target);
     shortcut->setContext(Qt::WindowShortcut);
     m_rowShortcuts.push_back(shortcut);
-    row.label->setToolTip(shortcut->key().toString(QKeySequence::NativeText));
+    const QString key = shortcut->key().toString(QKeySequence::NativeText);
+    row.label->setToolTip(ToQString(FormText(kIdGoToField, "%s", FromQString(key))));
   }
 }
 
