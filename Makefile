@@ -6,7 +6,7 @@ ARGS      ?=
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all deps build build-asan run test test-main test-asan bench format clean
+.PHONY: all deps build build-asan run test test-main test-asan bench package format clean
 
 all: build
 
@@ -41,6 +41,10 @@ test-asan: build-asan
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# A Debian package (.deb) of the programs in $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # clang-format over every C++ file of ours (the style is in .clang-format).
 format:

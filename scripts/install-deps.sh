@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils dbus-daemon poppler-utils
   # the accessibility-bus tests: a GTK 3 test program
   python3-gi gir1.2-gtk-3.0
+  dpkg-dev
 )
 
 missing=()

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "framework/file_exception.h"
 #include "framework/unicode.h"
+#include "interchange/local_system.h"
 
 namespace quillock::cli {
 
@@ -190,6 +192,12 @@ std::string CipherName(uint32_t type) {
 
 std::unique_ptr<CMainDoc> OpenDocument(const std::filesystem::path& path, bool readOnly,
                                        bool noPassword) {
+  // A command that writes the file fails before any work (before even the
+  // password) while another copy of the program has the file open, instead of
+  // failing at the save. Once open, the document's own lock keeps other
+  // writers out the same way.
+  if (!readOnly && FileInUseByOthers(path))
+    throw UserError(PFileException::InUse("open", path).what());
   std::unique_ptr<CMainDoc> header = CMainDoc::ReadHeaderOnly(path);
   std::optional<CMasterKey> conversionKey;
   CMasterKey masterKey;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "cli_fixture.h"
+#include "model/main_doc.h"
 
 namespace {
 
@@ -92,6 +93,23 @@ TEST_F(CliTest, WrongPasswordIsOneLine) {
   EXPECT_EQ(r.err, "quillock-cli: Password is not correct.\n");
   r = Run({"ls", file, "--no-password"});
   EXPECT_EQ(r.status, 1);
+}
+
+// While another copy of the program has the file open, a command that would
+// write fails at once (before asking for the password); reading still works.
+TEST_F(CliTest, WritingCommandsFailAtOnceWhileTheFileIsInUse) {
+  Create();
+  {
+    quillock::CMainDoc other;
+    other.OpenWithPassword(file, u"pw");
+    Result r = Run({"add", file, "New"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in use by another program"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Password"), std::string::npos) << r.err;
+    EXPECT_EQ(Run({"ls", file}, "pw\n").status, 0);
+  }
+  Result r = Run({"add", file, "New"}, "pw\n");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(CliTest, AddEntriesAndFolders) {

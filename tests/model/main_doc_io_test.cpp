@@ -388,27 +388,41 @@ TEST(DamagedFile, EveryTruncationIsAnError) {
 }
 
 // Changed bytes anywhere: the document either loads or reports the damage.
-TEST(DamagedFile, ChangedBytesNeverCrash) {
+TEST(DamagedFile, ChangedBytesOpenOrFailNamingTheFile) {
   auto doc = RichDoc();
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   CMasterKey key = CMasterKey::Make(kCipherBlowfish, u"pw");
+  const std::filesystem::path name = "damaged.kvault";
+  size_t opened = 0;
+  size_t refused = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x7F), uint8_t(bytes[i] + 1)}) {
+      if (value == bytes[i]) continue;
       std::vector<uint8_t> changed = bytes;
       changed[i] = value;
       CMainDoc target;
       try {
-        target.LoadFromBytes(changed, key);
-        // Whatever loaded can be used and written again.
-        for (CEntry* n = target.GetRoot(); n; n = n->GetNextInTree()) {
-          n->GetName();
-          for (auto& object : n->GetDataObjects()) object->GetValue();
-        }
-        target.WriteToBytes();
-      } catch (const CDocumentException&) {
+        target.LoadFromBytes(changed, key, std::nullopt, name);
+      } catch (const CDocumentException& e) {
+        ++refused;
+        EXPECT_EQ(e.GetPath(), name) << "byte " << i;
+        EXPECT_NE(std::string(e.what()).find("damaged.kvault"), std::string::npos)
+            << "byte " << i << ": " << e.what();
+        continue;
       }
+      ++opened;
+      // Whatever loaded can be used and written again.
+      for (CEntry* n = target.GetRoot(); n; n = n->GetNextInTree()) {
+        n->GetName();
+        for (auto& object : n->GetDataObjects()) object->GetValue();
+      }
+      target.WriteToBytes();
     }
   }
+  // Changes to the structure are refused; changes inside encrypted values
+  // or free-form numbers still open.
+  EXPECT_GT(refused, 0u);
+  EXPECT_GT(opened, 0u);
 }
 
 TEST(DamagedFile, OverlongByteValueYieldsOnlyWhatIsPresent) {

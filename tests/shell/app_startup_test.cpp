@@ -87,6 +87,7 @@ class AppStartupTest : public QObject {
   void OpenFileButtonLeavesTheFirstRunState();
   void MissingFileIsReported();
   void StartTypeCompactOpensTheCompactWindow();
+  void CompactModeTwiceAfterMinimisedStartShowsTheWindow();
   void RecentFileThatIsGoneLeavesTheList();
   void ExitStoresPlacementAndEmptiesOurClipboard();
   void FileOpenElsewhereOpensOnlyReadOnly();
@@ -418,6 +419,30 @@ void AppStartupTest::StartTypeCompactOpensTheCompactWindow() {
   QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("StartupType"), -1), 1);
 }
 
+void AppStartupTest::CompactModeTwiceAfterMinimisedStartShowsTheWindow() {
+  TempConfig config;
+  MessageRecorder messages;
+  const QString file = config.Path(QStringLiteral("minimised.kvault"));
+  MakeFile(file, 2, u"pw");
+  CTheApp app;
+  app.SetStartupDlgHook([](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kMinimized);
+      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+      dlg.OkButton()->click();
+    });
+  });
+  QVERIFY(app.InitInstance({file}));
+  CMainFrame* frame = app.Frame();
+  QTRY_VERIFY(frame->isMinimized() || !frame->isVisible());
+  frame->OnCommand(cmd::kCompactMode);
+  QTRY_VERIFY(frame->View()->CompactWindow() != nullptr);
+  frame->OnCommand(cmd::kCompactMode);
+  QTRY_VERIFY(frame->View()->CompactWindow() == nullptr);
+  QTRY_VERIFY(frame->isVisible());
+  QVERIFY(!frame->isMinimized());
+}
+
 void AppStartupTest::RecentFileThatIsGoneLeavesTheList() {
   TempConfig config;
   MessageRecorder messages;
@@ -472,25 +497,37 @@ void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
 
 void AppStartupTest::FileOpenElsewhereOpensOnlyReadOnly() {
   TempConfig config;
-  MessageRecorder messages;
   const QString file = config.Path(QStringLiteral("shared.kvault"));
   MakeFile(file, 2, u"pw");
   // Another running copy has the file open.
   CMainDoc other;
   other.OpenWithPassword(Fs(file), u"pw", false);
-  CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-      QVERIFY(dlg.isVisible());
-      dlg.ReadOnlyBox()->setChecked(true);
-      dlg.OkButton()->click();
+  const QString offer = LoadQString(22000);
+  QVERIFY(offer.contains(QStringLiteral("read-only")));
+  // Declining the offer keeps the dialog open; accepting opens read-only.
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    MessageRecorder messages;
+    messages.answer = answer;
+    CTheApp app;
+    bool stillOpen = false;
+    app.SetStartupDlgHook([&](CStartupDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&] {
+        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+        dlg.OkButton()->click();
+        stillOpen = dlg.isVisible();
+        if (stillOpen) dlg.reject();
+      });
     });
-  });
-  QVERIFY(app.InitInstance({file}));
-  QCOMPARE(messages.texts, QStringList{QStringLiteral("Cannot open file.")});
-  QVERIFY(app.Document()->IsReadOnly());
+    const bool started = app.InitInstance({file});
+    QCOMPARE(messages.texts, QStringList{offer});
+    if (answer == QMessageBox::No) {
+      QVERIFY(stillOpen);
+      QVERIFY(!started);
+    } else {
+      QVERIFY(started);
+      QVERIFY(app.Document()->IsReadOnly());
+    }
+  }
 }
 
 QTEST_MAIN(AppStartupTest)

@@ -104,6 +104,32 @@ class DataViewTest : public QObject {
     QVERIFY(!view.ActionButton(0, kActionShowPassword));
   }
 
+  // The same action stands in the same column on every row, all buttons of
+  // one size, also where a row lacks some of the actions.
+  void buttonColumnsLineUp() {
+    CDataView view;
+    view.resize(600, 400);
+    view.ShowEntry(m_doc.get(), m_hotmail);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int32_t action : {kActionCopy, kActionEdit, kActionDrag}) {
+      int x = -1;
+      QSize size;
+      for (int row = 0; row < view.RowCount(); ++row) {
+        QAbstractButton* button = view.ActionButton(row, action);
+        if (!button) continue;
+        const int here = button->mapTo(&view, QPoint(0, 0)).x();
+        if (x < 0) {
+          x = here;
+          size = button->size();
+        }
+        QCOMPARE(here, x);
+        QCOMPARE(button->size(), size);
+      }
+      QVERIFY(x >= 0);
+    }
+  }
+
   void revealRule_data() {
     QTest::addColumn<qint64>("untilOffset");  // display-until minus now, in seconds (0 = hidden)
     QTest::addColumn<qint64>("expected");     // new display-until minus now; -1 = hidden

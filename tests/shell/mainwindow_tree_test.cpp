@@ -396,7 +396,8 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
   m_app->Frame()->OnCommand(cmd::kDefineTemplate);
   QCOMPARE(m_app->Templates().size(), before + 1);
-  QCOMPARE(m_app->Frame()->Action(cmd::kTemplateFirst + int(before))->text(),
+  // The menu item is the template's name with a mnemonic of its own.
+  QCOMPARE(m_app->Frame()->Action(cmd::kTemplateFirst + int(before))->text().remove(u'&'),
            QStringLiteral("eBay"));
   while (m_app->Templates().CanAdd()) m_app->Frame()->OnCommand(cmd::kDefineTemplate);
   m_app->Frame()->OnCommand(cmd::kDefineTemplate);

@@ -127,7 +127,8 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
     choice.helpFile = FindLanguageFile(programFolder, QStringLiteral("chm"),
                                        choice.languageInUse & 0x3FF, choice.languageInUse >> 10);
   }
-  if (choice.helpFile.isEmpty()) choice.helpFile = programFolder + QStringLiteral("/kvault.chm");
+  if (choice.helpFile.isEmpty())
+    choice.helpFile = programFolder + QStringLiteral("/help/index.html");
   return choice;
 }
 

@@ -32,6 +32,7 @@ constexpr uint32_t kIdNewFileButton = 20772;   // "&New File"
 constexpr uint32_t kIdPasswordLabel = 20773;   // "&Master Password:"
 constexpr uint32_t kIdStartLabel = 20774;      // "Start:"
 constexpr uint32_t kIdReadOnlyCheck = 20779;   // "Open &read-only"
+constexpr uint32_t kIdOfferReadOnly = 22000;   // "The file is in use ... open it read-only?"
 // The start types in the order of StartupType: "Normal", "Compact", "Minimized", "Locked".
 constexpr uint32_t kIdStartChoices[] = {20775, 20776, 20777, 20778};
 
@@ -223,6 +224,13 @@ void CStartupDlg::accept() {
   switch (check.status) {
     case PasswordCheck::CannotOpen:
       Fail(LoadQString(20084));
+      return;
+    case PasswordCheck::InUse:
+      // Another copy of the program has the file open: it can still be read.
+      if (!readOnly && AskYesNo(this, LoadQString(kIdOfferReadOnly))) {
+        m_readOnly->setChecked(true);
+        accept();
+      }
       return;
     case PasswordCheck::LoadError:
       Fail(check.message);

@@ -28,6 +28,7 @@ struct PasswordCheck {
     Correct,
     WrongPassword,
     CannotOpen,  // the file could not be opened with the sharing asked for
+    InUse,       // another running copy holds the file: it opens only read-only
     LoadError,   // the header could not be read; `message` says why
   };
   Status status = LoadError;

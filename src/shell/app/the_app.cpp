@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +22,7 @@
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
+#include "shell/app/shell_services.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
@@ -31,6 +31,7 @@
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
+#include "shell/help/help_pages.h"
 #include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
@@ -90,6 +91,7 @@ bool CTheApp::InitInstance(const QStringList& args) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 2. The settings store (a portable copy keeps its own file).
   m_portable = settings::Open();
+  InstallShellServices();
   // 4. "/uninstall" as the only argument removes our settings and ends.
   if (IsUninstallCommand(args)) {
     settings::RemoveAllSettings();
@@ -146,6 +148,7 @@ void CTheApp::SelectLanguage(int requested) {
   m_languageInUse = choice.languageInUse;
   m_options.language = m_languageInUse;
   m_helpFile = choice.helpFile;
+  SetHelpIndex(m_helpFile);
   // Qt's own texts (standard buttons, file dialogs) follow the language file.
   if (m_qtTranslator) {
     QCoreApplication::removeTranslator(m_qtTranslator.get());
@@ -233,9 +236,12 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     PasswordCheck result;
     // Nothing is opened here that could block (a FIFO): reading the header
     // below refuses what is not a regular file.
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0 ||
-        (!readOnly && FileInUseByOthers(FsPath(path)))) {
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
       result.status = PasswordCheck::CannotOpen;
+      return result;
+    }
+    if (!readOnly && FileInUseByOthers(FsPath(path))) {
+      result.status = PasswordCheck::InUse;
       return result;
     }
     std::unique_ptr<CMainDoc> probe;
@@ -514,7 +520,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
       return m_doc && !m_doc->IsPlaceholder();
     case cmd::kContents:
     case cmd::kWhatsNew:
-      return QFileInfo::exists(m_helpFile);
+      return true;  // missing pages or browser are reported when chosen
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
@@ -542,8 +548,10 @@ bool CTheApp::OnCommand(int id) {
       OnAppExit();
       return true;
     case cmd::kContents:
+      OpenHelpTopic(m_frame, help::kContents);
+      return true;
     case cmd::kWhatsNew:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+      OpenHelpTopic(m_frame, help::kWhatsNew);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {

@@ -19,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/format.h"
 #include "framework/settings.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
@@ -32,6 +34,7 @@
 #include "model/text_objects.h"
 #include "shell/binding/crypt_string_binding.h"
 #include "shell/binding/dx_dialog.h"
+#include "shell/common/keyboard_access.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
@@ -59,6 +62,7 @@ constexpr uint32_t kIdTypeLabel = 20764;
 constexpr uint32_t kIdHiddenCheck = 20765;        // "&Do not show in main window"
 constexpr uint32_t kIdQuickAccessLetter = 20766;  // "Q", the caption of the Quick Access button
 constexpr uint32_t kIdLearnLetter = 20767;        // "L", the caption of the learn button
+constexpr uint32_t kIdGoToField = 22003;          // "Go to this field: %1" (the key)
 constexpr char16_t kDirectorySection[] = u"Directory";
 constexpr char16_t kEmbeddedFileKey[] = u"EmbeddedFile";
 
@@ -297,6 +301,40 @@ void CDataPage::Rebuild() {
   m_set->Attach(m_content);
   m_set->LoadControls();
   if (m_readOnly) m_set->DisableControl(0, true);
+  AssignRowShortcuts();
+}
+
+void CDataPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  AssignRowShortcuts();  // now the editor's own mnemonics are known
+}
+
+void CDataPage::AssignRowShortcuts() {
+  for (QShortcut* shortcut : m_rowShortcuts) delete shortcut;
+  m_rowShortcuts.clear();
+  QSet<QChar> taken = MnemonicsIn(window());
+  QStringList labels;
+  for (const Row& row : m_rows) labels << row.label->text();
+  const std::vector<QChar> letters = ChooseMnemonics(labels, taken);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const Row& row = m_rows[i];
+    QWidget* target = row.label;
+    if (row.value && row.value->focusPolicy() != Qt::NoFocus)
+      target = row.value;
+    else if (row.refEntry)
+      target = row.refEntry;
+    else if (row.editTans)
+      target = row.editTans;
+    if (letters[i].isNull()) {
+      row.label->setToolTip(QString());
+      continue;
+    }
+    QShortcut* shortcut = AddFocusShortcut(this, letters[i], target);
+    shortcut->setContext(Qt::WindowShortcut);
+    m_rowShortcuts.push_back(shortcut);
+    const QString key = shortcut->key().toString(QKeySequence::NativeText);
+    row.label->setToolTip(ToQString(FormText(kIdGoToField, "%s", FromQString(key))));
+  }
 }
 
 void CDataPage::BuildRow(int index, CDataObject* object) {
@@ -338,6 +376,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
     case kKindMemo: {
       auto* memo = new QPlainTextEdit(m_content);
       memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 10);
+      MakeTabMoveOn(memo);
       row.value = memo;
       connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
         if (memo->document()->isModified()) emit changed();

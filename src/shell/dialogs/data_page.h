@@ -22,6 +22,7 @@ class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QScrollArea;
+class QShortcut;
 class QToolButton;
 
 namespace quillock {
@@ -83,6 +84,7 @@ class CDataPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Row {
@@ -102,6 +104,9 @@ class CDataPage : public QWidget {
   };
 
   void BuildRow(int index, CDataObject* object);
+  // Alt+letter for each row's field, a letter of its label that the editor
+  // does not use yet.
+  void AssignRowShortcuts();
   void ToggleQuickAccess(int row);
   void ToggleLearn(int row);
   void MoveWithButton(int row, int delta, bool up);
@@ -116,6 +121,7 @@ class CDataPage : public QWidget {
   std::function<std::u16string()> m_name;
   std::unique_ptr<CActionHost> m_host;
   std::vector<Row> m_rows;
+  std::vector<QShortcut*> m_rowShortcuts;
   std::vector<QToolButton*> m_newKinds;
   QScrollArea* m_scroll;
   QWidget* m_content = nullptr;

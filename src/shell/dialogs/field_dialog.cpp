@@ -12,6 +12,7 @@
 #include "framework/settings.h"
 #include "model/text_objects.h"
 #include "shell/binding/crypt_string_binding.h"
+#include "shell/common/keyboard_access.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
@@ -80,6 +81,7 @@ CFieldDlg::CFieldDlg(CDataObject& object, QWidget* parent)
     labelId = kIdMemoLabel;
     valueId = kIdMemoValue;
     auto* memo = new QPlainTextEdit(this);
+    MakeTabMoveOn(memo);
     m_valueWidget = memo;
     grid->addWidget(memo, 1, 1, 1, 2);
     grid->setRowStretch(1, 1);

@@ -1,6 +1,5 @@
 #include "shell/entryview/action_host.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include "model/ref_object.h"
@@ -10,6 +9,7 @@
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/field_dialog.h"
 #include "shell/entryview/file_actions.h"
+#include "shell/help/help_pages.h"
 
 namespace quillock {
 
@@ -56,7 +56,7 @@ int32_t CActionHost::EditObject(CDataObject& object) {
 
 void CActionHost::OpenURL(const SecureString& url) {
   const QUrl target = QUrl::fromUserInput(ToQString(url).trimmed());
-  if (target.isValid()) QDesktopServices::openUrl(target);
+  if (target.isValid()) OpenInBrowser(m_parent, target);
 }
 
 bool CActionHost::GetTAN(CDataObject& tanList) {

@@ -101,6 +101,8 @@ QIcon GlyphIcon(const QString& glyph, const QColor& background,
   return QIcon(pixmap);
 }
 
+constexpr int kRowSpacing = 4;
+
 // The glyph of an action button.
 QString ActionGlyph(int32_t action, bool shown) {
   switch (action) {
@@ -346,6 +348,17 @@ void CDataView::BuildRows() {
     widest = std::max(widest, metrics.horizontalAdvance(ToQString(object->GetLabel()) + u':'));
   }
   m_labelWidth = std::clamp(widest + 8, 100, 180);
+  // The action buttons stand in columns: one per action of the shown rows, in
+  // the order the actions first appear, every button of the same size.
+  std::vector<int32_t> columns;
+  for (const auto& object : m_entry->GetDataObjects()) {
+    if (!object->IsVisible()) continue;
+    for (int32_t action : object->GetActions(false)) {
+      if (std::find(columns.begin(), columns.end(), action) == columns.end())
+        columns.push_back(action);
+    }
+  }
+  const int buttonSide = std::max(24, metrics.height() + 8);
 
   for (const auto& owned : m_entry->GetDataObjects()) {
     CDataObject* object = owned.get();
@@ -355,6 +368,7 @@ void CDataView::BuildRows() {
     row.widget = new QWidget(m_content);
     auto* line = new QHBoxLayout(row.widget);
     line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kRowSpacing);
     auto* symbol = new QLabel(row.widget);
     symbol->setPixmap(DataKindIcon(object->GetKind()).pixmap(16, 16));
     symbol->setToolTip(DataKindName(object->GetKind()));
@@ -369,8 +383,14 @@ void CDataView::BuildRows() {
     row.value->setWordWrap(object->GetKind() == kKindMemo);
     row.value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(row.value, 1);
-    for (int32_t action : object->GetActions(false)) {
+    const std::vector<int32_t> actions = object->GetActions(false);
+    for (int32_t action : columns) {
+      if (std::find(actions.begin(), actions.end(), action) == actions.end()) {
+        line->addSpacing(buttonSide + kRowSpacing);  // an empty item gets no spacing of its own
+        continue;
+      }
       auto* button = new QToolButton(row.widget);
+      button->setFixedSize(buttonSide, buttonSide);
       button->setAutoRaise(true);
       button->setFocusPolicy(Qt::NoFocus);
       button->setProperty(kActionProperty, action);

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 #include "framework/format.h"
 #include "framework/paths.h"
@@ -19,6 +21,7 @@
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
 #include "shell/common/images.h"
+#include "shell/common/keyboard_access.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
 #include "shell/lock/lock_controller.h"
@@ -36,6 +39,14 @@ QString PlainText(const QString& text) {
   QString t = text.section(QLatin1Char('\t'), 0, 0);
   t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
   return t;
+}
+
+// "Quick Access" (20164) with its mnemonic; the menu title while the table
+// lacks the text.
+QString QuickAccessMenuTitle() {
+  const QString title = LoadQString(20164);
+  if (title.isEmpty()) return QCoreApplication::translate("CMainFrame", "&Quick Access");
+  return title.contains(QLatin1Char('&')) ? title : QStringLiteral("&") + title;
 }
 
 }  // namespace
@@ -163,8 +174,7 @@ void CMainFrame::CreateMenus() {
   view->addSeparator();
   for (int id : {cmd::kCompactMode, cmd::kAlwaysOnTop, cmd::kTipOfTheDay}) add(view, id);
 
-  m_quickAccessMenu =
-      menuBar()->addMenu(LoadQString(20164).isEmpty() ? tr("&Quick Access") : tr("&Quick Access"));
+  m_quickAccessMenu = menuBar()->addMenu(QuickAccessMenuTitle());
   m_quickAccessMenu->addSeparator();
   add(m_quickAccessMenu, cmd::kOrganize);
   connect(m_quickAccessMenu, &QMenu::aboutToShow, this, [this] {
@@ -217,13 +227,18 @@ void CMainFrame::RebuildTemplateCommands() {
   }
   m_templateActions.clear();
   const CTemplateArray& templates = m_app->Templates();
-  for (size_t n = 0; n < templates.size() && n <= size_t(cmd::kTemplateLast - cmd::kTemplateFirst);
-       ++n) {
+  const size_t count =
+      std::min(templates.size(), size_t(cmd::kTemplateLast - cmd::kTemplateFirst) + 1);
+  // Mnemonics for the New menu, beside "&Empty entry..." and "&Folder".
+  QStringList names;
+  for (size_t n = 0; n < count; ++n) names << ToQString(templates[n].GetDisplayName());
+  QSet<QChar> taken{MnemonicOf(m_actions.value(cmd::kEmptyEntry)->text()),
+                    MnemonicOf(m_actions.value(cmd::kFolder)->text())};
+  const std::vector<QChar> letters = ChooseMnemonics(names, taken);
+  for (size_t n = 0; n < count; ++n) {
     const CTemplate& t = templates[n];
     const std::u16string name = t.GetDisplayName();
-    QString text = ToQString(name);
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    auto* action = new QAction(text, this);
+    auto* action = new QAction(WithMnemonic(names[static_cast<qsizetype>(n)], letters[n]), this);
     const int id = cmd::kTemplateFirst + static_cast<int>(n);
     action->setData(id);
     QIcon icon;

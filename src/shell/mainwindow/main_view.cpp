@@ -1117,7 +1117,13 @@ void CMainView::ToggleCompactMode() {
   if (m_compact) {
     m_compact->CloseWindow();
     delete m_compact.data();
-    if (frame) frame->show();
+    if (frame) {
+      // Back as a normal window, also after a minimised start.
+      frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+      frame->show();
+      frame->raise();
+      frame->activateWindow();
+    }
     emit stateChanged();
     return;
   }

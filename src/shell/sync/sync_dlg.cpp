@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "framework/paths.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/dialog_hooks.h"
 #include "shell/sync/sync_panel.h"
 #include "shell/sync/sync_texts.h"
 
@@ -102,9 +102,8 @@ CSyncDlg::CSyncDlg(CMainDoc& doc, bool automatic, CSyncEnvironment environment, 
 
   connect(m_all, &QPushButton::clicked, this, &CSyncDlg::SynchronizeAll);
   connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(m_help, &QPushButton::clicked, this, [this] {
-    if (!m_helpFile.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
-  });
+  connect(m_help, &QPushButton::clicked, this,
+          [this] { ShowHelpTopic(this, sync_texts::kHelpTopicSynchronize); });
   RefreshPanels();
 }
 

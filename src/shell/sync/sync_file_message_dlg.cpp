@@ -1,7 +1,6 @@
 #include "shell/sync/sync_file_message_dlg.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "model/main_doc.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/dialog_hooks.h"
 #include "shell/sync/sync_texts.h"
 
 namespace quillock {
@@ -58,9 +58,8 @@ CSyncFileMessageDlg::CSyncFileMessageDlg(CMainDoc& doc, const QString& text, QWi
 
   connect(buttons, &QDialogButtonBox::accepted, this, &CSyncFileMessageDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(whatsThis, &QPushButton::clicked, this, [this] {
-    if (!m_helpFile.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
-  });
+  connect(whatsThis, &QPushButton::clicked, this,
+          [this] { ShowHelpTopic(this, sync_texts::kHelpTopicSynchronize); });
 }
 
 void CSyncFileMessageDlg::accept() {

@@ -47,6 +47,7 @@ constexpr uint32_t kCopiesField = 21342;       // "the number of copies"
 constexpr uint32_t kOK = 32560;                // "OK"
 constexpr uint32_t kCancel = 32561;            // "Cancel"
 constexpr uint32_t kHelp = 32562;              // "&Help"
+constexpr int kHelpTopicSynchronize = 131331;  // the guide's page on synchronisation
 
 // Messages with numbers of their own.
 constexpr uint32_t kOnlyFromMainFileSync =
