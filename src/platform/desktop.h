@@ -8,6 +8,7 @@
 // windows have no child controls (X11) reports none, so every search for a
 // control finds nothing instead of failing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ constexpr std::uint32_t BS_USERBUTTON = 0x8;
 constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
+
+// A rectangle on the screen in the desktop's own pixels: x runs from left to
+// left + width - 1, y likewise.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
 
 class Desktop {
  public:
@@ -78,6 +89,17 @@ class Desktop {
 
   // The name of this computer.
   virtual std::u16string ComputerName() = 0;
+
+  // Where a window or control lies on the screen, for outlining it and for
+  // placing dialogs over it; nothing when it is gone or the backend cannot
+  // tell.
+  virtual std::optional<ScreenRect> WindowRect(WindowHandle window) {
+    (void)window;
+    return std::nullopt;
+  }
+  // The top-level window that is active now (the one keystrokes go to), of
+  // any process; kNoWindow when there is none or the backend cannot tell.
+  virtual WindowHandle ForegroundWindow() { return kNoWindow; }
 };
 
 }  // namespace quillock::platform

@@ -361,4 +361,10 @@ bool SimDesktop::ClickButton(WindowHandle window) {
   return true;
 }
 
+std::optional<ScreenRect> SimDesktop::WindowRect(WindowHandle window) {
+  const Window* w = Find(window);
+  if (w == nullptr || !w->rect) return std::nullopt;
+  return ScreenRect{w->rect->left, w->rect->top, w->rect->width, w->rect->height};
+}
+
 }  // namespace quillock::platform

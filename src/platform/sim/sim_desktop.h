@@ -104,6 +104,8 @@ class SimDesktop : public Desktop {
   bool SetText(WindowHandle window, std::u16string_view text) override;
   bool ClickButton(WindowHandle window) override;
   std::u16string ComputerName() override { return m_computerName; }
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
+  WindowHandle ForegroundWindow() override { return m_foreground; }
 
  private:
   struct Rect {

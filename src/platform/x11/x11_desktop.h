@@ -43,6 +43,12 @@ class X11Desktop : public Desktop {
   bool SetText(WindowHandle, std::u16string_view) override { return false; }
   bool ClickButton(WindowHandle) override { return false; }
   std::u16string ComputerName() override;
+  // The client window's area in root coordinates (without the frame a
+  // window manager draws around it).
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
+  // _NET_ACTIVE_WINDOW of the window manager, else the client window that
+  // holds the input focus.
+  WindowHandle ForegroundWindow() override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.
