@@ -19,6 +19,7 @@
 #include "framework/settings.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
+#include "shell/app/app_desktop.h"
 #include "shell/app/conversion_dlg.h"
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
@@ -78,11 +79,17 @@ CTheApp::~CTheApp() {
   m_idleTimer.stop();
   if (m_frame) delete m_frame.data();
   m_doc.reset();
+  m_shiftDrop.reset();
+  m_desktop.reset();
   if (g_app == this) g_app = nullptr;
 }
 
 CTheApp* CTheApp::Instance() {
   return g_app;
+}
+
+void CTheApp::SetDesktop(std::unique_ptr<CAppDesktop> desktop) {
+  m_desktop = std::move(desktop);
 }
 
 CMainFrame* CTheApp::Frame() const {
@@ -120,8 +127,10 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
   LoadTemplates(m_templates, AppSettings());
-  // SHIFT-drag of the data view into other programs' text fields.
-  m_shiftDrop = CShiftDropTarget::ForPlatform();
+  // The desktop of other programs, chosen here once; SHIFT-drag of the data
+  // view drops into its text fields.
+  if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();
+  m_shiftDrop = std::make_unique<CShiftDropTarget>(m_desktop->Desktop());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
