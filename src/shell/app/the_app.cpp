@@ -25,6 +25,7 @@
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/autofill/autofill_controller.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
@@ -312,6 +313,11 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
 void CTheApp::CreateFrame() {
   if (m_frame) return;
   m_frame = new CMainFrame(this);
+  // AutoFill fills other programs' windows on the desktop of this run;
+  // SubScript files go where opened copies of embedded files go.
+  if (m_desktop)
+    m_frame->View()->InstallAutoFill(m_desktop->Desktop(), m_desktop->Keyboard(),
+                                     &OpenedFileCopies());
 }
 
 void CTheApp::AfterDocumentReplaced() {
@@ -482,6 +488,8 @@ bool CTheApp::OnAppExit() {
 
 void CTheApp::OnIdle() {
   if (!m_doc || !m_frame) return;
+  // One step of the AutoFill monitor (it scans at most once a second).
+  if (CAutoFillController* autoFill = m_frame->View()->AutoFill()) autoFill->OnIdle();
   const FileTime due = m_doc->GetAutoSaveDue();
   if (due != 0 && due != m_handledAutoSaveDue && m_doc->IsAutoSaveDue()) {
     // A failed save is reported once, not at every idle step.

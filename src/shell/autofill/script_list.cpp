@@ -17,7 +17,8 @@
 namespace quillock {
 namespace {
 
-constexpr uint32_t kMsgDeleteCommands = 20195;  // "Do you want to delete the selected command[||s]?"
+constexpr uint32_t kMsgDeleteCommands =
+    20195;  // "Do you want to delete the selected command[||s]?"
 const QColor kDisabledColor(128, 128, 128);
 
 // The tool tip of an editor command: the part after the line break of its prompt.
@@ -115,9 +116,9 @@ void CScriptListBox::Rebuild(const std::vector<int>& select, int current) {
   for (const CScriptCmd& command : m_commands) {
     auto* item = new QListWidgetItem(ScriptCommandIcon(command.m_type),
                                      ToQString(command.Write().view()), this);
-    item->setForeground(command.m_disabled                 ? QBrush(kDisabledColor)
+    item->setForeground(command.m_disabled              ? QBrush(kDisabledColor)
                         : command.m_type == kCmdComment ? QBrush(Qt::blue)
-                                                           : QBrush(Qt::black));
+                                                        : QBrush(Qt::black));
     item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
   }
   auto* end = new QListWidgetItem(QString(), this);
@@ -204,8 +205,8 @@ bool CScriptListBox::EditSelected() {
 bool CScriptListBox::DeleteSelected(bool ask) {
   if (!CanDelete()) return false;
   const std::vector<int> rows = SelectedRows();
-  if (ask &&
-      !AskYesNo(this, ToQString(FormCount(kMsgDeleteCommands, static_cast<int64_t>(rows.size()))))) {
+  if (ask && !AskYesNo(this, ToQString(FormCount(kMsgDeleteCommands,
+                                                 static_cast<int64_t>(rows.size()))))) {
     return false;
   }
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -225,7 +226,8 @@ bool CScriptListBox::MoveSelected(bool up) {
   auto step = [&](int row) {
     const int other = up ? row - 1 : row + 1;
     if (other < 0 || other > last || selected[static_cast<std::size_t>(other)]) return;
-    std::swap(m_commands[static_cast<std::size_t>(row)], m_commands[static_cast<std::size_t>(other)]);
+    std::swap(m_commands[static_cast<std::size_t>(row)],
+              m_commands[static_cast<std::size_t>(other)]);
     selected[static_cast<std::size_t>(row)] = false;
     selected[static_cast<std::size_t>(other)] = true;
   };
@@ -356,25 +358,27 @@ void CScriptListBox::dropEvent(QDropEvent* event) {
 
 CScriptEditor::CScriptEditor(const CScriptEditContext& context, QWidget* parent)
     : QWidget(parent), m_list(new CScriptListBox(context, this)) {
-  auto* layout = new QHBoxLayout(this);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(2);
+  layout->setSpacing(2);
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(1);
   auto add = [&](int id, const QIcon& icon, auto action) {
     auto* button = new QToolButton(this);
     button->setIcon(icon);
     button->setToolTip(CommandTip(id));
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, action);
-    column->addWidget(button);
+    bar->addWidget(button);
     m_buttons.emplace_back(id, button);
     return button;
   };
   for (int type = kFirstCmdType; type <= kLastCmdType; ++type) {
     const ScriptCmdInfo* info = FindScriptCmdInfo(type);
-    add(info->editorCommand, ScriptCommandIcon(type), [this, type] { m_list->InsertCommand(type); });
+    add(info->editorCommand, ScriptCommandIcon(type),
+        [this, type] { m_list->InsertCommand(type); });
   }
-  column->addSpacing(6);
+  bar->addSpacing(10);
   const QStyle* style = QApplication::style();
   add(scriptcmd::kEdit, style->standardIcon(QStyle::SP_FileDialogDetailedView),
       [this] { m_list->EditSelected(); });
@@ -385,14 +389,9 @@ CScriptEditor::CScriptEditor(const CScriptEditContext& context, QWidget* parent)
   QToolButton* toggle = add(scriptcmd::kToggle, style->standardIcon(QStyle::SP_BrowserStop),
                             [this] { m_list->ToggleSelected(); });
   toggle->setCheckable(true);
-  column->addStretch(1);
-  // Two columns of buttons keep the list tall enough.
-  auto* grid = new QWidget(this);
-  auto* gridLayout = new QHBoxLayout(grid);
-  gridLayout->setContentsMargins(0, 0, 0, 0);
-  gridLayout->addLayout(column);
+  bar->addStretch(1);
+  layout->addLayout(bar);
   layout->addWidget(m_list, 1);
-  layout->addWidget(grid);
   connect(m_list, &CScriptListBox::commandsChanged, this, &CScriptEditor::UpdateButtons);
   UpdateButtons();
 }

@@ -109,8 +109,7 @@ void CWindowFinderTool::keyPressEvent(QKeyEvent* event) {
 
 bool CWindowFinderTool::event(QEvent* event) {
   // The pointer taken away (another window became active) cancels.
-  if (event->type() == QEvent::WindowDeactivate && m_dragging &&
-      QWidget::mouseGrabber() != this) {
+  if (event->type() == QEvent::WindowDeactivate && m_dragging && QWidget::mouseGrabber() != this) {
     EndDrag(true);
   }
   return QWidget::event(event);
@@ -126,12 +125,15 @@ void CWindowFinderTool::StepAside(bool aside) {
           top->windowType() == Qt::Popup || m_outline->Owns(top)) {
         continue;
       }
-      m_hidden.emplace_back(top);
+      m_hidden.emplace_back(top, top->saveGeometry());
       top->hide();
     }
   } else {
-    for (const QPointer<QWidget>& top : m_hidden) {
-      if (top) top->show();
+    // Back where they were (a window manager may place a window anew).
+    for (const auto& [top, geometry] : m_hidden) {
+      if (!top) continue;
+      top->show();
+      top->restoreGeometry(geometry);
     }
     m_hidden.clear();
   }

@@ -65,7 +65,8 @@ class CWindowFinderTool : public QWidget {
   WindowHandle m_candidate = platform::kNoWindow;
   std::unique_ptr<CAutoFillSuspension> m_suspension;
   std::unique_ptr<CWindowOutline> m_outline;  // around the candidate
-  std::vector<QPointer<QWidget>> m_hidden;
+  // The windows that stepped aside, with where they were.
+  std::vector<std::pair<QPointer<QWidget>, QByteArray>> m_hidden;
 };
 
 }  // namespace quillock

@@ -31,6 +31,9 @@
 #include "shell/app/app_options.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
+#include "shell/autofill/autofill_controller.h"
+#include "shell/autofill/autofill_editor_hooks.h"
+#include "shell/autofill/autofill_view_hooks.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/entry_editor.h"
@@ -176,10 +179,22 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
 }
 
 CMainView::~CMainView() {
+  m_autoFillHooks.reset();
+  m_autoFill.reset();
   if (m_compact) delete m_compact.data();
 }
 
+void CMainView::InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& keyboard,
+                                CTemporaryFileList* temporaryFiles) {
+  m_autoFillHooks.reset();
+  m_autoFill = std::make_unique<CAutoFillController>(
+      desktop, keyboard, MakeAutoFillViewHooks(*this, m_app->Options()), temporaryFiles);
+  m_autoFill->SetDocument(m_doc);
+  m_autoFillHooks = std::make_unique<CAutoFillEditorHooks>(*m_autoFill);
+}
+
 void CMainView::ShutDown() {
+  if (m_autoFill) m_autoFill->SetDocument(nullptr);
   disconnect(m_model, nullptr, this, nullptr);
   disconnect(m_tree, nullptr, this, nullptr);
   disconnect(m_tree->selectionModel(), nullptr, this, nullptr);
@@ -192,6 +207,7 @@ void CMainView::SavePositions() {
 
 void CMainView::SetDocument(CMainDoc* doc) {
   m_doc = doc;
+  if (m_autoFill) m_autoFill->SetDocument(doc);
   m_history.Clear();
   m_selectedId = 0;
   RebuildTree(0);
@@ -560,6 +576,7 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kCollapseTree:
     case cmd::kExpandTree:
     case cmd::kEnableAutoFill:
+    case cmd::kResetAutoFill:
     case cmd::kEnableAutoNew:
     case cmd::kMinimize:
     case cmd::kSamplePassword:
@@ -752,6 +769,9 @@ bool CMainView::Execute(int id) {
     case cmd::kEnableAutoFill:
       m_app->Options().autoFill = m_app->Options().autoFill ? 0 : 1;
       settings::SetInt(kSettings, QStringLiteral("AutoFill"), m_app->Options().autoFill);
+      break;
+    case cmd::kResetAutoFill:
+      if (m_autoFill) m_autoFill->Reset();
       break;
     case cmd::kEnableAutoNew:
       m_app->Options().autoNew = m_app->Options().autoNew ? 0 : 1;

@@ -22,8 +22,16 @@ class QStackedWidget;
 
 namespace quillock {
 
+namespace platform {
+class Desktop;
+class Keyboard;
+}  // namespace platform
+
+class CAutoFillController;
+class CAutoFillEditorHooks;
 class CEntry;
 class CEntryTree;
+class CTemporaryFileList;
 class CFolderList;
 class CDataView;
 class CDataViewTitle;
@@ -128,6 +136,12 @@ class CMainView : public QWidget {
   // the document any more.
   void ShutDown();
 
+  // AutoFill over the application's desktop: the monitor with its dialogs
+  // (a collaborator of the view) and the AutoFill page of the entry editor.
+  void InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& keyboard,
+                       CTemporaryFileList* temporaryFiles);
+  CAutoFillController* AutoFill() const { return m_autoFill.get(); }
+
   // Saves the splitter position to the position file.
   void SavePositions();
 
@@ -171,6 +185,8 @@ class CMainView : public QWidget {
   std::unique_ptr<CFindData> m_search;  // plain texts, no key object
   QStringList m_recentSearches;
   bool RunFindOutcome(int outcome);
+  std::unique_ptr<CAutoFillController> m_autoFill;
+  std::unique_ptr<CAutoFillEditorHooks> m_autoFillHooks;
 };
 
 }  // namespace quillock
