@@ -16,10 +16,14 @@ bool RunAutoFillWizard(platform::Desktop& desktop, CAutoFillData& setting, CEntr
   QPointer<QWidget> main = parent ? parent->window()->parentWidget() : nullptr;
   if (main) main = main->window();
   const bool hideMain = main && main->isVisible() && !main->isModal();
+  const QByteArray geometry = hideMain ? main->saveGeometry() : QByteArray();
   if (hideMain) main->hide();
   CAFWizard wizard(desktop, setting, entry, parent);
   const bool finished = wizard.exec() == QDialog::Accepted;
-  if (hideMain && main) main->show();
+  if (hideMain && main) {
+    main->show();
+    main->restoreGeometry(geometry);  // where it was (a window manager may place it anew)
+  }
   return finished;
 }
 

@@ -24,8 +24,8 @@ namespace {
 
 constexpr uint32_t kIdOk = 20060;
 constexpr uint32_t kIdCancel = 20061;
-constexpr uint32_t kIdMessageCaption = 20218;  // "Quillock - Message"
-constexpr uint32_t kIdMessageNote = 20219;     // "Press Cancel to abort\nthe AutoFill script."
+constexpr uint32_t kIdMessageCaption = 20218;   // "Quillock - Message"
+constexpr uint32_t kIdMessageNote = 20219;      // "Press Cancel to abort\nthe AutoFill script."
 constexpr uint32_t kIdAutoFillCaption = 21431;  // "Auto Fill"
 constexpr uint32_t kIdFoundWindow = 21432;
 constexpr uint32_t kIdStartNote = 21433;
@@ -49,8 +49,37 @@ QLabel* TextLabel(const QString& text) {
   return label;
 }
 
+// The entry's path; an entry that is not in the tree (the editor's working
+// copy, tested from the AutoFill page) shows its name.
 QString EntryPath(const CEntry& entry) {
+  if (entry.GetParent() == nullptr) return ToQString(entry.GetName().view());
   return ToQString(entry.GetPath(u" | ").view());
+}
+
+QIcon EntryIcon(const CEntry& entry) {
+  if (entry.GetParent() == nullptr && !entry.IsFolder())
+    return BuiltInImage(image::kFirstSymbol + entry.GetSymbol());
+  return BuiltInImage(entry.GetImageIndex(true));
+}
+
+// "&Goto Entry", "OK", "Cancel" in this order.
+struct PromptButtons {
+  QPushButton* gotoEntry;
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+PromptButtons AddPromptButtons(QDialog* dialog, QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  PromptButtons buttons{new QPushButton(LoadQString(kIdGotoEntry)),
+                        new QPushButton(LoadQString(kIdOk)),
+                        new QPushButton(LoadQString(kIdCancel))};
+  for (QPushButton* button : {buttons.gotoEntry, buttons.ok, buttons.cancel})
+    row->addWidget(button);
+  buttons.ok->setDefault(true);
+  QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  layout->addLayout(row);
+  return buttons;
 }
 
 }  // namespace
@@ -114,7 +143,7 @@ CStartAutoFillDlg::CStartAutoFillDlg(platform::Desktop& desktop, const CWindowIn
   layout->addWidget(TextLabel(LoadQString(kIdFoundWindow)));
   auto* entryRow = new QHBoxLayout;
   auto* icon = new QLabel;
-  icon->setPixmap(BuiltInImage(entry.GetImageIndex(true)).pixmap(16, 16));
+  icon->setPixmap(EntryIcon(entry).pixmap(16, 16));
   entryRow->addWidget(icon);
   QLabel* path = TextLabel(EntryPath(entry));
   QFont bold = path->font();
@@ -124,19 +153,14 @@ CStartAutoFillDlg::CStartAutoFillDlg(platform::Desktop& desktop, const CWindowIn
   layout->addLayout(entryRow);
   layout->addWidget(TextLabel(LoadQString(kIdStartNote)));
   layout->addWidget(MakeHideMainCheck());
-  auto* buttons = new QDialogButtonBox;
-  m_goto = buttons->addButton(LoadQString(kIdGotoEntry), QDialogButtonBox::ActionRole);
-  QPushButton* ok = buttons->addButton(LoadQString(kIdOk), QDialogButtonBox::AcceptRole);
-  buttons->addButton(LoadQString(kIdCancel), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
+  const PromptButtons buttons = AddPromptButtons(this, layout);
+  m_goto = buttons.gotoEntry;
   m_goto->setEnabled(static_cast<bool>(gotoEntry));
   connect(m_goto, &QPushButton::clicked, this, [this, gotoEntry] {
     if (gotoEntry) gotoEntry();
     reject();
   });
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 // --- choice -----------------------------------------------------------------------------
@@ -144,8 +168,8 @@ CStartAutoFillDlg::CStartAutoFillDlg(platform::Desktop& desktop, const CWindowIn
 QString CSelectAutoFillDlg::RowText(const CAutoFillCandidate& candidate) {
   QString text = EntryPath(*candidate.entry);
   if (candidate.entry->GetAutoFill().size() > 1) {
-    text += QStringLiteral(" (") + ToQString(candidate.setting->GetName().view()) +
-            QStringLiteral(")");
+    text +=
+        QStringLiteral(" (") + ToQString(candidate.setting->GetName().view()) + QStringLiteral(")");
   }
   return text;
 }
@@ -161,20 +185,14 @@ CSelectAutoFillDlg::CSelectAutoFillDlg(platform::Desktop& desktop, const CWindow
   layout->addWidget(TextLabel(LoadQString(kIdFoundForMany)));
   m_list = new QListWidget;
   for (const CAutoFillCandidate& candidate : candidates) {
-    new QListWidgetItem(BuiltInImage(candidate.entry->GetImageIndex(true)), RowText(candidate),
-                        m_list);
+    new QListWidgetItem(EntryIcon(*candidate.entry), RowText(candidate), m_list);
   }
   layout->addWidget(m_list, 1);
   layout->addWidget(TextLabel(LoadQString(kIdSelectNote)));
   layout->addWidget(MakeHideMainCheck());
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* gotoButton = buttons->addButton(LoadQString(kIdGotoEntry),
-                                               QDialogButtonBox::ActionRole);
-  QPushButton* ok = buttons->addButton(LoadQString(kIdOk), QDialogButtonBox::AcceptRole);
-  buttons->addButton(LoadQString(kIdCancel), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
+  const PromptButtons buttons = AddPromptButtons(this, layout);
   std::vector<CAutoFillCandidate> rows(candidates.begin(), candidates.end());
-  connect(gotoButton, &QPushButton::clicked, this, [this, rows, gotoEntry] {
+  connect(buttons.gotoEntry, &QPushButton::clicked, this, [this, rows, gotoEntry] {
     const int row = m_list->currentRow();
     if (row < 0) {
       QApplication::beep();
@@ -191,10 +209,8 @@ CSelectAutoFillDlg::CSelectAutoFillDlg(platform::Desktop& desktop, const CWindow
     m_choice = m_list->currentRow();
     accept();
   };
-  connect(buttons, &QDialogButtonBox::accepted, this, choose);
+  connect(buttons.ok, &QPushButton::clicked, this, choose);
   connect(m_list, &QListWidget::itemDoubleClicked, this, choose);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
   resize(460, 320);
 }
 

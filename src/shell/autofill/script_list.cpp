@@ -186,7 +186,8 @@ bool CScriptListBox::InsertCommand(int type) {
   int at = currentRow();
   if (at < 0 || at > static_cast<int>(m_commands.size())) at = static_cast<int>(m_commands.size());
   m_commands.insert(m_commands.begin() + at, std::move(command));
-  Rebuild({at}, at);
+  // The caret stays on the row it was on, now after the new command.
+  Rebuild({at}, at + 1);
   Changed();
   return true;
 }
