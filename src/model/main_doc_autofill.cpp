@@ -7,6 +7,7 @@ void CMainDoc::AddAutoFillLog(const CAutoFillData& setting, const CEntry& entry,
   const SecureString name = setting.GetName();
   AddAutoFillLogRecord(
       m_autoFillLog, std::make_unique<CAutoFillLog>(m_key.get(), entry.GetId(), now, name.view()));
+  PartChanged(CDocPart::AutoFillLog);
 }
 
 }  // namespace quillock

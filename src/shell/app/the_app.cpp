@@ -63,10 +63,6 @@ bool FileInUseByOthers(const QString& path) {
   return inUse;
 }
 
-QString ExceptionText(const std::exception& e) {
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 CTheApp::CTheApp() {
@@ -323,9 +319,7 @@ void CTheApp::CreateFrame() {
 void CTheApp::AfterDocumentReplaced() {
   CreateFrame();
   m_doc->SetCommonSaveMode(m_options.saveFile);
-  m_doc->SetModifiedListener([this](bool) {
-    if (m_frame) m_frame->UpdateTitle();
-  });
+  // The frame and its views listen to the document from here on.
   m_frame->SetDocument(m_doc.get());
   m_frame->RebuildRecentFilesMenu();
   emit documentChanged();
@@ -356,13 +350,9 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   m_pendingKey.reset();
   m_conversionKey.reset();
   m_pendingReadOnly = false;
-  try {
-    doc->Open(FsPath(full), key, readOnly, conversion);
-  } catch (const std::exception& e) {
-    // The document that was open stays open.
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  // On failure the document that was open stays open.
+  if (!RunShowingErrors(m_frame, [&] { doc->Open(FsPath(full), key, readOnly, conversion); }))
     return false;
-  }
   m_doc = std::move(doc);
   m_recent.Add(full);
   m_recent.Write();
@@ -375,12 +365,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
 bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
   if (!SaveModified()) return false;
   auto doc = std::make_unique<CMainDoc>();
-  try {
-    doc->OnNewDocument(key, samples);
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
+  if (!RunShowingErrors(m_frame, [&] { doc->OnNewDocument(key, samples); })) return false;
   m_doc = std::move(doc);
   AfterDocumentReplaced();
   return true;
@@ -420,13 +405,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc) return false;
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
-  try {
-    m_doc->Save();
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  if (m_frame) m_frame->UpdateTitle();
+  if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
   return true;
 }
 
@@ -436,18 +415,12 @@ bool CTheApp::OnFileSaveAs() {
       m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
   const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
-  try {
-    if (!m_doc->SaveAs(FsPath(path))) return false;
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  bool saved = false;
+  if (!RunShowingErrors(m_frame, [&] { saved = m_doc->SaveAs(FsPath(path)); }) || !saved)
     return false;
-  }
   m_recent.Add(path);
   m_recent.Write();
-  if (m_frame) {
-    m_frame->RebuildRecentFilesMenu();
-    m_frame->UpdateTitle();
-  }
+  if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
 

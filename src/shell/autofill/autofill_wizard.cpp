@@ -48,7 +48,7 @@ constexpr uint32_t kIdCancel = 21514;
 constexpr uint32_t kIdTargetNote = 21507;
 constexpr uint32_t kIdKeysNote = 21508;
 constexpr uint32_t kIdFieldsNote = 21509;
-constexpr uint32_t kIdStep = 21510;  // "Step %1:"
+constexpr uint32_t kIdStep = 21510;         // "Step %1:"
 constexpr uint32_t kIdSettingName = 20124;  // "Settings"
 constexpr uint32_t kTipWindow = 20099;
 constexpr uint32_t kTipControl = 20090;
@@ -314,7 +314,8 @@ void CAssignFieldListBox::ShowRows() {
   }
 }
 
-std::optional<std::u16string> CAssignFieldListBox::ReferenceOf(int row, WindowHandle control) const {
+std::optional<std::u16string> CAssignFieldListBox::ReferenceOf(int row,
+                                                               WindowHandle control) const {
   const bool buttonRow = row == ButtonRow();
   const std::vector<WindowHandle>& handles = buttonRow ? m_buttonHandles : m_editHandles;
   const std::vector<std::u16string>& references = buttonRow ? m_buttonReferences : m_editReferences;
@@ -405,6 +406,7 @@ CAFWizard::CAFWizard(platform::Desktop& desktop, CAutoFillData& setting, const C
   setOption(QWizard::NoBackButtonOnStartPage, true);
   setButtonText(QWizard::BackButton, LoadQString(kIdBack));
   setButtonText(QWizard::NextButton, LoadQString(kIdNext));
+  setButtonText(QWizard::CommitButton, LoadQString(kIdNext));  // (no page commits)
   setButtonText(QWizard::FinishButton, LoadQString(kIdFinish));
   setButtonText(QWizard::CancelButton, LoadQString(kIdCancel));
   setPage(kPageTarget, new TargetPage(*this));
