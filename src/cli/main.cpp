@@ -12,7 +12,7 @@ namespace {
 using namespace quillock::cli;
 
 const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
-                                                      AutoFillCommands()};
+                                                      SyncCommands(), AutoFillCommands()};
 
 constexpr size_t kSummaryColumn = 28;
 

@@ -42,14 +42,14 @@ bool AskTextAlert(QWidget* parent, uint32_t alertId, std::u16string& value, int 
   QPushButton* defaultButton = nullptr;
   for (const AlertItem* item : alert->Buttons()) {
     QPushButton* button = buttons->addButton(
-        ToQString(item->text), item->IsCancelButton() ? QDialogButtonBox::RejectRole
-                                                      : QDialogButtonBox::AcceptRole);
+        ToQString(item->text),
+        item->IsCancelButton() ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole);
     if (item->IsDefaultButton()) defaultButton = button;
-    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, item, &defaultButton,
-                                                              button] {
-      dialog.done(button == defaultButton ? QDialog::Accepted : QDialog::Rejected);
-      (void)item;
-    });
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+                     [&dialog, item, &defaultButton, button] {
+                       dialog.done(button == defaultButton ? QDialog::Accepted : QDialog::Rejected);
+                       (void)item;
+                     });
   }
   if (defaultButton) {
     defaultButton->setDefault(true);

@@ -63,8 +63,7 @@ bool CAutoFillController::ShowScriptMessage(const CWindowInfo& target, std::u16s
 std::optional<SecureString> CAutoFillController::SelectCharacters(const CWindowInfo& target,
                                                                   std::u16string_view text,
                                                                   int count) {
-  CSelectCharDlg dialog(m_desktop, target, text, count, MainWindow(),
-                        QApplication::activeWindow());
+  CSelectCharDlg dialog(m_desktop, target, text, count, MainWindow(), QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Picked();
 }
@@ -131,6 +130,11 @@ void CAutoFillController::AfterFill() {
 }
 
 void CAutoFillController::ScriptRunning(bool running) {
+  if (running) {
+    if (m_scriptsRunning++ == 0) m_noLock = std::make_unique<CNoLockScope>();
+  } else if (m_scriptsRunning > 0 && --m_scriptsRunning == 0) {
+    m_noLock.reset();
+  }
   if (m_hooks.scriptRunning) m_hooks.scriptRunning(running);
 }
 

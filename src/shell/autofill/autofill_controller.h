@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "autofill/autofill_monitor.h"
+#include "framework/no_lock.h"
 
 class QWidget;
 
@@ -61,6 +62,9 @@ class CAutoFillController : public QObject, public IAutoFillHost {
   // "&Test" of the AutoFill page: starts the setting on the window at once.
   FillResult TestRun(const CAutoFillData& setting, CWindowInfo& target, CEntry& entry);
 
+  // Whether a script is running (the tray shows it).
+  bool IsScriptRunning() const { return m_scriptsRunning > 0; }
+
   CAutoFillMonitor& Monitor() { return m_monitor; }
   platform::Desktop& GetDesktop() const { return m_desktop; }
   platform::Keyboard& GetKeyboard() const { return m_keyboard; }
@@ -68,8 +72,8 @@ class CAutoFillController : public QObject, public IAutoFillHost {
   // --- IAutoFillHost --------------------------------------------------------------
   bool ShowScriptMessage(const CWindowInfo& target, std::u16string_view text,
                          int closeAfterSeconds) override;
-  std::optional<SecureString> SelectCharacters(const CWindowInfo& target,
-                                               std::u16string_view text, int count) override;
+  std::optional<SecureString> SelectCharacters(const CWindowInfo& target, std::u16string_view text,
+                                               int count) override;
   void SelectEntry(int32_t entryId, std::u16string_view path) override;
   void ShowScriptError(std::u16string_view message) override;
   bool WaitForProcess(IExternalProcess& process) override;
@@ -93,6 +97,9 @@ class CAutoFillController : public QObject, public IAutoFillHost {
   CAutoFillMonitor m_monitor;
   QTimer m_timer;
   QElapsedTimer m_clock;
+  // While a script runs the program is not locked automatically.
+  int m_scriptsRunning = 0;
+  std::unique_ptr<CNoLockScope> m_noLock;
 };
 
 }  // namespace quillock

@@ -228,10 +228,9 @@ CAutoFillDlg::CAutoFillDlg(platform::Desktop& desktop, CAutoFillController* cont
   auto* bottom = new QHBoxLayout;
   m_test = new QPushButton(LoadQString(kIdTest));
   m_test->setAutoDefault(false);
-  auto* notes = new QLabel(QStringLiteral("<a href=\"#\">%1</a>")
-                               .arg(LoadQString(kIdSecurityNotes).toHtmlEscaped()));
-  connect(notes, &QLabel::linkActivated, this,
-          [this] { ShowHelpTopic(this, kHelpSecurityNotes); });
+  auto* notes = new QLabel(
+      QStringLiteral("<a href=\"#\">%1</a>").arg(LoadQString(kIdSecurityNotes).toHtmlEscaped()));
+  connect(notes, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kHelpSecurityNotes); });
   bottom->addWidget(m_test);
   bottom->addStretch(1);
   bottom->addWidget(notes);
@@ -382,7 +381,8 @@ void CAutoFillDlg::Store() {
     }
   }
   m_work->m_flags = flags;
-  if (m_action->currentIndex() >= 0) m_work->m_action = static_cast<uint32_t>(m_action->currentIndex());
+  if (m_action->currentIndex() >= 0)
+    m_work->m_action = static_cast<uint32_t>(m_action->currentIndex());
   m_work->m_delay = m_delay->currentData().toUInt();
   if (TakesScript(m_work->m_action)) {
     const SecureString display = m_script->List()->Save();
@@ -443,9 +443,9 @@ void CAutoFillDlg::LookForWindow() {
   } else {
     m_target = FindCurrentWindow(m_desktop, *m_work, m_target, true);
   }
-  m_status->setText(m_work ? LoadQString(m_target != platform::kNoWindow ? kMsgVisible
-                                                                         : kMsgNotFound)
-                           : QString());
+  m_status->setText(m_work
+                        ? LoadQString(m_target != platform::kNoWindow ? kMsgVisible : kMsgNotFound)
+                        : QString());
   m_flash->setEnabled(m_target != platform::kNoWindow);
 }
 
@@ -488,9 +488,9 @@ bool CAutoFillDlg::OpenControls() {
 bool CAutoFillDlg::Test() {
   if (!m_work || m_controller == nullptr) return false;
   if (!m_readOnly) Store();
-  const WindowHandle target = FindCurrentWindow(
-      m_desktop, *m_work, m_target, true,
-      [this](const std::u16string& text) { MessageBox(this, text); });
+  const WindowHandle target =
+      FindCurrentWindow(m_desktop, *m_work, m_target, true,
+                        [this](const std::u16string& text) { MessageBox(this, text); });
   if (target == platform::kNoWindow) return false;
   CWindowInfo info(m_desktop, target);
   if (!info.Refresh(target)) return false;

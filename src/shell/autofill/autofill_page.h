@@ -34,8 +34,8 @@ class CWindowFinderTool;
 
 // The wizard for a new setting of the entry (freshly made with the
 // document's key object); true when it finished.
-using AutoFillWizardRunner = std::function<bool(CAutoFillData& setting, CEntry& entry,
-                                                QWidget* parent)>;
+using AutoFillWizardRunner =
+    std::function<bool(CAutoFillData& setting, CEntry& entry, QWidget* parent)>;
 
 // "AutoFill Settings": the name of a new setting and how to begin it.
 class CAddAutoFillDlg : public QDialog {

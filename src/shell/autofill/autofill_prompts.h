@@ -30,8 +30,8 @@ class CAutoFillPromptDlg : public QDialog {
   Q_OBJECT
  public:
   // mainWindow: the window "&Hide main window" hides (may be null).
-  CAutoFillPromptDlg(platform::Desktop& desktop, platform::WindowHandle target,
-                     QWidget* mainWindow, QWidget* parent = nullptr);
+  CAutoFillPromptDlg(platform::Desktop& desktop, platform::WindowHandle target, QWidget* mainWindow,
+                     QWidget* parent = nullptr);
   ~CAutoFillPromptDlg() override;
 
   int exec() override;

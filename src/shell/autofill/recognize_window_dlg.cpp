@@ -112,12 +112,11 @@ CRecognizeWindowDlg::CRecognizeWindowDlg(platform::Desktop& desktop, CAutoFillDa
 
 void CRecognizeWindowDlg::Refresh(bool complain) {
   if (m_finder->IsDragging()) return;
-  m_target = FindCurrentWindow(m_desktop, m_setting, m_target, false,
-                               complain ? std::function<void(const std::u16string&)>(
-                                              [this](const std::u16string& text) {
-                                                MessageBox(this, text);
-                                              })
-                                        : nullptr);
+  m_target = FindCurrentWindow(
+      m_desktop, m_setting, m_target, false,
+      complain ? std::function<void(const std::u16string&)>(
+                     [this](const std::u16string& text) { MessageBox(this, text); })
+               : nullptr);
   m_status->setText(LoadQString(m_target != platform::kNoWindow ? kMsgVisible : kMsgNotFound));
   FinderSettings settings;
   settings.parent = m_target;
@@ -170,8 +169,8 @@ void CRecognizeWindowDlg::OnRowChanged() {
 void CRecognizeWindowDlg::StoreCheckText() {
   CCLItem* row = Current();
   if (row == nullptr) return;
-  row->m_checkText = m_check->isChecked() ? SecureString(FromQString(m_checkText->text()))
-                                          : SecureString();
+  row->m_checkText =
+      m_check->isChecked() ? SecureString(FromQString(m_checkText->text())) : SecureString();
   const QStringList columns = ToQString(FormatControlsListRow(*row)).split(QLatin1Char('\t'));
   if (QTreeWidgetItem* item = m_list->currentItem(); item && columns.size() == 3)
     item->setText(2, columns[2]);

@@ -54,9 +54,9 @@ constexpr int kProposedSeconds = 5;
 constexpr int kProposedPick = 2;
 // The types a sub script may have: the two stored ones and the one that runs here.
 const char16_t* const kScriptTypes[] = {u"sh", u"vbs", u"bat"};
-const char* const kSpecialKeys[] = {"{TAB}",  "{ENTER}",    "{SHIFT}",    "{CTRL}",   "{ALT}",
-                                    "{ESC}",  "{PAGEUP}",   "{PAGEDOWN}", "{INSERT}", "{DELETE}",
-                                    "{HOME}", "{END}",      "{CAPSLOCK_OFF}"};
+const char* const kSpecialKeys[] = {"{TAB}",  "{ENTER}",  "{SHIFT}",       "{CTRL}",   "{ALT}",
+                                    "{ESC}",  "{PAGEUP}", "{PAGEDOWN}",    "{INSERT}", "{DELETE}",
+                                    "{HOME}", "{END}",    "{CAPSLOCK_OFF}"};
 
 // The data objects a script can name: single-line texts, URLs, memos and references.
 bool OfferedInFields(const CDataObject& object) {
@@ -116,9 +116,8 @@ CScriptCommandDlg::CScriptCommandDlg(const CScriptCmd& command, const CScriptEdi
     case kCmdSleep: {
       m_number = new QSpinBox;
       m_number->setRange(0, kMaxSleepMs);
-      m_number->setValue(static_cast<int>(
-          std::min<int64_t>(std::max<int64_t>(ScriptNumber(command.m_first.view()), 0),
-                            kMaxSleepMs)));
+      m_number->setValue(static_cast<int>(std::min<int64_t>(
+          std::max<int64_t>(ScriptNumber(command.m_first.view()), 0), kMaxSleepMs)));
       auto* row = new QHBoxLayout;
       row->addWidget(m_number);
       row->addWidget(new QLabel(LoadQString(kIdTimeNote)));
@@ -127,7 +126,8 @@ CScriptCommandDlg::CScriptCommandDlg(const CScriptCmd& command, const CScriptEdi
       break;
     }
     case kCmdMsgBox: {
-      m_longText = new QPlainTextEdit(ToQString(EscapesToLineBreaks(command.m_first.view()).view()));
+      m_longText =
+          new QPlainTextEdit(ToQString(EscapesToLineBreaks(command.m_first.view()).view()));
       form->addRow(Label(kIdText, m_longText), m_longText);
       auto* row = new QHBoxLayout;
       m_autoClose = new QCheckBox(LoadQString(kIdCloseAfter));
@@ -230,7 +230,7 @@ CScriptCommandDlg::CScriptCommandDlg(const CScriptCmd& command, const CScriptEdi
       m_number->setRange(1, kMaxSelectChars);
       const int64_t count = ScriptNumber(command.m_second.view());
       m_number->setValue(count <= 0 || count > kMaxSelectChars ? kProposedPick
-                                                                : static_cast<int>(count));
+                                                               : static_cast<int>(count));
       m_text = new QLineEdit(first);
       auto* row = new QHBoxLayout;
       row->addWidget(Label(kIdSelectUpTo, m_number));
@@ -246,7 +246,8 @@ CScriptCommandDlg::CScriptCommandDlg(const CScriptCmd& command, const CScriptEdi
       break;
     }
     case kCmdSubScript: {
-      m_longText = new QPlainTextEdit(ToQString(EscapesToLineBreaks(command.m_first.view()).view()));
+      m_longText =
+          new QPlainTextEdit(ToQString(EscapesToLineBreaks(command.m_first.view()).view()));
       form->addRow(Label(kIdScript, m_longText), m_longText);
       m_choice = new QComboBox;
       for (const char16_t* type : kScriptTypes) m_choice->addItem(ToQString(type));
@@ -292,9 +293,8 @@ void CScriptCommandDlg::AddFieldsButton(QBoxLayout* layout) {
   auto* fields = new QPushButton(LoadQString(kIdFields));
   auto* menu = new QMenu(fields);
   for (const QString& name : FieldNames()) {
-    menu->addAction(name, this, [this, name] {
-      InsertText(QStringLiteral("{") + name + QStringLiteral("}"));
-    });
+    menu->addAction(name, this,
+                    [this, name] { InsertText(QStringLiteral("{") + name + QStringLiteral("}")); });
   }
   fields->setMenu(menu);
   fields->setEnabled(!menu->isEmpty());
@@ -338,7 +338,8 @@ CScriptCmd CScriptCommandDlg::Command() const {
       break;
     case kCmdMsgBox:
       command.m_first = LineBreaksToEscapes(FromQString(m_longText->toPlainText()));
-      set(command.m_second, m_autoClose->isChecked() ? m_choice->currentText() : QStringLiteral("0"));
+      set(command.m_second,
+          m_autoClose->isChecked() ? m_choice->currentText() : QStringLiteral("0"));
       break;
     case kCmdEnterText:
     case kCmdClickButton: {

@@ -67,11 +67,11 @@ class CScriptCommandDlg : public QDialog {
   CScriptCmd m_original;
   int m_type;
   bool m_quoted = false;
-  QLineEdit* m_text = nullptr;          // keys, text, comment, SelectChar's text
+  QLineEdit* m_text = nullptr;           // keys, text, comment, SelectChar's text
   QPlainTextEdit* m_longText = nullptr;  // message, sub script
-  QComboBox* m_reference = nullptr;     // edit field, button
-  QSpinBox* m_number = nullptr;         // time, count
-  QComboBox* m_choice = nullptr;        // seconds, type
+  QComboBox* m_reference = nullptr;      // edit field, button
+  QSpinBox* m_number = nullptr;          // time, count
+  QComboBox* m_choice = nullptr;         // seconds, type
   QCheckBox* m_autoClose = nullptr;
   QCheckBox* m_disable = nullptr;
   QTreeWidget* m_entries = nullptr;

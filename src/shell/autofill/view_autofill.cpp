@@ -5,7 +5,9 @@
 #include "shell/autofill/autofill_controller.h"
 #include "shell/autofill/autofill_editor_hooks.h"
 #include "shell/autofill/autofill_view_hooks.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
+#include "shell/mainwindow/main_view.h"
 
 namespace quillock {
 namespace {
@@ -20,9 +22,14 @@ CViewAutoFill::CViewAutoFill(CMainView& view, CAppOptions& options, platform::De
       m_options(options),
       m_controller(std::make_unique<CAutoFillController>(
           desktop, keyboard, MakeAutoFillViewHooks(view, options), temporaryFiles)),
-      m_editorHooks(std::make_unique<CAutoFillEditorHooks>(*m_controller)) {}
+      m_editorHooks(std::make_unique<CAutoFillEditorHooks>(*m_controller)) {
+  if (CLockController* lock = view.Locker())
+    lock->SetAutoFillRunningQuery(
+        [controller = m_controller.get()] { return controller->IsScriptRunning(); });
+}
 
 CViewAutoFill::~CViewAutoFill() {
+  if (CLockController* lock = m_view.Locker()) lock->SetAutoFillRunningQuery(nullptr);
   m_editorHooks.reset();
   m_controller.reset();
 }

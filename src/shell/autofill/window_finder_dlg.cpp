@@ -92,8 +92,8 @@ void CWindowFinderDlg::Refresh() {
   m_list->clear();
   for (std::size_t i = 0; i < m_windows.size(); ++i) {
     const CWindowInfo& info = m_windows[i];
-    auto* item = new QTreeWidgetItem(
-        m_list, {ToQString(info.GetTitle()), ToQString(info.GetClassName())});
+    auto* item =
+        new QTreeWidgetItem(m_list, {ToQString(info.GetTitle()), ToQString(info.GetClassName())});
     item->setData(0, Qt::UserRole, QVariant::fromValue<quint64>(info.GetWindow()));
   }
   SelectWindow(selected);
