@@ -128,6 +128,7 @@ class AutoFillPageTest : public QObject {
     AddSetting(u"Settings");
     std::unique_ptr<CAutoFillDlg> page(MakePage());
     QCOMPARE(page->Status()->text(), QStringLiteral("Window not found."));
+    QVERIFY(page->MonitorOffNote()->isHidden());
     QVERIFY(!page->FlashButton()->isEnabled());
     CWindowFinderTool* finder = page->FinderTool();
     finder->BeginDrag();
@@ -236,12 +237,18 @@ class AutoFillPageTest : public QObject {
 
   // The script is edited in display form and stored with placeholders; Test
   // runs it on the window at once.
+  // (With "Enable AutoFill" off: the page says so, and "&Test" fills all the same.)
   void scriptIsStoredWithPlaceholdersAndTested() {
+    CAutoFillViewHooks off;
+    off.isEnabled = [] { return false; };
+    m_controller = std::make_unique<CAutoFillController>(m_desktop, *m_keyboard, off, nullptr);
+    m_controller->SetDocument(m_doc.get());
     CAutoFillData& setting = AddSetting(u"Settings");
     setting.m_flags = AF_TITLE;
     setting.SetTitle(u"Login*");
     setting.m_action = kAFStartScript;
     std::unique_ptr<CAutoFillDlg> page(MakePage());
+    QVERIFY(!page->MonitorOffNote()->isHidden());
     CScriptListBox* list = page->ScriptEditor()->List();
     std::vector<CScriptCmd> queue = {
         CScriptCmd(kCmdEnterText, u"User name", u"{User}", true),

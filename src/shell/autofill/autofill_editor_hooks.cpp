@@ -6,6 +6,7 @@
 #include "model/entry.h"
 #include "shell/autofill/autofill_controller.h"
 #include "shell/autofill/autofill_wizard.h"
+#include "shell/autofill/desktop_geometry.h"
 #include "shell/dialogs/entry_editor.h"
 
 namespace quillock {
@@ -16,14 +17,10 @@ bool RunAutoFillWizard(platform::Desktop& desktop, CAutoFillData& setting, CEntr
   QPointer<QWidget> main = parent ? parent->window()->parentWidget() : nullptr;
   if (main) main = main->window();
   const bool hideMain = main && main->isVisible() && !main->isModal();
-  const QByteArray geometry = hideMain ? main->saveGeometry() : QByteArray();
-  if (hideMain) main->hide();
+  const QByteArray geometry = hideMain ? HideWindow(main) : QByteArray();
   CAFWizard wizard(desktop, setting, entry, parent);
   const bool finished = wizard.exec() == QDialog::Accepted;
-  if (hideMain && main) {
-    main->show();
-    main->restoreGeometry(geometry);  // where it was (a window manager may place it anew)
-  }
+  if (hideMain && main) ShowWindowAgain(main, geometry);
   return finished;
 }
 

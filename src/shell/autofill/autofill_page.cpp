@@ -43,6 +43,7 @@ constexpr uint32_t kIdCriteria[] = {21405, 21406, 21407, 21408, 21409};
 constexpr uint32_t kIdAction = 21410;
 constexpr uint32_t kIdSeconds = 21411;
 constexpr uint32_t kIdStatus = 21412;
+constexpr uint32_t kIdMonitorOff = 21513;  // "Enable AutoFill is switched off: ..."
 constexpr uint32_t kIdSettings = 21413;
 constexpr uint32_t kIdAdd = 21414;
 constexpr uint32_t kIdRename = 21415;
@@ -200,6 +201,11 @@ CAutoFillDlg::CAutoFillDlg(platform::Desktop& desktop, CAutoFillController* cont
   m_status = new QLabel;
   statusRow->addWidget(m_status, 1);
   grid->addLayout(statusRow, 5, 0, 1, 3);
+  // Why a window that is visible is not filled by itself.
+  m_monitorOff = new QLabel(LoadQString(kIdMonitorOff));
+  m_monitorOff->setWordWrap(true);
+  m_monitorOff->setVisible(false);
+  grid->addWidget(m_monitorOff, 6, 0, 1, 3);
   layout->addWidget(target);
 
   // Action and delay.
@@ -447,6 +453,7 @@ void CAutoFillDlg::LookForWindow() {
                         ? LoadQString(m_target != platform::kNoWindow ? kMsgVisible : kMsgNotFound)
                         : QString());
   m_flash->setEnabled(m_target != platform::kNoWindow);
+  m_monitorOff->setVisible(m_controller != nullptr && !m_controller->IsAutoFillEnabled());
 }
 
 void CAutoFillDlg::TakeWindow(CWindowInfo& window) {

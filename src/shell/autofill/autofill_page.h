@@ -98,6 +98,8 @@ class CAutoFillDlg : public QWidget {
   QComboBox* DelayList() const { return m_delay; }
   CScriptEditor* ScriptEditor() const { return m_script; }
   QLabel* Status() const { return m_status; }
+  // Shown while the option "AutoFill" is off.
+  QLabel* MonitorOffNote() const { return m_monitorOff; }
   QPushButton* TestButton() const { return m_test; }
   QPushButton* FlashButton() const { return m_flash; }
   QPushButton* ControlsButton() const { return m_controls; }
@@ -136,6 +138,7 @@ class CAutoFillDlg : public QWidget {
   QComboBox* m_delay = nullptr;
   CScriptEditor* m_script = nullptr;
   QLabel* m_status = nullptr;
+  QLabel* m_monitorOff = nullptr;
   QPushButton* m_add = nullptr;
   QPushButton* m_rename = nullptr;
   QPushButton* m_delete = nullptr;

@@ -22,6 +22,9 @@
 namespace quillock {
 namespace {
 
+// The first seconds after a prompt is shown it follows its target.
+constexpr int kFollowIntervalMs = 250;
+constexpr int kFollowTicks = 12;
 constexpr uint32_t kIdOk = 20060;
 constexpr uint32_t kIdCancel = 20061;
 constexpr uint32_t kIdMessageCaption = 20218;   // "Quillock - Message"
@@ -91,6 +94,8 @@ CAutoFillPromptDlg::CAutoFillPromptDlg(platform::Desktop& desktop, platform::Win
     : QDialog(parent), m_desktop(desktop), m_target(target), m_mainWindow(mainWindow) {
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   m_mainWasShown = mainWindow && mainWindow->isVisible() && !mainWindow->isMinimized();
+  m_follow.setInterval(kFollowIntervalMs);
+  connect(&m_follow, &QTimer::timeout, this, &CAutoFillPromptDlg::FollowTarget);
 }
 
 CAutoFillPromptDlg::~CAutoFillPromptDlg() {
@@ -111,10 +116,10 @@ QCheckBox* CAutoFillPromptDlg::MakeHideMainCheck() {
 void CAutoFillPromptDlg::SetMainHidden(bool hidden) {
   if (!m_mainWindow || !m_mainWasShown) return;
   if (hidden && !m_hidMain) {
-    m_mainWindow->hide();
+    m_mainGeometry = HideWindow(m_mainWindow);
     m_hidMain = true;
   } else if (!hidden && m_hidMain) {
-    m_mainWindow->show();
+    ShowWindowAgain(m_mainWindow, m_mainGeometry);
     m_hidMain = false;
   }
 }
@@ -122,12 +127,33 @@ void CAutoFillPromptDlg::SetMainHidden(bool hidden) {
 int CAutoFillPromptDlg::exec() {
   if (m_hideMain && m_hideMain->isChecked()) SetMainHidden(true);
   PlaceOverTarget(this, m_desktop, m_target);
+  m_placedFor = TargetRect(m_desktop, m_target);
+  m_placedAt.reset();
+  m_followTicks = 0;
+  m_follow.start();
   raise();
   activateWindow();
   return QDialog::exec();
 }
 
+void CAutoFillPromptDlg::FollowTarget() {
+  if (++m_followTicks >= kFollowTicks) m_follow.stop();
+  // Where the window manager put it (the first look), then whether the
+  // user moved it since.
+  if (!m_placedAt) m_placedAt = pos();
+  if (pos() != *m_placedAt) {
+    m_follow.stop();
+    return;
+  }
+  const std::optional<QRect> rect = TargetRect(m_desktop, m_target);
+  if (!rect || rect == m_placedFor) return;
+  PlaceOverTarget(this, m_desktop, m_target);
+  m_placedFor = rect;
+  m_placedAt.reset();
+}
+
 void CAutoFillPromptDlg::done(int result) {
+  m_follow.stop();
   SetMainHidden(false);
   QDialog::done(result);
 }

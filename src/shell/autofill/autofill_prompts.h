@@ -10,8 +10,10 @@
 // show it again when they close.
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "autofill/autofill_start.h"
@@ -44,6 +46,10 @@ class CAutoFillPromptDlg : public QDialog {
 
  private:
   void SetMainHidden(bool hidden);
+  // Over the target again when it moved since (a program may place its
+  // window once more right after showing it) and the user left this
+  // dialog where it was put.
+  void FollowTarget();
 
   platform::Desktop& m_desktop;
   platform::WindowHandle m_target;
@@ -51,6 +57,11 @@ class CAutoFillPromptDlg : public QDialog {
   QCheckBox* m_hideMain = nullptr;
   bool m_mainWasShown = false;
   bool m_hidMain = false;
+  QByteArray m_mainGeometry;
+  QTimer m_follow;
+  int m_followTicks = 0;
+  std::optional<QRect> m_placedFor;
+  std::optional<QPoint> m_placedAt;
 };
 
 // "Quillock found a window for the entry" (dialog "Auto Fill").

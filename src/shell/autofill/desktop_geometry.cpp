@@ -52,4 +52,15 @@ void PlaceOverTarget(QWidget* dialog, platform::Desktop& desktop, platform::Wind
   dialog->move(pos);
 }
 
+QByteArray HideWindow(QWidget* window) {
+  QByteArray geometry = window->saveGeometry();
+  window->hide();
+  return geometry;
+}
+
+void ShowWindowAgain(QWidget* window, const QByteArray& geometry) {
+  if (!geometry.isEmpty()) window->restoreGeometry(geometry);
+  window->show();
+}
+
 }  // namespace quillock

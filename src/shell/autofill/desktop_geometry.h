@@ -1,6 +1,7 @@
 #pragma once
 // Between Qt's coordinates (device-independent pixels) and the desktop's own
 // pixels, and placing the program's AutoFill dialogs over a target window.
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <optional>
@@ -22,5 +23,11 @@ std::optional<QRect> TargetRect(platform::Desktop& desktop, platform::WindowHand
 // top edge two thirds of its own height above the target's top edge, kept
 // on the screen. Without a rectangle the dialog keeps its place.
 void PlaceOverTarget(QWidget* dialog, platform::Desktop& desktop, platform::WindowHandle target);
+
+// A window of ours that steps aside while the user points at other windows
+// and comes back where it was: the place is given before the window is
+// shown again, so that a window manager does not place it anew.
+QByteArray HideWindow(QWidget* window);
+void ShowWindowAgain(QWidget* window, const QByteArray& geometry);
 
 }  // namespace quillock

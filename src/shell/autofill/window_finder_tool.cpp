@@ -125,15 +125,11 @@ void CWindowFinderTool::StepAside(bool aside) {
           top->windowType() == Qt::Popup || m_outline->Owns(top)) {
         continue;
       }
-      m_hidden.emplace_back(top, top->saveGeometry());
-      top->hide();
+      m_hidden.emplace_back(top, HideWindow(top));
     }
   } else {
-    // Back where they were (a window manager may place a window anew).
     for (const auto& [top, geometry] : m_hidden) {
-      if (!top) continue;
-      top->show();
-      top->restoreGeometry(geometry);
+      if (top) ShowWindowAgain(top, geometry);
     }
     m_hidden.clear();
   }
