@@ -1,11 +1,15 @@
 #include "shell/autofill/desktop_geometry.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace quillock {
 namespace {
+
+constexpr int kPlaceAgainMs = 150;
 
 QScreen* ScreenAt(const QPoint& pos) {
   QScreen* screen = QGuiApplication::screenAt(pos);
@@ -61,6 +65,13 @@ QByteArray HideWindow(QWidget* window) {
 void ShowWindowAgain(QWidget* window, const QByteArray& geometry) {
   if (!geometry.isEmpty()) window->restoreGeometry(geometry);
   window->show();
+  if (geometry.isEmpty()) return;
+  // A window manager may place a window that is shown again anew once it
+  // is mapped; the place is given once more after that.
+  QPointer<QWidget> shown(window);
+  QTimer::singleShot(kPlaceAgainMs, window, [shown, geometry] {
+    if (shown && shown->isVisible()) shown->restoreGeometry(geometry);
+  });
 }
 
 }  // namespace quillock
