@@ -104,6 +104,14 @@ void SimDesktop::SetControlId(WindowHandle window, int controlId) {
   if (Window* w = Find(window)) w->controlId = controlId;
 }
 
+void SimDesktop::SetLabel(WindowHandle window, std::u16string label) {
+  if (Window* w = Find(window)) w->label = std::move(label);
+}
+
+void SimDesktop::SetBrowserAddress(WindowHandle window, std::u16string address) {
+  if (Window* w = Find(window)) w->browserAddress = std::move(address);
+}
+
 void SimDesktop::Close(WindowHandle window) {
   Window* w = Find(window);
   if (w == nullptr) return;
@@ -338,6 +346,16 @@ bool SimDesktop::SetText(WindowHandle window, std::u16string_view text) {
   if (w == nullptr) return false;
   w->text.assign(text);
   return true;
+}
+
+std::u16string SimDesktop::ControlLabel(WindowHandle window) {
+  const Window* w = Find(window);
+  return w == nullptr ? std::u16string() : w->label;
+}
+
+std::u16string SimDesktop::BrowserAddress(WindowHandle window) {
+  const Window* w = Find(window);
+  return w == nullptr ? std::u16string() : w->browserAddress;
 }
 
 bool SimDesktop::ClickButton(WindowHandle window) {
