@@ -26,25 +26,24 @@ Characters32 Characters(std::u16string_view text, bool lower) {
   return out;
 }
 
-}  // namespace
-
-bool WildcardMatch(std::u16string_view patternText, std::u16string_view textText,
-                   bool caseSensitive) {
-  const Characters32 pattern = Characters(patternText, !caseSensitive);
-  const Characters32 text = Characters(textText, !caseSensitive);
+// The match itself, over code points or (when no surrogate is involved)
+// straight over the UTF-16 units.
+template <typename Char>
+bool MatchUnits(const Char* pattern, std::size_t patternSize, const Char* text,
+                std::size_t textSize) {
   std::size_t p = 0;
   std::size_t t = 0;
   bool starSeen = false;
   std::size_t restart = 0;  // pattern position after the last star
   std::size_t retry = 0;    // where the text resumes when the star takes one more
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == U'*') {
+  while (t < textSize) {
+    if (p < patternSize && pattern[p] == Char('*')) {
       ++p;
-      if (p == pattern.size()) return true;
+      if (p == patternSize) return true;
       starSeen = true;
       restart = p;
       retry = t + 1;
-    } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
+    } else if (p < patternSize && (pattern[p] == Char('?') || pattern[p] == text[t])) {
       ++p;
       ++t;
     } else if (starSeen) {
@@ -55,8 +54,29 @@ bool WildcardMatch(std::u16string_view patternText, std::u16string_view textText
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
-  return p == pattern.size();
+  while (p < patternSize && pattern[p] == Char('*')) ++p;
+  return p == patternSize;
+}
+
+bool HasSurrogate(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (U16_IS_SURROGATE(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WildcardMatch(std::u16string_view patternText, std::u16string_view textText,
+                   bool caseSensitive) {
+  // The common case needs no copies: the monitor matches every window
+  // against every setting once a second.
+  if (caseSensitive && !HasSurrogate(patternText) && !HasSurrogate(textText)) {
+    return MatchUnits(patternText.data(), patternText.size(), textText.data(), textText.size());
+  }
+  const Characters32 pattern = Characters(patternText, !caseSensitive);
+  const Characters32 text = Characters(textText, !caseSensitive);
+  return MatchUnits(pattern.data(), pattern.size(), text.data(), text.size());
 }
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {

@@ -51,24 +51,38 @@ bool ControlChecksPass(const CAutoFillData& setting, Desktop& desktop, WindowHan
   return true;
 }
 
-bool MatchesWindow(const CAutoFillData& setting, CWindowInfo& window, bool skipControlChecks) {
-  const uint32_t flags = setting.m_flags;
-  if ((flags & (AF_TITLE | AF_CLASS)) == 0) return false;
-  Desktop& desktop = window.GetDesktop();
-  if ((flags & AF_COMPUTER) && !WildcardMatch(setting.GetComputer(), desktop.ComputerName(), true))
-    return false;
-  if ((flags & AF_TITLE) && !WildcardMatch(setting.GetTitle(), window.GetTitle(), true))
-    return false;
-  if ((flags & AF_CLASS) && !WildcardMatch(setting.GetClass(), window.GetClassName(), true))
-    return false;
-  if (flags & AF_APPLICATION) {
+CMatchCriteria::CMatchCriteria(const CAutoFillData& setting) : m_flags(setting.m_flags) {
+  if (!CanMatch()) return;
+  if (m_flags & AF_COMPUTER) m_computer = setting.GetComputer();
+  if (m_flags & AF_TITLE) m_title = setting.GetTitle();
+  if (m_flags & AF_CLASS) m_class = setting.GetClass();
+  if (m_flags & AF_APPLICATION) m_application = setting.GetApplication();
+  if (m_flags & AF_URL) m_url = setting.GetUrl();
+}
+
+bool CMatchCriteria::Matches(CWindowInfo& window, std::u16string_view computerName) const {
+  if (!CanMatch()) return false;
+  if ((m_flags & AF_COMPUTER) && !WildcardMatch(m_computer, computerName, true)) return false;
+  if ((m_flags & AF_TITLE) && !WildcardMatch(m_title, window.GetTitle(), true)) return false;
+  if ((m_flags & AF_CLASS) && !WildcardMatch(m_class, window.GetClassName(), true)) return false;
+  if (m_flags & AF_APPLICATION) {
     window.FetchApplication();
-    if (!ApplicationMatches(setting.GetApplication(), window.GetApplication())) return false;
+    if (!ApplicationMatches(m_application, window.GetApplication())) return false;
   }
-  if (flags & AF_URL) {
+  if (m_flags & AF_URL) {
     window.FetchUrl();
-    if (!WildcardMatch(setting.GetUrl(), window.GetUrl(), true)) return false;
+    if (!WildcardMatch(m_url, window.GetUrl(), true)) return false;
   }
+  return true;
+}
+
+bool MatchesWindow(const CAutoFillData& setting, CWindowInfo& window, bool skipControlChecks) {
+  const CMatchCriteria criteria(setting);
+  if (!criteria.CanMatch()) return false;
+  Desktop& desktop = window.GetDesktop();
+  const std::u16string computer =
+      criteria.UsesComputerName() ? desktop.ComputerName() : std::u16string();
+  if (!criteria.Matches(window, computer)) return false;
   return skipControlChecks || ControlChecksPass(setting, desktop, window.GetWindow());
 }
 

@@ -17,6 +17,28 @@ constexpr uint32_t kMsgCannotFindCurrentWindow = 20089;  // "Cannot find current
 // (case-sensitive). A setting without checks passes.
 bool ControlChecksPass(const CAutoFillData& setting, Desktop& desktop, WindowHandle window);
 
+// A setting's criteria (flags and the patterns the flags ask for) decrypted
+// once, to be tested against many windows. The control checks are not part
+// of it.
+class CMatchCriteria {
+ public:
+  explicit CMatchCriteria(const CAutoFillData& setting);
+  // Neither AF_TITLE nor AF_CLASS: the setting matches no window.
+  bool CanMatch() const { return (m_flags & (AF_TITLE | AF_CLASS)) != 0; }
+  bool UsesComputerName() const { return (m_flags & AF_COMPUTER) != 0; }
+  // The criteria in order (see MatchesWindow); computerName is read only
+  // when the setting asks for the computer.
+  bool Matches(CWindowInfo& window, std::u16string_view computerName) const;
+
+ private:
+  uint32_t m_flags;
+  SecureString m_computer;
+  SecureString m_title;
+  SecureString m_class;
+  SecureString m_application;
+  SecureString m_url;
+};
+
 // The criteria of the setting against the window: at least one of AF_TITLE
 // and AF_CLASS must be set; then computer name, title and class
 // (case-sensitive), the application (without case: the whole path when the

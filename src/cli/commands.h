@@ -23,6 +23,7 @@ struct CliCommand {
 // Each source file of commands offers its table; main() lists the tables.
 std::span<const CliCommand> DocumentCommands();  // commands.cpp
 std::span<const CliCommand> FeatureCommands();   // command_features.cpp
+std::span<const CliCommand> AutoFillCommands();  // command_autofill.cpp
 std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
 // desktop_commands.cpp, in builds with the X11 desktop (QUILLOCK_CLI_DESKTOP).
 std::span<const CliCommand> DesktopCommands();

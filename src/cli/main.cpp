@@ -14,9 +14,7 @@ namespace {
 using namespace quillock::cli;
 
 const std::span<const CliCommand> kCommandTables[] = {
-    DocumentCommands(),
-    FeatureCommands(),
-    SyncCommands(),
+    DocumentCommands(), FeatureCommands(), SyncCommands(), AutoFillCommands(),
 #ifdef QUILLOCK_CLI_DESKTOP
     DesktopCommands(),
 #endif

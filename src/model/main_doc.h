@@ -279,6 +279,12 @@ class CMainDoc : public IEntryLookup {
   CSyncDataArray& GetSyncRecords() { return m_syncRecords; }
   const CSyncDataArray& GetSyncRecords() const { return m_syncRecords; }
   CAutoFillLogArray& GetAutoFillLog() { return m_autoFillLog; }
+  // Records a fill of the entry with the setting (main_doc_autofill.cpp): now,
+  // the entry's identifier and the setting's name; the oldest records go so
+  // that at most 51 remain. The log is not saved, so the document does not
+  // count as modified.
+  void AddAutoFillLog(const CAutoFillData& setting, const CEntry& entry,
+                      FileTime now = NowFileTime());
   const CAutoFillLogArray& GetAutoFillLog() const { return m_autoFillLog; }
   CFindDataArray& GetSavedSearches() { return m_savedSearches; }
   const CFindDataArray& GetSavedSearches() const { return m_savedSearches; }

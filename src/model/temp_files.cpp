@@ -50,6 +50,21 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Writes a new file (never an existing one, never through a link) with mode
+// 0600. 0 on success, else the errno; a file begun is removed again.
+int WriteExclusive(const std::filesystem::path& path, std::span<const uint8_t> content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  bool written = WriteAll(fd, content.data(), content.size());
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return EIO;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CTemporaryFileList::CTemporaryFileList(std::filesystem::path baseFolder)
@@ -79,20 +94,29 @@ std::optional<std::filesystem::path> CTemporaryFileList::WriteCopy(const CFileRe
   if (folder.empty()) return std::nullopt;
   const SecureString name = file.GetFileName();
   const std::filesystem::path path = folder / Utf16ToUtf8(SafeFileName(name.view()));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  const SecureBytes content = file.GetContent();
+  if (WriteExclusive(path, content) != 0) {
     std::error_code error;
     std::filesystem::remove(folder, error);
     return std::nullopt;
   }
-  const SecureBytes content = file.GetContent();
-  bool written = WriteAll(fd, content.data(), content.size());
-  if (::close(fd) != 0) written = false;
-  if (!written) {
-    DeleteCopy(path);
-    return std::nullopt;
-  }
   return path;
+}
+
+std::optional<std::filesystem::path> CTemporaryFileList::WriteNewFile(
+    std::string_view stem, std::string_view extension, std::span<const uint8_t> content) {
+  if (!EnsureFolder()) return std::nullopt;
+  constexpr int kMaxTries = 1000;
+  for (int counter = 0; counter < kMaxTries; ++counter) {
+    std::string name(stem);
+    if (counter > 0) name += "-" + std::to_string(counter);
+    if (!extension.empty()) name += "." + std::string(extension);
+    const std::filesystem::path path = m_folder / name;
+    const int result = WriteExclusive(path, content);
+    if (result == 0) return path;
+    if (result != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void CTemporaryFileList::Add(std::filesystem::path path, std::unique_ptr<IExternalProcess> process,

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,13 @@ class CTemporaryFileList {
   // path of the copy, or nothing when it could not be written (nothing is
   // left behind then). The copy is not yet in the list (see Add).
   std::optional<std::filesystem::path> WriteCopy(const CFileRecord& file);
+  // A new file directly in the private folder, made with O_EXCL and mode
+  // 0600: "<stem>.<extension>", or "<stem>-1.<extension>", "<stem>-2...", when
+  // the name is taken. The path, or nothing when it could not be written
+  // (nothing is left behind then). The file is not yet in the list.
+  std::optional<std::filesystem::path> WriteNewFile(std::string_view stem,
+                                                    std::string_view extension,
+                                                    std::span<const uint8_t> content);
   void Add(std::filesystem::path path, std::unique_ptr<IExternalProcess> process,
            FileTime keepUntil = 0);
   // Deletes a copy and its sub folder; true when it is gone.

@@ -113,6 +113,9 @@ class Desktop {
     (void)window;
     return std::nullopt;
   }
+  // The top-level window that is active now (the one keystrokes go to), of
+  // any process; kNoWindow when there is none or the backend cannot tell.
+  virtual WindowHandle ForegroundWindow() { return kNoWindow; }
 };
 
 }  // namespace quillock::platform

@@ -1,7 +1,10 @@
 // The document and its file: lock, crash-safe save, modified state, master password.
 #include <gtest/gtest.h>
 
+#include "model/entry.h"
 #include "model/model_fixture.h"
+#include "model/records/autofill_data.h"
+#include "model/records/autofill_log.h"
 
 namespace quillock {
 namespace {
@@ -147,6 +150,36 @@ TEST_F(DocumentFileTest, MasterPasswordChangeReKeysEverything) {
   EXPECT_THROW(Open(false, u"pw"), CDocumentException);
   EXPECT_EQ(Open(false, u"new")->FindEntryByPath(u"entry")->GetDataObjects()[0]->GetValue().view(),
             u"secret");
+}
+
+TEST_F(DocumentFileTest, MasterPasswordChangeReKeysAutoFillSettingsAndLog) {
+  auto doc = Open();
+  CEntry* e = doc->FindEntryByPath(u"entry");
+  ASSERT_NE(e, nullptr);
+  auto setting = std::make_unique<CAutoFillData>(&doc->GetKeyObject());
+  setting->SetName(u"Login");
+  setting->SetTitle(u"Mail*");
+  setting->SetScript(u"SendKeys \"\u0001abcd{ENTER}\"\r\n");
+  auto check = std::make_unique<CAFControl>(&doc->GetKeyObject());
+  check->SetClassName(u"Edit");
+  check->SetText(u"user*");
+  setting->m_controls.push_back(std::move(check));
+  e->GetAutoFill().push_back(std::move(setting));
+  doc->AddAutoFillLog(*e->GetAutoFill()[0], *e);
+  ASSERT_TRUE(doc->ChangeMasterPassword(CMasterKey::Make(kCipherBlowfish, u"new"), nullptr));
+  e = doc->FindEntryByPath(u"entry");
+  const CAutoFillData& kept = *e->GetAutoFill().at(0);
+  EXPECT_EQ(kept.GetName().view(), u"Login");
+  EXPECT_EQ(kept.GetTitle().view(), u"Mail*");
+  EXPECT_EQ(kept.GetScript().view(), u"SendKeys \"\u0001abcd{ENTER}\"\r\n");
+  EXPECT_EQ(kept.m_controls.at(0)->GetText().view(), u"user*");
+  ASSERT_EQ(doc->GetAutoFillLog().size(), 1u);
+  EXPECT_EQ(doc->GetAutoFillLog()[0]->GetSettingName().view(), u"Login");
+  ASSERT_TRUE(doc->Save());
+  doc.reset();
+  auto reopened = Open(false, u"new");
+  const CAutoFillData& read = *reopened->FindEntryByPath(u"entry")->GetAutoFill().at(0);
+  EXPECT_EQ(read.GetScript().view(), u"SendKeys \"\u0001abcd{ENTER}\"\r\n");
 }
 
 TEST_F(DocumentFileTest, FailedMasterPasswordChangeDiscardsTheDocumentNotTheFile) {

@@ -158,6 +158,26 @@ TEST_F(RecordsAutoFillTest, ScriptForms) {
             u"12345");
 }
 
+TEST_F(RecordsAutoFillTest, ShorterPlaceholdersDoNotEatLongerOnes) {
+  // 0x1234 is written "1234", 0x12345678 "12345678": the first is the start
+  // of the second. Whichever comes first in the entry, each stays its own.
+  const std::u16string shortOne = CAutoFillData::Placeholder(0x1234);
+  const std::u16string longOne = CAutoFillData::Placeholder(0x12345678);
+  for (const std::vector<ScriptObjectRef>& objects :
+       {std::vector<ScriptObjectRef>{{0x1234, u"Short"}, {0x12345678, u"Long"}},
+        std::vector<ScriptObjectRef>{{0x12345678, u"Long"}, {0x1234, u"Short"}}}) {
+    CAutoFillData s(&m_key);
+    s.SetScriptFromDisplay(u"{Long}-{Short}", objects);
+    EXPECT_EQ(s.GetScript(), longOne + u"-" + shortOne);
+    EXPECT_EQ(s.GetScriptForDisplay(objects, true), u"{Long}-{Short}");
+  }
+  // A name that looks like a placeholder is put in once and not read again.
+  const std::vector<ScriptObjectRef> tricky = {{0x1234, longOne}, {0x12345678, u"Long"}};
+  CAutoFillData s(&m_key);
+  s.SetScript(shortOne);
+  EXPECT_EQ(s.GetScriptForDisplay(tricky, true), u"{" + longOne + u"}");
+}
+
 TEST_F(RecordsAutoFillTest, CopyEqualsFindAndReKey) {
   auto a = MakeSetting();
   CAutoFillData b;

@@ -109,6 +109,29 @@ TEST_F(TempFilesTest, CopiesArePrivateAndDeletedWhenTheApplicationEnds) {
   EXPECT_EQ(EntriesIn(m_base.path()), 0u);
 }
 
+TEST_F(TempFilesTest, NewFilesNeverReplaceOneThatIsThere) {
+  CTemporaryFileList list(m_base.path());
+  const std::vector<uint8_t> bytes = {'e', 'c', 'h', 'o'};
+  const auto first = list.WriteNewFile("tmpscrip", "sh", bytes);
+  const auto second = list.WriteNewFile("tmpscrip", "sh", bytes);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->filename(), "tmpscrip.sh");
+  EXPECT_EQ(second->filename(), "tmpscrip-1.sh");
+  EXPECT_EQ(first->parent_path(), list.GetFolder());
+  EXPECT_EQ(Perms(*second), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(test::ReadFileBytes(*second), bytes);
+  // A link planted under the next name is not followed.
+  const fs::path elsewhere = m_base / "elsewhere";
+  fs::create_symlink(elsewhere, list.GetFolder() / "tmpscrip-2.sh");
+  const auto third = list.WriteNewFile("tmpscrip", "sh", bytes);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->filename(), "tmpscrip-3.sh");
+  EXPECT_FALSE(fs::exists(elsewhere));
+  for (const auto& path : {*first, *second, *third})
+    EXPECT_TRUE(CTemporaryFileList::DeleteCopy(path));
+  fs::remove(list.GetFolder() / "tmpscrip-2.sh");
+}
+
 TEST_F(TempFilesTest, StoredNamesCannotLeaveThePrivateFolder) {
   CTemporaryFileList list(m_base.path());
   for (const std::u16string name :

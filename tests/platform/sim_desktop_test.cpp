@@ -139,6 +139,9 @@ TEST(SimDesktop, WindowFromPointFindsTheTopmostDeepestControl) {
     EXPECT_EQ(desktop.WindowFromPoint(c.x, c.y), named.at(c.expected));
   }
 
+  EXPECT_EQ(desktop.WindowRect(named["user"]), (ScreenRect{200, 110, 150, 20}));
+  EXPECT_EQ(desktop.WindowRect(named["none"]), std::nullopt);
+
   // A hidden container hides its controls; closed windows are gone.
   desktop.SetVisible(panel, false);
   EXPECT_EQ(desktop.WindowFromPoint(130, 170), dialog);
@@ -158,6 +161,19 @@ TEST(SimDesktop, ComboBoxTextLivesInItsEditChild) {
   EXPECT_EQ(desktop.Text(combo), u"alice");
   EXPECT_TRUE(desktop.SetText(combo, u"bob"));
   EXPECT_EQ(desktop.Text(edit), u"bob");
+}
+
+TEST(SimDesktop, TheForegroundWindowIsTheOneBroughtToTheFront) {
+  SimDesktop desktop;
+  EXPECT_EQ(desktop.ForegroundWindow(), kNoWindow);
+  WindowHandle first = desktop.AddWindow(u"First", u"Notepad");
+  WindowHandle second = desktop.AddWindow(u"Second", u"Notepad");
+  desktop.BringToFront(second);
+  EXPECT_EQ(desktop.ForegroundWindow(), second);
+  desktop.BringToFront(first);
+  EXPECT_EQ(desktop.ForegroundWindow(), first);
+  desktop.Close(first);
+  EXPECT_EQ(desktop.ForegroundWindow(), kNoWindow);
 }
 
 TEST(SimDesktop, ClicksChangeButtonState) {

@@ -337,8 +337,9 @@ class EntryEditorTest : public QObject {
     QCOMPARE(addEmpty->text(), QString("Add &Empty Settings"));
     addEmpty->click();
     QCOMPARE(editor.WorkingCopy().GetAutoFill().size(), size_t{1});
+    // The entry's first setting is named "Settings".
     QCOMPARE(editor.WorkingCopy().GetAutoFill()[0]->GetName().ToU16String(),
-             std::u16string(u"Settings 1"));
+             std::u16string(u"Settings"));
     QVERIFY(editor.EndWithCommand(kIdOk));
     QCOMPARE(m_hotmail->GetAutoFill().size(), size_t{1});
   }

@@ -17,10 +17,20 @@
 #include <functional>
 #include <memory>
 
+#include "autofill/window_info.h"
 #include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_keyboard.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/autofill/autofill_controller.h"
+#include "shell/autofill/autofill_page.h"
+#include "shell/autofill/autofill_prompts.h"
+#include "shell/autofill/autofill_wizard.h"
+#include "shell/autofill/recognize_window_dlg.h"
+#include "shell/autofill/script_command_dlg.h"
+#include "shell/autofill/window_finder_dlg.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/data_page.h"
@@ -117,7 +127,14 @@ class DialogTextsTest : public QObject {
  private slots:
   void initTestCase() {
     auto marked = std::make_shared<StringTable>();
-    for (const auto& [id, text] : BuiltInStrings().strings()) marked->Set(id, u"\u00A7" + text);
+    // Every line is marked: some texts are cut at a line break (a prompt and its tool tip).
+    for (const auto& [id, text] : BuiltInStrings().strings()) {
+      std::u16string lines = u"\u00A7" + text;
+      for (size_t at = lines.find(u'\n'); at != std::u16string::npos;
+           at = lines.find(u'\n', at + 1))
+        lines.insert(at + 1, u"\u00A7");
+      marked->Set(id, lines);
+    }
     SetStringSource(marked);
   }
   void cleanupTestCase() { SetStringSource(nullptr); }
@@ -206,6 +223,64 @@ class DialogTextsTest : public QObject {
     editor.reject();
     VERIFY_NONE(questionTexts);
     QVERIFY(editor.isVisible());
+  }
+
+  // The AutoFill page, its dialogs, the fill dialogs and the wizard's pages.
+  void autoFillDialogs() {
+    CMainDoc doc;
+    doc.NewDocument(kCipherBlowfish, u"pw", true);
+    CEntry* hotmail = doc.FindEntryByPath(u"\u00A7Internet | \u00A7Hotmail");
+    QVERIFY(hotmail);
+    auto setting = std::make_unique<CAutoFillData>(&doc.GetKeyObject());
+    setting->SetName(LoadString(20124));
+    hotmail->GetAutoFill().push_back(std::move(setting));
+    platform::SimDesktop desktop;
+    platform::SimKeyboard keyboard(&desktop);
+    CAutoFillController controller(desktop, keyboard, {}, nullptr);
+    controller.SetDocument(&doc);
+    CAutoFillDlg page(desktop, &controller, &doc, *hotmail, false, nullptr, nullptr);
+    page.show();
+    VERIFY_NONE(UnmarkedTexts(&page));
+    CAddAutoFillDlg add(LoadString(20124), true);
+    VERIFY_NONE(UnmarkedTexts(&add));
+    CScriptEditContext context;
+    context.desktop = &desktop;
+    context.entry = hotmail;
+    context.doc = &doc;
+    // (SubScript's types are file types, not texts.)
+    for (int type = kFirstCmdType; type < kCmdSubScript; ++type) {
+      CScriptCommandDlg command(CScriptCmd(type, u""), context);
+      VERIFY_NONE(UnmarkedTexts(&command));
+    }
+    CWindowFinderDlg find(desktop);
+    VERIFY_NONE(UnmarkedTexts(&find));
+    CRecognizeWindowDlg recognize(desktop, *hotmail->GetAutoFill()[0]);
+    VERIFY_NONE(UnmarkedTexts(&recognize));
+
+    const WindowHandle window = desktop.AddWindow(u"\u00A7Login", u"\u00A7Dialog");
+    CWindowInfo target(desktop, window);
+    target.Refresh(window);
+    QWidget main;
+    main.show();
+    CStartAutoFillDlg start(desktop, target, *hotmail, &main, [] {});
+    VERIFY_NONE(UnmarkedTexts(&start));
+    const CAutoFillCandidate candidate{hotmail, hotmail->GetAutoFill()[0].get()};
+    CSelectAutoFillDlg select(desktop, target, std::span(&candidate, 1), &main, nullptr);
+    VERIFY_NONE(UnmarkedTexts(&select));
+    CScriptMessageDlg message(desktop, target, LoadQString(20124), 5, &main);
+    VERIFY_NONE(UnmarkedTexts(&message));
+    CSelectCharDlg pick(desktop, target, u"1234", 2, &main);
+    VERIFY_NONE(UnmarkedTexts(&pick));
+
+    CAutoFillData fresh(&doc.GetKeyObject());
+    CAFWizard wizard(desktop, fresh, *hotmail);
+    wizard.show();
+    VERIFY_NONE(UnmarkedTexts(&wizard));
+    QVERIFY(wizard.DefineTarget(window));
+    for (int step = 0; step < 2; ++step) {
+      wizard.next();
+      VERIFY_NONE(UnmarkedTexts(&wizard));
+    }
   }
 
   void startAndSortDialogs() {

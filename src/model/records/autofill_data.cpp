@@ -181,22 +181,35 @@ SecureString CAutoFillData::GetScriptForDisplay(const std::vector<ScriptObjectRe
                                                 bool convert) const {
   SecureString script = GetScript();
   if (!convert || objects.empty()) return script;
-  for (const auto& object : objects) {
-    const std::u16string placeholder = Placeholder(object.id);
-    const std::u16string reference = u"{" + object.name + u"}";
-    SecureString replaced;
-    const std::u16string_view view = script.view();
-    size_t i = 0;
-    for (size_t hit = view.find(placeholder); hit != std::u16string_view::npos;
-         hit = view.find(placeholder, i)) {
-      replaced += view.substr(i, hit - i);
-      replaced += reference;
-      i = hit + placeholder.size();
-    }
-    replaced += view.substr(i);
-    script = std::move(replaced);
+  // One pass: a name put in never takes part in the search again.
+  SecureString shown;
+  const std::u16string_view view = script.view();
+  std::size_t copied = 0;
+  for (std::size_t mark = view.find(kPlaceholderMark); mark != std::u16string_view::npos;
+       mark = view.find(kPlaceholderMark, mark + 1)) {
+    const std::optional<PlaceholderHit> hit = PlaceholderAt(view, mark, objects);
+    if (!hit) continue;
+    shown += view.substr(copied, mark - copied);
+    shown += u"{";
+    shown += objects[hit->object].name;
+    shown += u"}";
+    copied = mark + hit->length;
+    mark = copied - 1;
   }
-  return script;
+  shown += view.substr(copied);
+  return shown;
+}
+
+std::optional<PlaceholderHit> PlaceholderAt(std::u16string_view text, std::size_t pos,
+                                            const std::vector<ScriptObjectRef>& objects) {
+  if (pos >= text.size() || text[pos] != kPlaceholderMark) return std::nullopt;
+  std::optional<PlaceholderHit> best;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const std::u16string placeholder = CAutoFillData::Placeholder(objects[i].id);
+    if (text.substr(pos, placeholder.size()) != placeholder) continue;
+    if (!best || placeholder.size() > best->length) best = PlaceholderHit{i, placeholder.size()};
+  }
+  return best;
 }
 
 void CAutoFillData::CopyFrom(const CAutoFillData& other) {

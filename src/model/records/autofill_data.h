@@ -10,6 +10,7 @@
 // occurrence (signed), BYTES class name, BYTES expected text.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,9 @@ enum AutoFillAction : uint32_t {
   kAFStartScriptAfter = 3,
 };
 
-// Marks a data-object placeholder in a stored script: U+0001 and the
-// identifier as four lower-case hexadecimal digits.
+// Marks a data-object placeholder in a stored script: U+0001 and the whole
+// identifier in lower-case hexadecimal, at least four digits ("%04x"), so
+// eight for the usual identifier whose upper half holds a random part.
 constexpr char16_t kPlaceholderMark = u'\x0001';
 
 class CAFControl : public CObject {
@@ -152,6 +154,18 @@ class CAutoFillData : public CObject {
 };
 
 using CAutoFillDataArray = std::vector<std::unique_ptr<CAutoFillData>>;
+
+// A placeholder found in a script: the index of its data object in the list
+// given and its length.
+struct PlaceholderHit {
+  std::size_t object = 0;
+  std::size_t length = 0;
+};
+// The placeholder of one of the objects that begins at text[pos]. Placeholders
+// differ in length (four to eight digits) and one can begin like a longer
+// one: the longest that fits wins.
+std::optional<PlaceholderHit> PlaceholderAt(std::u16string_view text, std::size_t pos,
+                                            const std::vector<ScriptObjectRef>& objects);
 
 // Replaces target by copies of source (new objects, same order).
 void CopyAutoFillArray(CAutoFillDataArray& target, const CAutoFillDataArray& source);

@@ -111,6 +111,7 @@ class SimDesktop : public Desktop {
   std::u16string BrowserAddress(WindowHandle window) override;
   std::u16string ComputerName() override { return m_computerName; }
   std::optional<ScreenRect> WindowRect(WindowHandle window) override;
+  WindowHandle ForegroundWindow() override { return m_foreground; }
 
  private:
   struct Rect {

@@ -366,4 +366,34 @@ std::u16string X11Desktop::ComputerName() {
   return x11::Utf8ToUtf16(HostName());
 }
 
+WindowHandle X11Desktop::ForegroundWindow() {
+  Window root = DefaultRootWindow(m_display);
+  if (auto active = GetProperty32(m_display, root, m_atoms->activeWindow, XA_WINDOW)) {
+    if (!active->empty() && (*active)[0] != None) return static_cast<WindowHandle>((*active)[0]);
+  }
+  Window focus = None;
+  int revert = 0;
+  {
+    ErrorTrap trap(m_display);
+    XGetInputFocus(m_display, &focus, &revert);
+    if (trap.Failed()) return kNoWindow;
+  }
+  if (focus == None || focus == PointerRoot || focus == root) return kNoWindow;
+  // Up to the child of the root, then the client inside a frame.
+  for (;;) {
+    Window parent = None;
+    Window rootReturn = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ErrorTrap trap(m_display);
+    if (!XQueryTree(m_display, focus, &rootReturn, &parent, &children, &count) || trap.Failed())
+      return kNoWindow;
+    if (children != nullptr) XFree(children);
+    if (parent == None || parent == rootReturn) break;
+    focus = parent;
+  }
+  Window client = ClientWindow(m_display, focus, m_atoms->wmState);
+  return static_cast<WindowHandle>(client != None ? client : focus);
+}
+
 }  // namespace quillock::platform

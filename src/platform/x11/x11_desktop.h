@@ -64,6 +64,9 @@ class X11Desktop : public Desktop {
   // The client window's area in root coordinates (without the frame a
   // window manager draws around it); a control's as its toolkit tells it.
   std::optional<ScreenRect> WindowRect(WindowHandle window) override;
+  // _NET_ACTIVE_WINDOW of the window manager, else the client window that
+  // holds the input focus.
+  WindowHandle ForegroundWindow() override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.

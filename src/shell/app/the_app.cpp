@@ -24,6 +24,7 @@
 #include "shell/app/settings.h"
 #include "shell/app/shell_services.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/autofill/autofill_controller.h"
 #include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
@@ -325,6 +326,11 @@ void CTheApp::CreateFrame() {
   const QString platform = QGuiApplication::platformName();
   if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
     m_frame->View()->Locker()->AddDesktopSources(m_desktop ? m_desktop->IdleTime() : nullptr);
+  // AutoFill fills other programs' windows on the desktop of this run;
+  // SubScript files go where opened copies of embedded files go.
+  if (m_desktop)
+    m_frame->View()->InstallAutoFill(m_desktop->Desktop(), m_desktop->Keyboard(),
+                                     &OpenedFileCopies());
 }
 
 void CTheApp::AfterDocumentReplaced() {
@@ -474,6 +480,8 @@ bool CTheApp::OnAppExit() {
 
 void CTheApp::OnIdle() {
   if (!m_doc || !m_frame) return;
+  // One step of the AutoFill monitor (it scans at most once a second).
+  if (CAutoFillController* autoFill = m_frame->View()->AutoFill()) autoFill->OnIdle();
   const FileTime due = m_doc->GetAutoSaveDue();
   if (due != 0 && due != m_handledAutoSaveDue && m_doc->IsAutoSaveDue()) {
     // A failed save is reported once, not at every idle step.

@@ -23,6 +23,7 @@
 
 #include "framework/format.h"
 #include "framework/settings.h"
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/expiry.h"
 #include "model/main_doc.h"
@@ -41,7 +42,7 @@ namespace {
 constexpr uint32_t kIdDataTab = 20076;
 constexpr uint32_t kIdAutoFillTab = 20077;
 constexpr uint32_t kIdExpirationTab = 20106;
-constexpr uint32_t kIdSettingsName = 20094;  // "Settings %d"
+constexpr uint32_t kIdFirstSettingsName = 20124;  // "Settings"
 constexpr uint32_t kIdOkButton = 20060;
 constexpr uint32_t kIdCancelButton = 20061;
 // "Quillock - [Edit Entry|Display Entry|Edit Template]", chosen by the mode.
@@ -300,8 +301,7 @@ QWidget* CEditFrame::MakeAutoFillPage() {
   connect(empty, &QPushButton::clicked, this, [this] {
     CCryptObject* key = m_doc ? &m_doc->GetKeyObject() : m_copy->GetKeyObject();
     auto settings = std::make_unique<CAutoFillData>(key);
-    settings->SetName(
-        FormPrintf(kIdSettingsName, static_cast<int32_t>(m_copy->GetAutoFill().size() + 1)));
+    settings->SetName(LoadString(kIdFirstSettingsName));
     m_copy->GetAutoFill().push_back(std::move(settings));
     MarkChanged();
     ShowAutoFillSettingsPage();
@@ -317,7 +317,8 @@ QWidget* CEditFrame::MakeAutoFillPage() {
 
 void CEditFrame::ShowAutoFillSettingsPage() {
   QWidget* page = nullptr;
-  if (PageFactory()) page = PageFactory()(*m_copy, m_readOnly, m_autoFillStack);
+  if (PageFactory())
+    page = PageFactory()(m_doc, *m_copy, m_readOnly, [this] { MarkChanged(); }, m_autoFillStack);
   if (!page) {
     // Until the AutoFill page is installed: the names of the settings.
     auto* list = new QListWidget(m_autoFillStack);

@@ -147,9 +147,11 @@ bool EditEntry(CMainDoc* doc, CEntry& entry, int mode, CEntry** folderInOut, boo
 
 // Makes the AutoFill page for an entry that has AutoFill settings (the
 // AutoFill part of the program installs it); without it the editor shows a
-// short note in its place.
+// short note in its place. The page changes the working copy and calls
+// `changed` after every change.
 using AutoFillPageFactory =
-    std::function<QWidget*(CEntry& workingCopy, bool readOnly, QWidget* parent)>;
+    std::function<QWidget*(CMainDoc* doc, CEntry& workingCopy, bool readOnly,
+                           std::function<void()> changed, QWidget* parent)>;
 void SetAutoFillPageFactory(AutoFillPageFactory factory);
 // The AutoFill wizard for the working copy; true when it created settings.
 using AutoFillWizardHandler = std::function<bool(CEntry& workingCopy, QWidget* parent)>;

@@ -27,6 +27,7 @@
 #include "shell/app/app_options.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
+#include "shell/autofill/view_autofill.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/entry_editor.h"
@@ -155,11 +156,27 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
 }
 
 CMainView::~CMainView() {
+  m_parts.clear();
+  m_autoFill.reset();
   if (m_doc) m_doc->RemoveListener(this);
   if (m_compact) delete m_compact.data();
 }
 
+void CMainView::InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& keyboard,
+                                CTemporaryFileList* temporaryFiles) {
+  if (m_autoFill) std::erase(m_parts, m_autoFill.get());
+  m_autoFill =
+      std::make_unique<CViewAutoFill>(*this, m_app->Options(), desktop, keyboard, temporaryFiles);
+  m_autoFill->SetDocument(m_doc);
+  m_parts.push_back(m_autoFill.get());
+}
+
+CAutoFillController* CMainView::AutoFill() const {
+  return m_autoFill ? &m_autoFill->Controller() : nullptr;
+}
+
 void CMainView::ShutDown() {
+  if (m_autoFill) m_autoFill->SetDocument(nullptr);
   disconnect(m_model, nullptr, this, nullptr);
   disconnect(m_tree, nullptr, this, nullptr);
   disconnect(m_tree->selectionModel(), nullptr, this, nullptr);
@@ -175,6 +192,7 @@ void CMainView::SetDocument(CMainDoc* doc) {
   if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
   if (m_doc) m_doc->AddListener(this);
+  if (m_autoFill) m_autoFill->SetDocument(doc);
   m_history.Clear();
   m_selectedId = 0;
   RebuildTree(0);
@@ -654,6 +672,7 @@ bool CMainView::IsAvailable(int id) const {
     case cmd::kCollapseTree:
     case cmd::kExpandTree:
     case cmd::kEnableAutoFill:
+    case cmd::kResetAutoFill:
     case cmd::kEnableAutoNew:
     case cmd::kMinimize:
     case cmd::kSamplePassword:
@@ -729,10 +748,6 @@ bool CMainView::IsChecked(int id) const {
   switch (id) {
     case cmd::kAlwaysOnTop:
       return o.alwaysOnTop != 0;
-    case cmd::kEnableAutoFill:
-      return o.autoFill != 0;
-    case cmd::kEnableAutoNew:
-      return o.autoNew != 0;
     case cmd::kCompactMode:
       return m_compact != nullptr;
     default:
@@ -809,14 +824,6 @@ bool CMainView::Execute(int id) {
       break;
     case cmd::kExpandTree:
       ExpandTree();
-      break;
-    case cmd::kEnableAutoFill:
-      m_app->Options().autoFill = m_app->Options().autoFill ? 0 : 1;
-      settings::SetInt(kSettings, QStringLiteral("AutoFill"), m_app->Options().autoFill);
-      break;
-    case cmd::kEnableAutoNew:
-      m_app->Options().autoNew = m_app->Options().autoNew ? 0 : 1;
-      settings::SetInt(kSettings, QStringLiteral("AutoNew"), m_app->Options().autoNew);
       break;
     case cmd::kMinimize:
       if (m_compact)

@@ -29,10 +29,17 @@ class QStackedWidget;
 
 namespace quillock {
 
+namespace platform {
+class Desktop;
+class Keyboard;
+}  // namespace platform
+
+class CAutoFillController;
 class CDataView;
 class CDataViewTitle;
 class CEntry;
 class CEntryTree;
+class CTemporaryFileList;
 class CFolderList;
 class CLockController;
 class CMainDoc;
@@ -40,6 +47,7 @@ class CTemplate;
 class CTheApp;
 class CViewEmbeddedFiles;
 class CViewFind;
+class CViewAutoFill;
 class CViewPart;
 class CViewPrinting;
 class CViewTips;
@@ -139,6 +147,12 @@ class CMainView : public QWidget, private IMainDocListener {
   // the document any more.
   void ShutDown();
 
+  // AutoFill over the application's desktop: the monitor with its dialogs
+  // (a collaborator of the view) and the AutoFill page of the entry editor.
+  void InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& keyboard,
+                       CTemporaryFileList* temporaryFiles);
+  CAutoFillController* AutoFill() const;
+
   // Saves the splitter position to the position file.
   void SavePositions();
 
@@ -227,6 +241,7 @@ class CMainView : public QWidget, private IMainDocListener {
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands
   // The part a command belongs to, null for the view's own.
   CViewPart* PartOf(int id) const;
+  std::unique_ptr<CViewAutoFill> m_autoFill;
 };
 
 }  // namespace quillock

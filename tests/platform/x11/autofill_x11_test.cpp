@@ -1,0 +1,180 @@
+// AutoFill on a real X server (Xvfb, started by xvfb-run): a test window of
+// ours, in a process of its own, appears; the monitor finds it and its script
+// types the entry's values into it through XTest - exactly, and with no
+// modifier left pressed. quillock-cli's "autofill run" does the same for the
+// active window. Controls of other programs are not there without the
+// accessibility bus: EnterText fails with its message.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "autofill/autofill_monitor.h"
+#include "autofill/script_values.h"
+#include "model/data_object_factory.h"
+#include "model/entry.h"
+#include "model/main_doc.h"
+#include "model/text_objects.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_keyboard.h"
+
+// Xlib's macros (None, Bool, ...) must come after GoogleTest.
+#include <X11/XKBlib.h>
+
+#include "x11_test_window.h"
+
+namespace quillock {
+namespace {
+
+using platform::X11Connection;
+using platform::X11Desktop;
+using platform::X11Keyboard;
+using testing_x11::X11TestWindow;
+
+// Answers nothing, waits for real (the X server needs the time).
+class Host : public IAutoFillHost {
+ public:
+  bool ShowScriptMessage(const CWindowInfo&, std::u16string_view, int) override { return true; }
+  std::optional<SecureString> SelectCharacters(const CWindowInfo&, std::u16string_view,
+                                               int) override {
+    return SecureString();
+  }
+  void SelectEntry(int32_t, std::u16string_view) override {}
+  void ShowScriptError(std::u16string_view message) override { errors.emplace_back(message); }
+  bool WaitForProcess(IExternalProcess&) override { return true; }
+  bool Sleep(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
+  }
+  bool ConfirmStart(const CWindowInfo&, CEntry&, bool) override { return true; }
+  std::optional<std::size_t> ChooseCandidate(const CWindowInfo&,
+                                             std::span<const CAutoFillCandidate>) override {
+    return 0;
+  }
+  void ShowEntry(CEntry&) override {}
+  void AfterFill() override {}
+  bool IsLocked() const override { return false; }
+  bool IsAutoFillEnabled() const override { return true; }
+  std::vector<std::u16string> errors;
+};
+
+class AutoFillX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run)";
+    static X11Connection shared;
+    display = shared.Display();
+    desktop = std::make_unique<X11Desktop>(display);
+    keyboard = std::make_unique<X11Keyboard>(display);
+    doc = std::make_unique<CMainDoc>();
+    doc->NewDocument(kCipherBlowfish, u"pw", false);
+    entry = doc->InsertEntry(nullptr, doc->CreateEntry(u"Test login", false), true);
+    for (const auto& [label, value] :
+         {std::pair{u"User", u"Alice_01@example.org"}, {u"Password", u"P{a}ss \u00E9+\"x\"!"}}) {
+      auto text = CreateDataObject<CSingleText>(&doc->GetKeyObject(), label);
+      text->SetValue(value);
+      entry->AddDataObject(std::move(text));
+    }
+  }
+
+  void TearDown() override {
+    if (keyboard) keyboard->RestoreKeymap();
+  }
+
+  CAutoFillData& AddSetting(std::u16string_view title, std::u16string_view script) {
+    auto setting = std::make_unique<CAutoFillData>(&doc->GetKeyObject());
+    setting->SetName(u"Login");
+    setting->m_flags = AF_TITLE | AF_CLASS;
+    setting->SetTitle(title);
+    setting->SetClass(u"QuillockTestWindow");
+    setting->m_action = kAFStartScript;
+    setting->SetScriptFromDisplay(script, ScriptObjectsOf(*entry));
+    entry->GetAutoFill().push_back(std::move(setting));
+    return *entry->GetAutoFill().back();
+  }
+
+  bool AnyModifierDown() {
+    for (platform::VirtualKey key : {platform::VK_SHIFT, platform::VK_CONTROL, platform::VK_MENU}) {
+      if (keyboard->IsKeyDown(key)) return true;
+    }
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.base_mods | state.latched_mods) != 0;
+  }
+
+  Display* display = nullptr;
+  std::unique_ptr<X11Desktop> desktop;
+  std::unique_ptr<X11Keyboard> keyboard;
+  std::unique_ptr<CMainDoc> doc;
+  CEntry* entry = nullptr;
+  Host host;
+};
+
+TEST_F(AutoFillX11, TheMonitorFillsANewWindowBySendKeys) {
+  AddSetting(u"Quillock AutoFill login*",
+             u"SendKeys \"{User}{TAB}{Password}{ENTER}\"\r\nEnterText \"User name\" \"x\"\r\n");
+  CAutoFillMonitor monitor(*desktop, *keyboard, host);
+  monitor.SetDocument(doc.get());
+  int64_t clock = 0;
+  monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);  // the desktop before the window
+  ASSERT_EQ(monitor.PendingWindow(), platform::kNoWindow);
+
+  X11TestWindow target("Quillock AutoFill login - test");
+  // The window may need a moment to be listed.
+  for (int i = 0; i < 50 && monitor.PendingWindow() == platform::kNoWindow; ++i) {
+    monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);
+    if (monitor.PendingWindow() == platform::kNoWindow)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(monitor.PendingWindow(), static_cast<platform::WindowHandle>(target.window()));
+  monitor.OnTimer();
+
+  const std::string expected = "Alice_01@example.org\tP{a}ss \xC3\xA9+\"x\"!\n";
+  EXPECT_EQ(target.WaitForTyped(display, expected.size()), expected);
+  EXPECT_FALSE(AnyModifierDown());
+  // X11 windows have no controls here: EnterText stops with its message.
+  EXPECT_EQ(host.errors, std::vector<std::u16string>{
+                             u"Error with command EnterText:\nCannot find control User name."});
+  ASSERT_EQ(doc->GetAutoFillLog().size(), 1u);
+  EXPECT_EQ(doc->GetAutoFillLog()[0]->m_entryId, entry->GetId());
+
+  // Offered once only.
+  monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);
+  EXPECT_EQ(monitor.PendingWindow(), platform::kNoWindow);
+}
+
+TEST_F(AutoFillX11, CliRunsASettingOnTheActiveWindow) {
+  AddSetting(u"Quillock cli target", u"SendKeys \"{User}{ENTER}\"");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("quillock-x11-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "t.kvault";
+  ASSERT_TRUE(doc->SaveAs(file));
+  doc.reset();  // the file is free for the tool
+
+  X11TestWindow target("Quillock cli target");
+  ASSERT_TRUE(desktop->BringToFront(target.window()));
+  XSync(display, False);
+  std::ofstream(dir / "in") << "pw\n";
+  const std::string command = std::string("'") + QUILLOCK_CLI + "' autofill run '" + file.string() +
+                              "' 'Test login' --delay 0 < '" + (dir / "in").string() + "' 2> '" +
+                              (dir / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  std::ifstream err(dir / "err");
+  std::string errText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << errText;
+  const std::string expected = "Alice_01@example.org\n";
+  EXPECT_EQ(target.WaitForTyped(display, expected.size()), expected);
+  EXPECT_FALSE(AnyModifierDown());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quillock
