@@ -48,8 +48,12 @@ CVirtualKeyboard::Outcome CVirtualKeyboard::Press(int slot, bool byPhysicalShift
     case kKeyEnter:
       if (m_target) m_target->Enter();
       return Outcome::kDone;
-    case kKeyTab:
-      return IsOn(kShift) ? Outcome::kTabBackward : Outcome::kTab;
+    case kKeyTab: {
+      // Shift applies to this one press, as it does to a character.
+      const Outcome outcome = IsOn(kShift) ? Outcome::kTabBackward : Outcome::kTab;
+      ClearOneShotStates();
+      return outcome;
+    }
     case kKeyBackspace:
       if (m_target && m_target->IsEnabled()) m_target->DeleteBackward();
       ClearOneShotStates();

@@ -384,8 +384,10 @@ TEST_F(KeyboardTest, EditingKeys) {
   EXPECT_EQ(Press(kKeyTab), CVirtualKeyboard::Outcome::kTab);
   Press(kKeyShift);
   EXPECT_EQ(Press(kKeyTab), CVirtualKeyboard::Outcome::kTabBackward);
+  EXPECT_FALSE(m_keyboard.IsOn(CVirtualKeyboard::kShift));
   // A disabled field takes nothing.
   m_field.enabled = false;
+  Press(kKeyShift);
   Press(0x1E);
   EXPECT_EQ(m_field.text, u"xef");
 }

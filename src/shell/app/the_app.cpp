@@ -32,6 +32,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/tools/tool_dialogs.h"
 
 namespace quillock {
 namespace {
@@ -120,6 +121,8 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
   LoadTemplates(m_templates, AppSettings());
+  // The password tools behind the fields' buttons and the TAN actions.
+  InstallToolDialogs();
   // SHIFT-drag of the data view into other programs' text fields.
   m_shiftDrop = CShiftDropTarget::ForPlatform();
   // 17. The shell command: choose and open the first file.

@@ -18,6 +18,13 @@ namespace {
 constexpr uint64_t kUnixEpochFileTime = 116444736000000000ULL;
 constexpr uint64_t kTicksPerMs = 10000;
 
+template <class T>
+QString PrintInteger(T value) {
+  return QString::number(value);
+}
+
+}  // namespace
+
 QDateTime FileTimeToUtc(uint64_t fileTime) {
   const qint64 ms = static_cast<qint64>(fileTime / kTicksPerMs) -
                     static_cast<qint64>(kUnixEpochFileTime / kTicksPerMs);
@@ -30,13 +37,6 @@ uint64_t UtcToFileTime(const QDateTime& time) {
   if (ms < -epochMs) return 0;
   return static_cast<uint64_t>(ms + epochMs) * kTicksPerMs;
 }
-
-template <class T>
-QString PrintInteger(T value) {
-  return QString::number(value);
-}
-
-}  // namespace
 
 const QString& DXDateFormat(int32_t mode) {
   static const QString date = QStringLiteral("yyyy-MM-dd");

@@ -46,6 +46,8 @@
 #include "shell/mainwindow/folder_list.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/tools/generator_dlg.h"
+#include "shell/tools/learn_dialogs.h"
 
 namespace quillock {
 namespace {
@@ -576,6 +578,8 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kFindNext:
     case cmd::kFindPrevious:
     case cmd::kEditSearch:
+    case cmd::kPasswordGenerator:
+    case cmd::kLearnPasswords:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -730,6 +734,12 @@ bool CMainView::Execute(int id) {
       break;
     case cmd::kRename:
       StartRename();
+      break;
+    case cmd::kPasswordGenerator:
+      RunGeneratorFromMenu(window());
+      break;
+    case cmd::kLearnPasswords:
+      RunLearnMode(*m_doc, window());
       break;
     case cmd::kAlwaysOnTop:
       ToggleAlwaysOnTop();
