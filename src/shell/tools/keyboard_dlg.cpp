@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ constexpr char16_t kSettings[] = u"Settings";
 constexpr char16_t kLayoutKey[] = u"OSKLayout";
 // Each unit of the picture is drawn this many pixels wide.
 constexpr int kScale = 2;
+constexpr int kFramePlacementMs = 150;
 
 QPointer<CKeyboardDlg> g_keyboard;
 
@@ -201,6 +203,13 @@ void CKeyboardCtl::paintEvent(QPaintEvent*) {
       label = SpecialLabel(content);
     }
     painter.setPen(on ? Qt::white : Qt::black);
+    // Names of special keys shrink to fit their key.
+    QFont labelFont = font();
+    while (labelFont.pixelSize() > 6 &&
+           QFontMetrics(labelFont).horizontalAdvance(label) > key.width() - 2) {
+      labelFont.setPixelSize(labelFont.pixelSize() - 1);
+    }
+    painter.setFont(labelFont);
     painter.drawText(key, Qt::AlignCenter | Qt::TextSingleLine, label);
   }
 }
@@ -228,6 +237,9 @@ CKeyboardDlg* CKeyboardDlg::Open(QLineEdit* field) {
   g_keyboard = keyboard;
   keyboard->show();
   keyboard->PlaceNextToField();
+  // The window manager adds its frame after the window is shown: place the
+  // keyboard again once the frame is known.
+  QTimer::singleShot(kFramePlacementMs, keyboard, &CKeyboardDlg::PlaceNextToField);
   return keyboard;
 }
 

@@ -103,24 +103,21 @@ class CLevelDelegate : public QStyledItemDelegate {
 }  // namespace
 
 void PaintLearnLevel(QPainter& painter, const QRect& rect, int level) {
-  // From red on level 1 to green on level 5; as many bars as the level.
-  static const QColor kColours[5] = {QColor(0xD9, 0x53, 0x4F), QColor(0xF0, 0xAD, 0x4E),
-                                     QColor(0xE6, 0xD2, 0x3C), QColor(0x9A, 0xC8, 0x4B),
-                                     QColor(0x3C, 0xA0, 0x4B)};
+  // From red on level 1 to green on level 5, with the level's number.
+  static const QColor kColours[5] = {QColor(0xD9, 0x53, 0x4F), QColor(0xE8, 0x8A, 0x2E),
+                                     QColor(0xC9, 0xA8, 0x1C), QColor(0x7F, 0xB0, 0x3A),
+                                     QColor(0x3C, 0x9A, 0x48)};
   level = std::clamp(level, 0, 4);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(0x60, 0x60, 0x60));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
   painter.setPen(Qt::NoPen);
   painter.setBrush(kColours[level]);
-  const int bars = level + 1;
-  const double width = (rect.width() - 4.0) / 5.0;
-  for (int i = 0; i < bars; ++i) {
-    const double height = (rect.height() - 4.0) * (i + 1) / 5.0;
-    painter.drawRect(
-        QRectF(rect.left() + 2 + i * width, rect.bottom() - 1 - height, width - 0.5, height));
-  }
+  painter.drawRoundedRect(QRectF(rect), 3, 3);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(std::max(8, rect.height() - 5));
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(rect, Qt::AlignCenter, QString::number(level + 1));
 }
 
 // --- "Learn Mode": the title of one object ----------------------------------------------
