@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/blanks.h"
 #include "framework/unicode.h"
 
 namespace quillock {
@@ -14,12 +15,6 @@ constexpr std::size_t kMaxSectionChars = 31;
 
 std::u16string Decimal(int64_t value) {
   return Utf8ToUtf16(std::to_string(value));
-}
-
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
-  return text;
 }
 
 std::optional<int32_t> ParseNumber(std::u16string_view text) {

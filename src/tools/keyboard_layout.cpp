@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/blanks.h"
 #include "framework/resources.h"
 #include "framework/unicode.h"
 #include "platform/keymap.h"
@@ -44,16 +45,6 @@ constexpr size_t kMaxLine = 1024;
 // for: they end the section before them.
 constexpr std::array<std::u16string_view, 6> kOtherSections = {
     u"KEYNAME", u"KEYNAME_EXT", u"KEYNAME_DEAD", u"DESCRIPTIONS", u"LANGUAGENAMES", u"ENDKBD"};
-
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
@@ -135,7 +126,7 @@ class LayoutReader {
       line = line.substr(0, comment);
     if (const size_t semicolon = line.find(u';'); semicolon != std::u16string_view::npos)
       line = line.substr(0, semicolon);
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty()) return;
     if (EqualsAsciiNoCase(line, u"SHIFTSTATE")) {
       m_section = Section::kShiftState;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/blanks.h"
 #include "framework/ini_file.h"
 #include "model/tan_list.h"
 
@@ -11,16 +12,6 @@ namespace {
 
 bool IsTanSeparator(char16_t c) {
   return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == u',';
-}
-
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool IsDigit(char16_t c) {

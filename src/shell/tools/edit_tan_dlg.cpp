@@ -14,6 +14,7 @@
 
 #include "model/tan_list.h"
 #include "shell/binding/dx_data.h"
+#include "shell/common/buddy_label.h"
 #include "shell/common/qt_text.h"
 #include "shell/tools/secret_text.h"
 
@@ -28,12 +29,6 @@ constexpr uint32_t kIdUsed = 21192;    // "TAN is used"
 constexpr uint32_t kIdDate = 21193;    // "&Usage date:"
 constexpr uint32_t kIdAmount = 21194;  // "&Amount:"
 constexpr uint32_t kIdNote = 21195;    // "&Note:"
-
-QLabel* Buddy(uint32_t id, QWidget* field, QWidget* parent) {
-  auto* label = new QLabel(LoadQString(id), parent);
-  label->setBuddy(field);
-  return label;
-}
 }  // namespace
 
 CEditTANDlg::CEditTANDlg(CTAN& tan, QWidget* parent)
@@ -66,16 +61,16 @@ CEditTANDlg::CEditTANDlg(CTAN& tan, QWidget* parent)
   m_time->setTime(usage.time());
 
   auto* form = new QFormLayout;
-  form->addRow(Buddy(kIdIndex, m_index, this), m_index);
-  form->addRow(Buddy(kIdTan, m_tan, this), m_tan);
-  form->addRow(Buddy(kIdBen, m_ben, this), m_ben);
+  form->addRow(BuddyLabel(kIdIndex, m_index, this), m_index);
+  form->addRow(BuddyLabel(kIdTan, m_tan, this), m_tan);
+  form->addRow(BuddyLabel(kIdBen, m_ben, this), m_ben);
   form->addRow(QString(), m_used);
   auto* when = new QHBoxLayout;
   when->addWidget(m_date);
   when->addWidget(m_time);
-  form->addRow(Buddy(kIdDate, m_date, this), when);
-  form->addRow(Buddy(kIdAmount, m_amount, this), m_amount);
-  form->addRow(Buddy(kIdNote, m_note, this), m_note);
+  form->addRow(BuddyLabel(kIdDate, m_date, this), when);
+  form->addRow(BuddyLabel(kIdAmount, m_amount, this), m_amount);
+  form->addRow(BuddyLabel(kIdNote, m_note, this), m_note);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "framework/settings.h"
+#include "shell/common/buddy_label.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/action_host.h"
@@ -118,8 +119,7 @@ CPWGeneratorDlg::CPWGeneratorDlg(const CPWGenData& settings, bool forObject, QWi
   auto* automaticRow = new QHBoxLayout;
   automaticRow->addWidget(m_automatic);
   automaticRow->addStretch(1);
-  auto* lengthLabel = new QLabel(LoadQString(kIdLength), this);
-  lengthLabel->setBuddy(m_length);
+  QLabel* lengthLabel = BuddyLabel(kIdLength, m_length, this);
   m_length->setRange(static_cast<int>(CPWGenData::kMinLength),
                      static_cast<int>(CPWGenData::kMaxLength));
   m_length->setValue(static_cast<int>(settings.m_length));
@@ -136,9 +136,7 @@ CPWGeneratorDlg::CPWGeneratorDlg(const CPWGenData& settings, bool forObject, QWi
   connect(m_generate, &QPushButton::clicked, this, &CPWGeneratorDlg::Generate);
   connect(m_pad, &CRandomPad::clicked, this, &CPWGeneratorDlg::AddForClick);
 
-  auto* passwordLabel = new QLabel(LoadQString(kIdPassword), this);
-  passwordLabel->setBuddy(m_password);
-  layout->addWidget(passwordLabel);
+  layout->addWidget(BuddyLabel(kIdPassword, m_password, this));
   auto* passwordRow = new QHBoxLayout;
   QFont mono(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::TypeWriter);
@@ -153,9 +151,7 @@ CPWGeneratorDlg::CPWGeneratorDlg(const CPWGenData& settings, bool forObject, QWi
     UpdateStates();
   });
 
-  auto* levelLabel = new QLabel(LoadQString(kIdSecurityLevel), this);
-  levelLabel->setBuddy(m_meter);
-  layout->addWidget(levelLabel);
+  layout->addWidget(BuddyLabel(kIdSecurityLevel, m_meter, this));
   auto* meterRow = new QHBoxLayout;
   meterRow->addWidget(m_meter, 1);
   auto* tips = static_cast<QLabel*>(MakeLink(LoadQString(kIdTips), this));

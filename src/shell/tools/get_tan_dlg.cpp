@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/tan_list.h"
+#include "shell/common/buddy_label.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/action_host.h"
@@ -31,12 +32,6 @@ constexpr uint32_t kIdNote = 21160;        // "Note:"
 constexpr uint32_t kIdNotFound = 21161;    // "Cannot find free TAN with index %1."
 constexpr uint32_t kIdOk = 20060;          // "OK"
 constexpr uint32_t kIdCancel = 20061;      // "Cancel"
-
-QLabel* Buddy(uint32_t id, QWidget* field, QWidget* parent) {
-  auto* label = new QLabel(LoadQString(id), parent);
-  label->setBuddy(field);
-  return label;
-}
 }  // namespace
 
 CGetTANDlg::CGetTANDlg(CTANList& list, QWidget* parent)
@@ -61,7 +56,7 @@ CGetTANDlg::CGetTANDlg(CTANList& list, QWidget* parent)
   question->setContentsMargins(0, 0, 0, 0);
   question->addWidget(new QLabel(LoadQString(kIdWhich), m_question));
   auto* indexRow = new QHBoxLayout;
-  indexRow->addWidget(Buddy(kIdIndex, m_index, m_question));
+  indexRow->addWidget(BuddyLabel(kIdIndex, m_index, m_question));
   indexRow->addWidget(m_index, 1);
   indexRow->addWidget(m_get);
   indexRow->addWidget(m_questionCancel);
@@ -77,10 +72,10 @@ CGetTANDlg::CGetTANDlg(CTANList& list, QWidget* parent)
   auto* form = new QFormLayout;
   m_tan->setReadOnly(true);
   m_ben->setReadOnly(true);
-  form->addRow(Buddy(kIdTan, m_tan, m_answer), m_tan);
-  form->addRow(Buddy(kIdBen, m_ben, m_answer), m_ben);
-  form->addRow(Buddy(kIdAmount, m_amount, m_answer), m_amount);
-  form->addRow(Buddy(kIdNote, m_note, m_answer), m_note);
+  form->addRow(BuddyLabel(kIdTan, m_tan, m_answer), m_tan);
+  form->addRow(BuddyLabel(kIdBen, m_ben, m_answer), m_ben);
+  form->addRow(BuddyLabel(kIdAmount, m_amount, m_answer), m_amount);
+  form->addRow(BuddyLabel(kIdNote, m_note, m_answer), m_note);
   answer->addLayout(form);
   auto* okRow = new QHBoxLayout;
   okRow->addStretch(1);

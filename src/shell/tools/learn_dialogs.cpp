@@ -17,6 +17,7 @@
 
 #include "model/data_object.h"
 #include "model/main_doc.h"
+#include "shell/common/buddy_label.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
@@ -136,9 +137,7 @@ CLearnTitleDlg::CLearnTitleDlg(CDataObject& object, bool proposed, QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_add);
   auto* form = new QFormLayout;
-  auto* label = new QLabel(LoadQString(kIdTitleLabel), this);
-  label->setBuddy(m_title);
-  form->addRow(label, m_title);
+  form->addRow(BuddyLabel(kIdTitleLabel, m_title, this), m_title);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

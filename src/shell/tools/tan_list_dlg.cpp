@@ -20,6 +20,7 @@
 
 #include "framework/settings.h"
 #include "shell/binding/dx_data.h"
+#include "shell/common/buddy_label.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/tools/edit_tan_dlg.h"
@@ -74,14 +75,10 @@ CAddTansDlg::CAddTansDlg(QWidget* parent)
   for (uint32_t id : kIdFieldNames) m_fields->addItem(LoadQString(id));
   m_fields->setCurrentIndex(std::clamp(AppSettings().GetInt(kSettings, kAddFieldsKey, 0), 0, 3));
   auto* layout = new QVBoxLayout(this);
-  auto* pasteLabel = new QLabel(LoadQString(kIdPasteLabel), this);
-  pasteLabel->setBuddy(m_text);
-  layout->addWidget(pasteLabel);
+  layout->addWidget(BuddyLabel(kIdPasteLabel, m_text, this));
   layout->addWidget(m_text, 1);
   auto* form = new QFormLayout;
-  auto* valuesLabel = new QLabel(LoadQString(kIdValuesAre), this);
-  valuesLabel->setBuddy(m_fields);
-  form->addRow(valuesLabel, m_fields);
+  form->addRow(BuddyLabel(kIdValuesAre, m_fields, this), m_fields);
   layout->addLayout(form);
   layout->addWidget(OkCancel(this));
   resize(360, 320);
@@ -123,9 +120,7 @@ CIndexTansDlg::CIndexTansDlg(bool hasSelection, QWidget* parent)
   m_start->setRange(1, 9999);
   m_start->setValue(std::clamp(TanIndexCounter(), 1, 9999));
   auto* form = new QFormLayout;
-  auto* startLabel = new QLabel(LoadQString(kIdStartNumber), this);
-  startLabel->setBuddy(m_start);
-  form->addRow(startLabel, m_start);
+  form->addRow(BuddyLabel(kIdStartNumber, m_start, this), m_start);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addLayout(form);
