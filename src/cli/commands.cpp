@@ -227,20 +227,22 @@ int CmdExport(const Args& raw) {
   std::optional<std::string> format = args.Value("--format");
   if (!format) throw UsageError("--format is required (json)");
   if (*format != "json") throw UsageError("unknown format '" + *format + "' (json)");
+  std::optional<std::string> out = args.Value("-o");
+  // A target that would be refused is refused before the password is asked.
+  if (out) CheckSecretFileTarget(*out);
   auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
   std::string json;
   ExportJson(*doc, json);
   std::fputs("warning: the exported data is not encrypted and includes every password\n", stderr);
-  std::optional<std::string> out = args.Value("-o");
   try {
     if (out) {
-      // A new file is made readable by its owner only.
-      SaveFileAtomically(*out,
-                         std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+      // Readable by its owner only; never written through a link, never over
+      // a password file (the exported one or any other).
+      WriteSecretFile(*out, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
     } else {
       std::fwrite(json.data(), 1, json.size(), stdout);
     }
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     SecureWipe(json);
     throw UserError(e.what());
   }

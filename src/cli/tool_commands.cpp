@@ -228,7 +228,7 @@ int CmdTan(const Args& raw) {
     const size_t added = AddTansFromText(list, pasted, ParseValues(args.Value("--values")));
     if (args.Flag("--itan")) list.SetITAN(true);
     entry->Touch();
-    doc->SetModifiedFlag();
+    doc->DataObjectsChanged(*entry);
     SaveDocument(*doc);
     Print("added " + std::to_string(added) + " TANs; " + ToUtf8(list.GetDisplayText().view()));
     return kExitOk;
@@ -250,7 +250,7 @@ int CmdTan(const Args& raw) {
   if (!changes) return kExitOk;
   MarkTanUsed(*tan, NowFileTime(), amount, note);
   entry->Touch();
-  doc->SetModifiedFlag();
+  doc->DataObjectsChanged(*entry);
   SaveDocument(*doc);
   return kExitOk;
 }

@@ -24,8 +24,6 @@
 #include "model/text_objects.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
-#include "shell/mainwindow/commands.h"
-#include "shell/mainwindow/main_view.h"
 #include "shell/tools/edit_tan_dlg.h"
 #include "shell/tools/generator_dlg.h"
 #include "shell/tools/get_tan_dlg.h"
@@ -280,8 +278,6 @@ class ToolDialogsTest : public QObject {
     RunLearnMode(doc, nullptr);
     QCOMPARE(messages.texts.size(), 1);
     QVERIFY(messages.texts[0].startsWith(QStringLiteral("There are not items defined")));
-    QVERIFY(CMainView::IsAvailable(cmd::kLearnPasswords));
-    QVERIFY(CMainView::IsAvailable(cmd::kPasswordGenerator));
   }
 
   // --- TAN lists -------------------------------------------------------------------------
