@@ -24,5 +24,6 @@ struct CliCommand {
 std::span<const CliCommand> DocumentCommands();  // commands.cpp
 std::span<const CliCommand> FeatureCommands();   // command_features.cpp
 std::span<const CliCommand> ToolCommands();      // tool_commands.cpp
+std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
 
 }  // namespace quillock::cli

@@ -5,6 +5,7 @@
 #include "model/tan_list.h"
 #include "model/text_objects.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/key_noise.h"
 #include "shell/tools/generator_dlg.h"
 #include "shell/tools/get_tan_dlg.h"
 #include "shell/tools/keyboard_dlg.h"
@@ -36,6 +37,8 @@ bool GenerateForObject(QWidget* parent, CSingleText& object, SecureString& passw
 
 void InstallToolDialogs() {
   SetVirtualKeyboardHandler([](QLineEdit* field) { CKeyboardDlg::Open(field); });
+  // While the keyboard takes the typing, no decoy keystrokes are typed.
+  CKeyNoiseField::SetVirtualKeyboardQuery(&CKeyboardDlg::IsOpen);
   SetPasswordGeneratorHandler(&GenerateForObject);
   SetTanHandlers(
       [](QWidget* parent, CDataObject& object) {
