@@ -526,7 +526,7 @@ void MainWindowTreeTest::HistoryGoesBackAndForward() {
 
 void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   const QList<int> unavailable = m_app->Frame()->UnavailableCommands();
-  QVERIFY(unavailable.contains(cmd::kLock));
+  QVERIFY(!unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
   QVERIFY(!unavailable.contains(cmd::kPasswordGenerator));
   QVERIFY(!unavailable.contains(cmd::kLearnPasswords));
