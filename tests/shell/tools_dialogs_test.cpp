@@ -223,7 +223,8 @@ class ToolDialogsTest : public QObject {
       QCOMPARE(dialog.QuestionField()->text(), QStringLiteral("Mail password"));
       QCOMPARE(dialog.AnswerField()->echoMode(), QLineEdit::Password);
       QVERIFY(dialog.TestButton()->isVisible() && !dialog.ContinueButton()->isVisible());
-      // A wrong answer: the field is wiped, Try again starts with an empty field.
+      // A wrong answer leaves the field while it is disabled; Try again gives
+      // it back to be corrected.
       QTest::keyClicks(dialog.AnswerField(), QStringLiteral("s3cret!"));
       QTest::keyClick(dialog.AnswerField(), Qt::Key_Return);
       QCOMPARE(dialog.Session().GetState(), CLearnSession::kWrong);
@@ -232,8 +233,12 @@ class ToolDialogsTest : public QObject {
       QCOMPARE(dialog.StatePicture()->Picture(), 2);
       QTest::mouseClick(dialog.TryAgainButton(), Qt::LeftButton);
       QVERIFY(dialog.AnswerField()->isEnabled());
+      QCOMPARE(dialog.AnswerField()->text(), QStringLiteral("s3cret!"));
+      QCOMPARE(dialog.AnswerField()->echoMode(), QLineEdit::Password);
       // The right answer raises the level and marks the document.
-      QTest::keyClicks(dialog.AnswerField(), QStringLiteral("S3cret!"));
+      QTest::keyClick(dialog.AnswerField(), Qt::Key_Home);
+      QTest::keyClick(dialog.AnswerField(), Qt::Key_Delete);
+      QTest::keyClicks(dialog.AnswerField(), QStringLiteral("S"));
       QTest::mouseClick(dialog.TestButton(), Qt::LeftButton);
       QCOMPARE(dialog.Session().GetState(), CLearnSession::kCorrect);
       QCOMPARE(object->GetLearnLevel(), 3);

@@ -341,24 +341,28 @@ void CLearnModeDlg::ShowState() {
 
 void CLearnModeDlg::OnTest() {
   if (m_session.GetState() != CLearnSession::kAsking) return;
-  const SecureString answer = TakeLineEditText(m_answer->Edit());
+  SecureString answer = TakeLineEditText(m_answer->Edit());
   if (!m_session.Test(answer.view(), NowFileTime())) return;
   ShowState();
   if (m_session.GetState() == CLearnSession::kCorrect) {
     m_continue->setFocus();
   } else {
+    m_wrongAnswer = std::move(answer);
     m_tryAgain->setFocus();
   }
 }
 
 void CLearnModeDlg::OnTryAgain() {
   m_session.TryAgain();
+  SetLineEditSecret(m_answer->Edit(), m_wrongAnswer);
+  m_wrongAnswer.clear();
   ShowState();
   m_answer->Edit()->setFocus();
 }
 
 void CLearnModeDlg::OnShowMe() {
   const SecureString value = m_session.ShowMe();
+  m_wrongAnswer.clear();
   WipeLineEdit(m_answer->Edit());
   m_answer->Edit()->setEchoMode(QLineEdit::Normal);
   SetLineEditSecret(m_answer->Edit(), value);
@@ -368,6 +372,7 @@ void CLearnModeDlg::OnShowMe() {
 
 void CLearnModeDlg::OnContinue() {
   m_session.Continue();
+  m_wrongAnswer.clear();
   ShowItem();
 }
 

@@ -111,6 +111,9 @@ class CLearnModeDlg : public QDialog {
   QLineEdit* m_question;
   QWidget* m_levelMark;
   CProtectedEdit* m_answer;
+  // A wrong answer, out of the field while it is disabled; "Try again" puts
+  // it back for the user to correct.
+  SecureString m_wrongAnswer;
   CLearnStatePicture* m_picture;
   QLabel* m_stateText;
   QPushButton* m_test;

@@ -166,7 +166,6 @@ CTANListDlg::CTANListDlg(CTANList& list, QWidget* parent)
   m_list->setAllColumnsShowFocus(true);
   m_list->header()->setStretchLastSection(true);
   FillRows();
-  for (int column = 0; column < kNote; ++column) m_list->resizeColumnToContents(column);
 
   // Printing comes with the program's printing.
   m_print->setEnabled(false);
@@ -205,7 +204,12 @@ void CTANListDlg::FillRows() {
     new QTreeWidgetItem(m_list);
     FillRow(i);
   }
+  FitColumns();
   UpdateButtons();
+}
+
+void CTANListDlg::FitColumns() {
+  for (int column = 0; column < kNote; ++column) m_list->resizeColumnToContents(column);
 }
 
 void CTANListDlg::FillRow(size_t row) {
@@ -243,7 +247,9 @@ void CTANListDlg::OnEdit() {
   // The focused row (the one selected).
   const size_t row = rows.front();
   CEditTANDlg dialog(m_tans[row], this);
-  if (dialog.exec() == QDialog::Accepted) FillRow(row);
+  if (dialog.exec() != QDialog::Accepted) return;
+  FillRow(row);
+  FitColumns();
 }
 
 void CTANListDlg::OnAdd() {
@@ -260,6 +266,7 @@ void CTANListDlg::OnIndex() {
   int32_t& counter = TanIndexCounter();
   counter = dialog.StartNumber();
   for (size_t row : IndexTans(m_tans, dialog.Option(), selected, counter)) FillRow(row);
+  FitColumns();
   AppSettings().WriteInt(kSettings, kIndexOptionKey, static_cast<int32_t>(dialog.Option()));
 }
 
@@ -285,6 +292,7 @@ void CTANListDlg::OnRelease() {
     return;
   }
   for (size_t row : ReleaseTans(m_tans, rows)) FillRow(row);
+  FitColumns();
 }
 
 void CTANListDlg::accept() {

@@ -82,6 +82,8 @@ class CTANListDlg : public QDialog {
  private:
   void FillRows();
   void FillRow(size_t row);
+  // Every column but the note as wide as its widest text.
+  void FitColumns();
   void UpdateButtons();
 
   CTANList& m_object;
