@@ -3,11 +3,7 @@
 // until the window has received the last one. Started without a display, the
 // program runs itself again under xvfb-run.
 #include <benchmark/benchmark.h>
-#include <limits.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keyboard.h"
+#include "x11_bench_main.h"
 #include "x11_test_window.h"
 
 namespace {
@@ -84,25 +81,5 @@ BENCHMARK(BM_TypeThousandCharactersOneAbsent)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-    if (std::getenv("QUILLOCK_BENCH_UNDER_XVFB") != nullptr) {
-      std::fprintf(stderr, "typing_bench: no X display\n");
-      return 1;
-    }
-    char self[PATH_MAX] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    setenv("QUILLOCK_BENCH_UNDER_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24"),
-                               self};
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "typing_bench: skipped, xvfb-run is not available\n");
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return quillock::bench::RunX11Benchmarks(argc, argv, "typing_bench", false);
 }

@@ -96,6 +96,18 @@ std::u16string StaticLabel(Desktop& desktop, WindowHandle control) {
   return text;
 }
 
+std::u16string FieldLabel(Desktop& desktop, WindowHandle control) {
+  std::u16string label = Trimmed(Truncated(desktop.ControlLabel(control), kStaticTextBuffer));
+  while (!label.empty() && label.back() == u':') label.pop_back();
+  return label.empty() ? StaticLabel(desktop, control) : label;
+}
+
+std::u16string ButtonCaption(Desktop& desktop, WindowHandle button) {
+  std::u16string label = Truncated(desktop.ControlLabel(button), kButtonTextBuffer);
+  if (!label.empty()) return label;
+  return RemoveMnemonics(Truncated(desktop.Text(button), kButtonTextBuffer));
+}
+
 bool CCtlIdent::Identify(Desktop& desktop, WindowHandle window, int kindMask) {
   m_window = window;
   m_label.clear();
@@ -105,11 +117,8 @@ bool CCtlIdent::Identify(Desktop& desktop, WindowHandle window, int kindMask) {
   for (const RecognisedClass& row : kRecognisedClasses) {
     if ((row.kind & kindMask) == 0 || !WildcardMatch(row.pattern, m_className, false)) continue;
     if (row.flags & kClassTakesLabel) {
-      if (row.kind == kKindEdit) {
-        m_label = StaticLabel(desktop, window);
-      } else {
-        m_label = RemoveMnemonics(Truncated(desktop.Text(window), kButtonTextBuffer));
-      }
+      m_label =
+          row.kind == kKindEdit ? FieldLabel(desktop, window) : ButtonCaption(desktop, window);
     }
     if (row.flags & kClassUsesId) m_controlId = desktop.ControlId(window);
     m_recognised = true;

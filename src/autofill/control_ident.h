@@ -50,6 +50,13 @@ std::u16string RemoveMnemonics(std::u16string_view text);
 // Empty when there is no such static text.
 std::u16string StaticLabel(Desktop& desktop, WindowHandle control);
 
+// The label of an edit field: the one its toolkit gives it (Desktop::
+// ControlLabel), else its static label.
+std::u16string FieldLabel(Desktop& desktop, WindowHandle control);
+// The caption of a button as labels use it (at most 31 characters): the name
+// its toolkit gives it, else its text without mnemonics.
+std::u16string ButtonCaption(Desktop& desktop, WindowHandle button);
+
 // The identity of one control.
 class CCtlIdent {
  public:

@@ -10,7 +10,6 @@ namespace quillock {
 namespace {
 
 constexpr std::size_t kClassBuffer = 256;
-constexpr std::size_t kCaptionBuffer = 32;
 
 bool IsOneOf(std::u16string_view className, std::initializer_list<std::u16string_view> names) {
   return std::any_of(names.begin(), names.end(),
@@ -96,12 +95,12 @@ void RefreshControlsList(Desktop& desktop, WindowHandle target, CCLItemArray& ro
 
       std::u16string description;
       if (IsOneOf(className, {u"EDIT", u"RICHEDIT"})) {
-        description = StaticLabel(desktop, control.window);
+        description = FieldLabel(desktop, control.window);
       } else if (combo) {
         // listed without a description; its children are not listed
       } else if (IsOneOf(className, {u"BUTTON"})) {
         if (!IsListedButtonStyle(desktop.Style(control.window))) continue;
-        description = RemoveMnemonics(Truncated(desktop.Text(control.window), kCaptionBuffer));
+        description = ButtonCaption(desktop, control.window);
       }
 
       auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {

@@ -48,7 +48,12 @@ void CWindowInfo::FetchApplication() {
 
 void CWindowInfo::FetchUrl() {
   m_url.clear();
-  if (m_className != u"IEFrame") return;
+  if (m_className != u"IEFrame") {
+    // Other browsers tell their address through the desktop.
+    if (m_desktop->IsWindow(m_window))
+      m_url = Truncated(m_desktop->BrowserAddress(m_window), kUrlBuffer);
+    return;
+  }
   WindowHandle box = FindControlByCheck(*m_desktop, m_window, kAddressBoxId, kAddressBoxClass, 0);
   if (box != platform::kNoWindow) ReadControlText(*m_desktop, box, m_url, kUrlBuffer);
 }

@@ -23,8 +23,9 @@ class CWindowInfo {
   // The path of the owning process's executable, read once after a refresh;
   // empty for a closed window or when it cannot be found.
   void FetchApplication();
-  // The browser address of an "IEFrame" window, read again on every call;
-  // empty for every other window.
+  // The browser address, read again on every call: for an "IEFrame" window
+  // from its address box, for other browsers as the desktop gives it (see
+  // Desktop::BrowserAddress); empty for every other window.
   void FetchUrl();
   bool BringToFront();
 

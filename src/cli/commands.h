@@ -25,5 +25,7 @@ std::span<const CliCommand> DocumentCommands();  // commands.cpp
 std::span<const CliCommand> FeatureCommands();   // command_features.cpp
 std::span<const CliCommand> ToolCommands();      // tool_commands.cpp
 std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
+// desktop_commands.cpp, in builds with the X11 desktop (QUILLOCK_CLI_DESKTOP).
+std::span<const CliCommand> DesktopCommands();
 
 }  // namespace quillock::cli

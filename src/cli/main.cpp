@@ -11,8 +11,12 @@ namespace {
 
 using namespace quillock::cli;
 
-const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
-                                                      ToolCommands(), SyncCommands()};
+const std::span<const CliCommand> kCommandTables[] = {
+    DocumentCommands(), FeatureCommands(), ToolCommands(), SyncCommands(),
+#ifdef QUILLOCK_CLI_DESKTOP
+    DesktopCommands(),
+#endif
+};
 
 constexpr size_t kSummaryColumn = 28;
 

@@ -4,10 +4,11 @@
 // are the X11 desktop (platform/x11) and the simulated one (platform/sim).
 //
 // Controls follow the Windows model: child windows in Z order, each with a
-// class name, a control ID, a text, a style and a visibility. A backend whose
-// windows have no child controls (X11) reports none, so every search for a
-// control finds nothing instead of failing.
+// class name, a control ID, a text, a style and a visibility. A backend that
+// cannot see a window's controls (X11 without the accessibility bus) reports
+// none, so every search for a control finds nothing instead of failing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@ namespace quillock::platform {
 // windows stay invalid (IsWindow false) for as long as the desktop lives.
 using WindowHandle = std::uint64_t;
 constexpr WindowHandle kNoWindow = 0;
+
+// Styles beyond a button's type: a check box or radio button drawn as a push
+// button; edit fields with several lines, for passwords, read-only.
+constexpr std::uint32_t BS_PUSHLIKE = 0x1000;
+constexpr std::uint32_t ES_MULTILINE = 0x4;
+constexpr std::uint32_t ES_PASSWORD = 0x20;
+constexpr std::uint32_t ES_READONLY = 0x800;
 
 // The button styles of the low four style bits of a "Button" control.
 constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
@@ -32,6 +40,16 @@ constexpr std::uint32_t BS_USERBUTTON = 0x8;
 constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
+
+// A rectangle on the screen in the desktop's own pixels: x runs from left to
+// left + width - 1, y likewise.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
 
 class Desktop {
  public:
@@ -76,8 +94,25 @@ class Desktop {
   // Clicks a button as the user would; false when the window is no button.
   virtual bool ClickButton(WindowHandle window) = 0;
 
+  // The name a control's toolkit gives it for the user: the label it relates
+  // to a field, or the field's or button's accessible name, without mnemonic
+  // markers. Empty when the toolkit gives none (Windows dialogs); AutoFill
+  // then takes the static text before a field and a button's caption.
+  virtual std::u16string ControlLabel(WindowHandle window);
+  // The address of the page a web browser's window shows; empty for other
+  // windows and when it cannot be read.
+  virtual std::u16string BrowserAddress(WindowHandle window);
+
   // The name of this computer.
   virtual std::u16string ComputerName() = 0;
+
+  // Where a window or control lies on the screen, for outlining it and for
+  // placing dialogs over it; nothing when it is gone or the backend cannot
+  // tell.
+  virtual std::optional<ScreenRect> WindowRect(WindowHandle window) {
+    (void)window;
+    return std::nullopt;
+  }
 };
 
 }  // namespace quillock::platform

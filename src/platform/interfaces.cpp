@@ -5,6 +5,14 @@
 namespace quillock::platform {
 
 Desktop::~Desktop() = default;
+
+std::u16string Desktop::ControlLabel(WindowHandle) {
+  return {};
+}
+
+std::u16string Desktop::BrowserAddress(WindowHandle) {
+  return {};
+}
 Keyboard::~Keyboard() = default;
 IdleTime::~IdleTime() = default;
 

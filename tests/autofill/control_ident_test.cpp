@@ -100,6 +100,40 @@ TEST(Identify, ButtonsAreLabelledByTheirOwnText) {
   EXPECT_EQ(ident.GetControlId(), 0);
 }
 
+TEST(Identify, TheToolkitsLabelComesBeforeTheStaticOne) {
+  // Toolkits on the accessibility bus relate labels to fields and name their
+  // buttons; their names hold no mnemonic markers, so "&" stays.
+  SimDesktop desktop;
+  WindowHandle dialog = desktop.AddWindow(u"Login", u"GtkWindow");
+  desktop.AddControl(dialog, u"Static", 0, u"&Password:");
+  WindowHandle field = desktop.AddControl(dialog, u"Edit", 0);
+  desktop.SetLabel(field, u"  Account name: ");
+  WindowHandle unlabelled = desktop.AddControl(dialog, u"Edit", 0);
+  desktop.SetLabel(unlabelled, u" : ");
+  WindowHandle button = desktop.AddControl(dialog, u"Button", 0, u"&Save & close");
+  desktop.SetLabel(button, u"Save & close");
+  WindowHandle plain = desktop.AddControl(dialog, u"Button", 0, u"&Cancel");
+  struct Case {
+    WindowHandle control;
+    int kind;
+    std::u16string label;
+  };
+  const Case cases[] = {
+      {field, kKindEdit, u"Account name"},
+      {unlabelled, kKindEdit, u""},  // a blank toolkit label gives way to none here
+      {button, kKindButton, u"Save & close"},
+      {plain, kKindButton, u"Cancel"},
+  };
+  for (const Case& c : cases) {
+    CCtlIdent ident;
+    ASSERT_TRUE(ident.Identify(desktop, c.control, c.kind));
+    EXPECT_EQ(ident.GetLabel(), c.label);
+  }
+  // The Recognize Window list describes the controls the same way.
+  EXPECT_EQ(FieldLabel(desktop, field), u"Account name");
+  EXPECT_EQ(ButtonCaption(desktop, button), u"Save & close");
+}
+
 TEST(ControlReference, PrefersLabelThenIdThenClassAndOccurrence) {
   SimDesktop desktop;
   WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");

@@ -100,6 +100,27 @@ TEST(CWindowInfo, UrlComesFromTheAddressBoxOfIEFrameOnly) {
   EXPECT_EQ(lower.GetUrl(), u"");
 }
 
+TEST(CWindowInfo, OtherBrowsersTellTheirAddressThroughTheDesktop) {
+  SimDesktop desktop;
+  WindowHandle browser = desktop.AddWindow(u"Bank - Mozilla Firefox", u"firefox");
+  desktop.SetBrowserAddress(browser, u"https://bank.example/login");
+  WindowHandle editor = desktop.AddWindow(u"Notes", u"Gedit");
+  CWindowInfo info(desktop, browser);
+  info.Refresh(browser);
+  info.FetchUrl();
+  EXPECT_EQ(info.GetUrl(), u"https://bank.example/login");
+  desktop.SetBrowserAddress(browser, std::u16string(2000, u'a'));
+  info.FetchUrl();
+  EXPECT_EQ(info.GetUrl().size(), 1023u);  // as the address box is read
+  CWindowInfo other(desktop, editor);
+  other.Refresh(editor);
+  other.FetchUrl();
+  EXPECT_EQ(other.GetUrl(), u"");
+  desktop.Close(browser);
+  info.FetchUrl();
+  EXPECT_EQ(info.GetUrl(), u"");
+}
+
 TEST(CWindowInfoArray, FetchDetailsFillsEveryElement) {
   SimDesktop desktop;
   desktop.AddWindow(u"A", u"ClassA", u"/usr/bin/a");

@@ -36,6 +36,19 @@ inline std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
+// Runs a program with the input on its standard input; its output and the
+// input pass through files in `dir`.
+inline CliResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input, const fs::path& dir) {
+  std::ofstream(dir / "in") << input;
+  std::string command = ShellQuote(program);
+  for (const auto& a : args) command += " " + ShellQuote(a);
+  command += " < " + ShellQuote((dir / "in").string()) + " > " +
+             ShellQuote((dir / "out").string()) + " 2> " + ShellQuote((dir / "err").string());
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
+}
+
 class CliFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,13 +60,7 @@ class CliFixture : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   CliResult Run(const std::vector<std::string>& args, const std::string& input) {
-    std::ofstream(dir / "in") << input;
-    std::string command = ShellQuote(QUILLOCK_CLI);
-    for (const auto& a : args) command += " " + ShellQuote(a);
-    command += " < " + ShellQuote((dir / "in").string()) + " > " +
-               ShellQuote((dir / "out").string()) + " 2> " + ShellQuote((dir / "err").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
+    return RunProgram(QUILLOCK_CLI, args, input, dir);
   }
 
   fs::path dir;

@@ -55,7 +55,8 @@
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(My, DesktopContract, MyBackend);
 //
-// (see sim_desktop_contract_test.cpp and x11/x11_desktop_contract_test.cpp).
+// (see sim_desktop_contract_test.cpp, x11/x11_desktop_contract_test.cpp and
+// x11/atspi/atspi_desktop_contract_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -210,5 +210,23 @@ TEST(SimDesktop, KeyboardTypesIntoTheFocusedControl) {
   EXPECT_EQ(keyboard.TypedText(), u"B\u00F6\tx\n");
 }
 
+TEST(SimDesktop, RectanglesLabelsAndAddressesAreWhatWasSet) {
+  SimDesktop desktop;
+  WindowHandle window = desktop.AddWindow(u"Shop", u"firefox");
+  WindowHandle field = desktop.AddControl(window, u"Edit", 0);
+  EXPECT_EQ(desktop.WindowRect(field), std::nullopt);
+  desktop.SetRect(field, 10, 20, 100, 30);
+  EXPECT_EQ(desktop.WindowRect(field), (ScreenRect{10, 20, 100, 30}));
+  EXPECT_EQ(desktop.ControlLabel(field), u"");
+  desktop.SetLabel(field, u"E-mail");
+  EXPECT_EQ(desktop.ControlLabel(field), u"E-mail");
+  desktop.SetBrowserAddress(window, u"https://shop.example/");
+  EXPECT_EQ(desktop.BrowserAddress(window), u"https://shop.example/");
+  desktop.Close(window);
+  EXPECT_EQ(desktop.ControlLabel(field), u"");
+  EXPECT_EQ(desktop.BrowserAddress(window), u"");
+  EXPECT_EQ(desktop.WindowRect(field), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillock::platform

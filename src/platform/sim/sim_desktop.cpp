@@ -104,6 +104,14 @@ void SimDesktop::SetControlId(WindowHandle window, int controlId) {
   if (Window* w = Find(window)) w->controlId = controlId;
 }
 
+void SimDesktop::SetLabel(WindowHandle window, std::u16string label) {
+  if (Window* w = Find(window)) w->label = std::move(label);
+}
+
+void SimDesktop::SetBrowserAddress(WindowHandle window, std::u16string address) {
+  if (Window* w = Find(window)) w->browserAddress = std::move(address);
+}
+
 void SimDesktop::Close(WindowHandle window) {
   Window* w = Find(window);
   if (w == nullptr) return;
@@ -340,6 +348,16 @@ bool SimDesktop::SetText(WindowHandle window, std::u16string_view text) {
   return true;
 }
 
+std::u16string SimDesktop::ControlLabel(WindowHandle window) {
+  const Window* w = Find(window);
+  return w == nullptr ? std::u16string() : w->label;
+}
+
+std::u16string SimDesktop::BrowserAddress(WindowHandle window) {
+  const Window* w = Find(window);
+  return w == nullptr ? std::u16string() : w->browserAddress;
+}
+
 bool SimDesktop::ClickButton(WindowHandle window) {
   Window* w = Find(window);
   if (w == nullptr || !IsButtonClass(w->className)) return false;
@@ -359,6 +377,12 @@ bool SimDesktop::ClickButton(WindowHandle window) {
   std::function<void()> handler = w->onClick;
   if (handler) handler();
   return true;
+}
+
+std::optional<ScreenRect> SimDesktop::WindowRect(WindowHandle window) {
+  const Window* w = Find(window);
+  if (w == nullptr || !w->rect) return std::nullopt;
+  return ScreenRect{w->rect->left, w->rect->top, w->rect->width, w->rect->height};
 }
 
 }  // namespace quillock::platform

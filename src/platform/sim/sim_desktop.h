@@ -56,6 +56,10 @@ class SimDesktop : public Desktop {
   // y likewise.
   void SetRect(WindowHandle window, int left, int top, int width, int height);
   void SetControlId(WindowHandle window, int controlId);
+  // The label a toolkit would give the control (ControlLabel).
+  void SetLabel(WindowHandle window, std::u16string label);
+  // The address a browser window shows (BrowserAddress).
+  void SetBrowserAddress(WindowHandle window, std::u16string address);
   void SetComputerName(std::u16string name) { m_computerName = std::move(name); }
   // Closes a window with all its descendants; its handle stays invalid.
   void Close(WindowHandle window);
@@ -103,7 +107,10 @@ class SimDesktop : public Desktop {
   std::uint32_t Style(WindowHandle window) override;
   bool SetText(WindowHandle window, std::u16string_view text) override;
   bool ClickButton(WindowHandle window) override;
+  std::u16string ControlLabel(WindowHandle window) override;
+  std::u16string BrowserAddress(WindowHandle window) override;
   std::u16string ComputerName() override { return m_computerName; }
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
 
  private:
   struct Rect {
@@ -123,6 +130,8 @@ class SimDesktop : public Desktop {
     std::u16string className;
     std::u16string text;
     std::u16string executablePath;
+    std::u16string label;
+    std::u16string browserAddress;
     int controlId = 0;
     std::uint32_t style = 0;
     bool visible = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/x11/atspi_controls.h"
 #include "platform/x11/x11_util.h"
 
 namespace quillock::platform {
@@ -76,9 +77,28 @@ Window ClientWindow(Display* display, Window window, Atom wmState, int depth = 0
 }  // namespace
 
 X11Desktop::X11Desktop(_XDisplay* display)
-    : m_display(display), m_atoms(std::make_unique<Atoms>(display)), m_ownPid(getpid()) {}
+    : m_display(display), m_atoms(std::make_unique<Atoms>(display)), m_ownPid(getpid()) {
+  auto topLevel = [this](WindowHandle window) -> std::optional<AtspiControls::TopLevel> {
+    if (!IsWindow(window) || !IsVisible(window)) return std::nullopt;
+    return AtspiControls::TopLevel{ProcessId(window), Text(window), WindowRect(window)};
+  };
+  auto activate = [this](WindowHandle window) { return BringToFront(window); };
+  m_controls = std::make_unique<AtspiControls>(display, topLevel, activate);
+}
 
 X11Desktop::~X11Desktop() = default;
+
+void X11Desktop::SetKeyboard(Keyboard* keyboard) {
+  m_controls->SetKeyboard(keyboard);
+}
+
+bool X11Desktop::ControlsAvailable() {
+  return m_controls->BusAvailable();
+}
+
+bool X11Desktop::FocusControl(WindowHandle control) {
+  return AtspiControls::IsControl(control) && m_controls->Focus(control);
+}
 
 std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
   Display* display = m_display;
@@ -123,6 +143,7 @@ std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
 
 bool X11Desktop::IsWindow(WindowHandle window) {
   if (window == kNoWindow) return false;
+  if (AtspiControls::IsControl(window)) return m_controls->Exists(window);
   XWindowAttributes attributes;
   ErrorTrap trap(m_display);
   Status status = XGetWindowAttributes(m_display, ToWindow(window), &attributes);
@@ -131,6 +152,10 @@ bool X11Desktop::IsWindow(WindowHandle window) {
 
 bool X11Desktop::IsVisible(WindowHandle window) {
   if (window == kNoWindow) return false;
+  // Shown with its ancestors when the window's tree was read, and its
+  // window shown now (hiding a window hides its controls at once).
+  if (AtspiControls::IsControl(window))
+    return m_controls->IsVisible(window) && IsVisible(m_controls->TopLevelOf(window));
   XWindowAttributes attributes;
   {
     ErrorTrap trap(m_display);
@@ -150,6 +175,8 @@ bool X11Desktop::IsVisible(WindowHandle window) {
 
 std::u16string X11Desktop::ClassName(WindowHandle window) {
   if (window == kNoWindow) return {};
+  if (AtspiControls::IsControl(window))
+    return ControlWindowExists(window) ? m_controls->ClassName(window) : std::u16string();
   auto hint = GetProperty8(m_display, ToWindow(window), XA_WM_CLASS, XA_STRING);
   if (!hint) return {};
   // WM_CLASS holds "instance\0class\0"; the class names the application.
@@ -162,6 +189,7 @@ std::u16string X11Desktop::ClassName(WindowHandle window) {
 
 std::u16string X11Desktop::Text(WindowHandle window) {
   if (window == kNoWindow) return {};
+  if (AtspiControls::IsControl(window)) return m_controls->Text(window);
   if (auto name = GetProperty8(m_display, ToWindow(window), m_atoms->wmName, m_atoms->utf8String)) {
     return x11::Utf8ToUtf16(*name);
   }
@@ -188,6 +216,7 @@ std::u16string X11Desktop::Text(WindowHandle window) {
 }
 
 pid_t X11Desktop::ProcessId(WindowHandle window) {
+  if (AtspiControls::IsControl(window)) window = m_controls->TopLevelOf(window);
   if (window == kNoWindow) return 0;
   auto pid = GetProperty32(m_display, ToWindow(window), m_atoms->wmPid, XA_CARDINAL);
   if (!pid || pid->empty()) return 0;
@@ -223,7 +252,7 @@ bool X11Desktop::WindowManagerSupports(unsigned long atom) {
 }
 
 bool X11Desktop::BringToFront(WindowHandle window) {
-  if (!IsWindow(window)) return false;
+  if (AtspiControls::IsControl(window) || !IsWindow(window)) return false;
   Window target = ToWindow(window);
   Window root = DefaultRootWindow(m_display);
   if (WindowManagerSupports(m_atoms->activeWindow)) {
@@ -266,7 +295,71 @@ WindowHandle X11Desktop::WindowFromPoint(int x, int y) {
   if (client == None) client = child;
   pid_t pid = ProcessId(client);
   if (pid != 0 && pid == m_ownPid) return kNoWindow;
-  return client;
+  WindowHandle control = m_controls->ControlAt(client, x, y);
+  return control != kNoWindow ? control : client;
+}
+
+WindowHandle X11Desktop::FirstChild(WindowHandle window) {
+  if (window == kNoWindow) return kNoWindow;
+  return m_controls->FirstChild(window);
+}
+
+WindowHandle X11Desktop::NextSibling(WindowHandle window) {
+  return AtspiControls::IsControl(window) ? m_controls->NextSibling(window) : kNoWindow;
+}
+
+WindowHandle X11Desktop::PreviousSibling(WindowHandle window) {
+  return AtspiControls::IsControl(window) ? m_controls->PreviousSibling(window) : kNoWindow;
+}
+
+int X11Desktop::ControlId(WindowHandle window) {
+  return AtspiControls::IsControl(window) && ControlWindowExists(window)
+             ? m_controls->ControlId(window)
+             : 0;
+}
+
+std::uint32_t X11Desktop::Style(WindowHandle window) {
+  return AtspiControls::IsControl(window) && ControlWindowExists(window) ? m_controls->Style(window)
+                                                                         : 0;
+}
+
+bool X11Desktop::ControlWindowExists(WindowHandle control) {
+  const WindowHandle topLevel = m_controls->TopLevelOf(control);
+  return topLevel != kNoWindow && IsWindow(topLevel);
+}
+
+bool X11Desktop::SetText(WindowHandle window, std::u16string_view text) {
+  return AtspiControls::IsControl(window) && m_controls->SetText(window, text);
+}
+
+bool X11Desktop::ClickButton(WindowHandle window) {
+  return AtspiControls::IsControl(window) && m_controls->Click(window);
+}
+
+std::u16string X11Desktop::ControlLabel(WindowHandle window) {
+  return AtspiControls::IsControl(window) ? m_controls->Label(window) : std::u16string();
+}
+
+std::u16string X11Desktop::BrowserAddress(WindowHandle window) {
+  if (AtspiControls::IsControl(window) || !IsWindow(window)) return {};
+  return m_controls->BrowserAddress(window);
+}
+
+std::optional<ScreenRect> X11Desktop::WindowRect(WindowHandle window) {
+  if (window == kNoWindow) return std::nullopt;
+  if (AtspiControls::IsControl(window)) return m_controls->Rect(window);
+  XWindowAttributes attributes;
+  Window child = None;
+  int left = 0;
+  int top = 0;
+  ErrorTrap trap(m_display);
+  if (!XGetWindowAttributes(m_display, ToWindow(window), &attributes) ||
+      !XTranslateCoordinates(m_display, ToWindow(window), DefaultRootWindow(m_display), 0, 0, &left,
+                             &top, &child) ||
+      trap.Failed()) {
+    return std::nullopt;
+  }
+  return ScreenRect{left, top, attributes.width, attributes.height};
 }
 
 std::u16string X11Desktop::ComputerName() {

@@ -4,17 +4,25 @@
 // children (the client window inside a frame when a window manager reparents
 // without that list). Titles are _NET_WM_NAME or WM_NAME, the class name is
 // the class part of WM_CLASS, and the executable is that of the process in
-// _NET_WM_PID. X11 windows have no child controls: the control queries
-// report none, SetText and ClickButton fail, and WindowFromPoint gives the
-// top-level (client) window under the point.
+// _NET_WM_PID.
+//
+// X11 windows have no child controls of their own; the controls come from
+// the accessibility bus (atspi_controls.h), where the programs' toolkits
+// publish them. Without the bus, or for a program that does not publish its
+// widgets or does not answer in time, a window has no controls: the control
+// queries report none, SetText and ClickButton fail, and WindowFromPoint
+// gives the top-level (client) window under the point.
 #include <sys/types.h>
 
 #include <memory>
 
 #include "platform/desktop.h"
+#include "platform/keyboard.h"
 #include "platform/x11/x11_connection.h"
 
 namespace quillock::platform {
+
+class AtspiControls;
 
 class X11Desktop : public Desktop {
  public:
@@ -26,6 +34,14 @@ class X11Desktop : public Desktop {
   // out of TopLevelWindows and are never found by WindowFromPoint; by
   // default the current process.
   void SetOwnProcessId(pid_t pid) { m_ownPid = pid; }
+  // The keyboard that types into fields the accessibility bus does not let
+  // us write (without one, SetText fails on them).
+  void SetKeyboard(Keyboard* keyboard);
+  // Whether the accessibility bus can be reached, so that windows can show
+  // their controls.
+  bool ControlsAvailable();
+  // Gives a control the keyboard focus; false when it cannot take it.
+  bool FocusControl(WindowHandle control);
 
   std::vector<WindowHandle> TopLevelWindows() override;
   bool IsWindow(WindowHandle window) override;
@@ -35,14 +51,19 @@ class X11Desktop : public Desktop {
   std::u16string ExecutablePath(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
   WindowHandle WindowFromPoint(int x, int y) override;
-  WindowHandle FirstChild(WindowHandle) override { return kNoWindow; }
-  WindowHandle NextSibling(WindowHandle) override { return kNoWindow; }
-  WindowHandle PreviousSibling(WindowHandle) override { return kNoWindow; }
-  int ControlId(WindowHandle) override { return 0; }
-  std::uint32_t Style(WindowHandle) override { return 0; }
-  bool SetText(WindowHandle, std::u16string_view) override { return false; }
-  bool ClickButton(WindowHandle) override { return false; }
+  WindowHandle FirstChild(WindowHandle window) override;
+  WindowHandle NextSibling(WindowHandle window) override;
+  WindowHandle PreviousSibling(WindowHandle window) override;
+  int ControlId(WindowHandle window) override;
+  std::uint32_t Style(WindowHandle window) override;
+  bool SetText(WindowHandle window, std::u16string_view text) override;
+  bool ClickButton(WindowHandle window) override;
+  std::u16string ControlLabel(WindowHandle window) override;
+  std::u16string BrowserAddress(WindowHandle window) override;
   std::u16string ComputerName() override;
+  // The client window's area in root coordinates (without the frame a
+  // window manager draws around it); a control's as its toolkit tells it.
+  std::optional<ScreenRect> WindowRect(WindowHandle window) override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.
@@ -51,10 +72,14 @@ class X11Desktop : public Desktop {
  private:
   struct Atoms;
   bool WindowManagerSupports(unsigned long atom);
+  // Whether the top-level window of a control is still there: what the
+  // control's last reading says of its class, ID and style holds only then.
+  bool ControlWindowExists(WindowHandle control);
 
   _XDisplay* m_display;
   std::unique_ptr<Atoms> m_atoms;
   pid_t m_ownPid;
+  std::unique_ptr<AtspiControls> m_controls;
 };
 
 }  // namespace quillock::platform

@@ -41,14 +41,18 @@ std::unique_ptr<CAppDesktop> CAppDesktop::ForPlatform() {
   } catch (const std::exception&) {
     return Simulated();
   }
-  owned->desktop = std::make_unique<platform::X11Desktop>(owned->connection->Display());
+  auto x11 = std::make_unique<platform::X11Desktop>(owned->connection->Display());
   try {
     owned->keyboard = std::make_unique<platform::X11Keyboard>(owned->connection->Display());
+    // Fields of other programs that the accessibility bus does not write
+    // are typed into.
+    x11->SetKeyboard(owned->keyboard.get());
   } catch (const std::exception&) {
     // A server without XTest or XKB: the desktop still serves (SHIFT-drop
     // sets texts), keystrokes go nowhere.
     owned->keyboard = std::make_unique<platform::SimKeyboard>();
   }
+  owned->desktop = std::move(x11);
   try {
     owned->idle = std::make_unique<platform::X11IdleTime>(owned->connection->Display());
   } catch (const std::exception&) {

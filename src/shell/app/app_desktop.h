@@ -3,8 +3,9 @@
 // types into them, chosen once for the whole run. The application object
 // owns one and hands it by reference to whoever reaches out of the program:
 // the SHIFT-drop target of the data view, the decoy keystrokes of password
-// fields and the idle time of auto-lock now; the AutoFill monitor and the
-// accessibility-bus controls later.
+// fields and the idle time of auto-lock now; the AutoFill monitor later. The
+// X11 desktop shows other programs' controls from the accessibility bus and
+// types with this keyboard into fields the bus does not write.
 //
 // The choice: the X11 display when Qt runs on xcb and the display can be
 // reached (keyboard through XTest; where the server has no XTest, a

@@ -1,0 +1,90 @@
+#pragma once
+// A snapshot of the accessible tree below one top-level window: what every
+// object is in the control model (atspi_roles.h), whether it is shown, where
+// it is, and how the objects nest. Names and labels are read when first asked
+// for and kept with the snapshot; what a field holds is read from the bus each
+// time, so it is never stale.
+//
+// Only what AutoFill can use is read: the children of hidden objects, of
+// objects that manage their descendants (long lists and tables create their
+// rows on demand) and of edits, buttons and labels are left out, and a combo
+// box keeps only its text field. Children come in reading order: rows from
+// top to bottom, left to right within a row (so that the label of a field in
+// a grid comes before the field, whatever order the toolkit keeps them in);
+// children without a place on the screen follow in the toolkit's order.
+//
+// Visibility: an object counts as shown when it and all its ancestors are
+// visible and showing; in a window that is not showing itself (minimised)
+// "visible" is enough.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/x11/atspi_roles.h"
+#include "platform/x11/atspi_session.h"
+#include "platform/x11/atspi_util.h"
+
+namespace quillock::platform::atspi {
+
+struct TreeNode {
+  AccessiblePtr accessible;
+  std::string key;  // ObjectKey
+  AtspiRole role = ATSPI_ROLE_INVALID;
+  StateBits states = 0;
+  ControlShape shape;
+  std::string path;  // role and same-role index per level, from the window down
+  bool visible = false;
+  std::optional<ScreenRect> rect;
+  int parent = -1;            // index of the parent node; -1 below the window itself
+  std::vector<int> children;  // in reading order
+  // Read on first use, kept with this reading of the tree.
+  std::optional<int> controlId;
+  std::optional<std::u16string> name;
+  std::optional<std::u16string> label;
+};
+
+// A window's tree is read in one go: up to these limits, so that a huge one
+// (a spreadsheet, a long web page) does not hold the program up. The time
+// allowed grows with the call timeout (a slow machine).
+struct TreeLimits {
+  std::size_t maxNodes = 3000;
+  std::size_t maxChildren = 1000;  // per object
+  int maxDepth = 64;
+  Clock::duration budget = std::max<Clock::duration>(std::chrono::seconds(1), 4 * CallTimeout());
+};
+
+class AccessibleTree {
+ public:
+  AccessibleTree() = default;
+  // Reads the tree below a window's accessible object. Stops early (and is
+  // then not complete) when the application stops answering or a limit is
+  // reached.
+  static AccessibleTree Read(AtspiAccessible* window, const std::string& busName,
+                             const TreeLimits& limits = {});
+
+  std::vector<TreeNode>& Nodes() { return m_nodes; }
+  const std::vector<TreeNode>& Nodes() const { return m_nodes; }
+  const std::vector<int>& TopChildren() const { return m_top; }
+  const std::vector<int>& ChildrenOf(int node) const {
+    return node < 0 ? m_top : m_nodes[static_cast<std::size_t>(node)].children;
+  }
+  bool Complete() const { return m_complete; }
+
+ private:
+  std::vector<TreeNode> m_nodes;
+  std::vector<int> m_top;
+  bool m_complete = true;
+};
+
+// The reading order of sibling rectangles: a permutation of their indices.
+// Rectangles are grouped into rows: a rectangle joins the row of the topmost
+// one not yet placed when its vertical centre lies within that one's height,
+// or its top within the upper half of it (a tall neighbour). Rows go top to
+// bottom, a row left to right; entries without a rectangle come last, in
+// their given order.
+std::vector<int> ReadingOrder(const std::vector<std::optional<ScreenRect>>& rects);
+
+}  // namespace quillock::platform::atspi
