@@ -24,9 +24,10 @@ struct CliCommand {
 std::span<const CliCommand> DocumentCommands();  // commands.cpp
 std::span<const CliCommand> FeatureCommands();   // command_features.cpp
 std::span<const CliCommand> AutoFillCommands();  // command_autofill.cpp
+std::span<const CliCommand> ToolCommands();      // tool_commands.cpp
 std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
 // desktop_commands.cpp, in builds with the X11 desktop (QUILLOCK_CLI_DESKTOP).
 std::span<const CliCommand> DesktopCommands();
-std::span<const CliCommand> PrintCommands();     // commands_print.cpp (with Qt only)
+std::span<const CliCommand> PrintCommands();  // commands_print.cpp (with Qt only)
 
 }  // namespace quillock::cli

@@ -14,7 +14,7 @@ namespace {
 using namespace quillock::cli;
 
 const std::span<const CliCommand> kCommandTables[] = {
-    DocumentCommands(), FeatureCommands(), SyncCommands(), AutoFillCommands(),
+    DocumentCommands(), FeatureCommands(), ToolCommands(), SyncCommands(), AutoFillCommands(),
 #ifdef QUILLOCK_CLI_DESKTOP
     DesktopCommands(),
 #endif

@@ -3,20 +3,11 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "framework/blanks.h"
 #include "framework/unicode.h"
 
 namespace quillock {
 namespace {
-
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 enum class Role { kValue, kKey, kSection };
 
@@ -129,7 +120,7 @@ std::optional<std::u16string> Unquote(std::u16string_view text, std::size_t& end
 }
 
 std::u16string ReadValue(std::u16string_view text) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   if (text.size() >= 2 && text.front() == u'"') {
     std::size_t end = 0;
     if (auto unquoted = Unquote(text, end); unquoted && end == text.size()) return *unquoted;
@@ -170,7 +161,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
     std::u16string_view line = rest.substr(0, end);
     rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.front() == u'[') {
       std::u16string name;
@@ -189,7 +180,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
           current = nullptr;  // a damaged header: its keys belong to no section
           continue;
         }
-        name = std::u16string(Trim(inner.substr(0, close)));
+        name = std::u16string(TrimBlanks(inner.substr(0, close)));
       }
       current = doc.FindSection(name);
       if (!current) {
@@ -205,14 +196,14 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
       std::size_t after = 0;
       auto unquoted = Unquote(line, after);
       if (!unquoted) continue;
-      std::u16string_view tail = Trim(line.substr(after));
+      std::u16string_view tail = TrimBlanks(line.substr(after));
       if (tail.empty() || tail.front() != u'=') continue;
       key = *unquoted;
       valueText = tail.substr(1);
     } else {
       std::size_t equals = line.find(u'=');
       if (equals == std::u16string_view::npos) continue;
-      key = std::u16string(Trim(line.substr(0, equals)));
+      key = std::u16string(TrimBlanks(line.substr(0, equals)));
       if (key.empty()) continue;
       valueText = line.substr(equals + 1);
     }

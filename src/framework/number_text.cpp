@@ -4,6 +4,8 @@
 #include <climits>
 #include <limits>
 
+#include "framework/blanks.h"
+
 namespace quillock {
 namespace {
 
@@ -50,8 +52,7 @@ int32_t ParseLeadingInt32(std::u16string_view text) {
 }
 
 std::optional<int32_t> ParseDwordText(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
     negative = text.front() == u'-';

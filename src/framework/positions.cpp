@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/blanks.h"
 #include "framework/number_text.h"
 #include "framework/unicode.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxWorkAreas = 8;
 constexpr std::size_t kMaxSectionChars = 31;
-
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::vector<std::u16string_view> SplitAtCommas(std::u16string_view text) {
   std::vector<std::u16string_view> parts;

@@ -8,19 +8,24 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "autofill/window_info.h"
 #include "framework/string_table.h"
+#include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "model/tan_list.h"
+#include "model/text_objects.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_keyboard.h"
 #include "shell/app/startup_dlg.h"
@@ -44,6 +49,13 @@
 #include "shell/sync/sync_dlg.h"
 #include "shell/sync/sync_file_message_dlg.h"
 #include "shell/sync/update_dlg.h"
+#include "shell/tools/edit_tan_dlg.h"
+#include "shell/tools/generator_dlg.h"
+#include "shell/tools/get_tan_dlg.h"
+#include "shell/tools/keyboard_dlg.h"
+#include "shell/tools/learn_dialogs.h"
+#include "shell/tools/tan_list_dlg.h"
+#include "shell/tools/tool_dialogs.h"
 #include "storage/crypt_object.h"
 
 using namespace quillock;
@@ -280,6 +292,69 @@ class DialogTextsTest : public QObject {
     for (int step = 0; step < 2; ++step) {
       wizard.next();
       VERIFY_NONE(UnmarkedTexts(&wizard));
+    }
+  }
+
+  // The password tools: generator, learn mode, virtual keyboard, TAN lists.
+  void toolDialogs() {
+    InstallToolDialogs();
+    CPWGeneratorDlg generator(CPWGenData(), true, nullptr);
+    generator.show();
+    VERIFY_NONE(UnmarkedTexts(&generator));
+
+    CMainDoc doc;
+    doc.NewDocument(kCipherBlowfish, u"pw", false);
+    CEntry* entry = doc.InsertEntry(nullptr, doc.CreateEntry(u"\u00A7entry", false), true);
+    auto* text = static_cast<CSingleText*>(
+        entry->AddDataObject(CreateDataObject<CSingleText>(&doc.GetKeyObject(), u"\u00A7pw")));
+    text->SetValue(u"secret");
+    text->SetLearnTitle(u"\u00A7title");
+    CLearnTitleDlg title(*text, false, nullptr);
+    title.show();
+    VERIFY_NONE(UnmarkedTexts(&title));
+    CLearnModeDlg learn(doc, CollectLearnItems(doc.GetRoot()), nullptr);
+    learn.show();
+    VERIFY_NONE(UnmarkedTexts(&learn));
+    learn.OnTest();
+    learn.AnswerField()->setText(QStringLiteral("wrong"));
+    learn.OnTest();
+    VERIFY_NONE(UnmarkedTexts(&learn));
+    CLearnStatusDlg status(learn.Session(), nullptr);
+    status.show();
+    VERIFY_NONE(UnmarkedTexts(&status));
+
+    QDialog fieldDialog;
+    auto* field = new CProtectedEdit(&fieldDialog);
+    fieldDialog.show();
+    CKeyboardDlg* keyboard = CKeyboardDlg::Open(field->Edit());
+    VERIFY_NONE(UnmarkedTexts(keyboard));
+    QStringList layouts;
+    for (QAction* action : keyboard->LayoutButton()->menu()->actions()) {
+      if (!action->isSeparator()) layouts << action->text();
+    }
+    QCOMPARE(layouts.size(), 6);
+    for (const QString& name : layouts) QVERIFY2(!Unmarked(name), qPrintable(name));
+    keyboard->close();
+
+    auto* tans = static_cast<CTANList*>(
+        entry->AddDataObject(CreateDataObject<CTANList>(&doc.GetKeyObject(), u"\u00A7tans")));
+    tans->AddTAN(u"1", u"111").SetUsageTime(NowFileTime());
+    tans->AddTAN(u"2", u"222");
+    tans->SetITAN(true);
+    CGetTANDlg getTan(*tans, nullptr);
+    getTan.show();
+    VERIFY_NONE(UnmarkedTexts(&getTan));
+    getTan.IndexField()->setText(QStringLiteral("2"));
+    getTan.OnGet();
+    VERIFY_NONE(UnmarkedTexts(&getTan));
+    CTANListDlg list(*tans, nullptr);
+    list.show();
+    VERIFY_NONE(UnmarkedTexts(&list));
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{new CAddTansDlg(&list), new CIndexTansDlg(true, &list),
+                                         new CEditTANDlg(tans->GetTANs()[0], &list)}) {
+      dialog->show();
+      VERIFY_NONE(UnmarkedTexts(dialog));
     }
   }
 

@@ -532,6 +532,8 @@ void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   for (int id : {cmd::kOptions, cmd::kPageSetup, cmd::kPrintSetup, cmd::kPrint, cmd::kTipOfTheDay,
                  cmd::kQuickAccessFirst})
     QVERIFY2(!unavailable.contains(id), qPrintable(QString::number(id)));
+  QVERIFY(!unavailable.contains(cmd::kPasswordGenerator));
+  QVERIFY(!unavailable.contains(cmd::kLearnPasswords));
   for (int id : unavailable)
     QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
   QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(),

@@ -39,6 +39,7 @@
 #include "shell/mainwindow/main_view.h"
 #include "shell/options/app_dialogs.h"
 #include "shell/sync/sync_commands.h"
+#include "shell/tools/tool_dialogs.h"
 
 namespace quillock {
 namespace {
@@ -125,6 +126,8 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
   LoadTemplates(m_templates, AppSettings());
+  // The password tools behind the fields' buttons and the TAN actions.
+  InstallToolDialogs();
   // The desktop of other programs, chosen here once; SHIFT-drag of the data
   // view drops into its text fields.
   if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();

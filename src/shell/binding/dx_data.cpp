@@ -20,6 +20,13 @@ namespace {
 constexpr uint64_t kUnixEpochFileTime = kFileTimeUnixEpochSeconds * kFileTimeTicksPerSecond;
 constexpr uint64_t kTicksPerMs = kFileTimeTicksPerSecond / 1000;
 
+template <class T>
+QString PrintInteger(T value) {
+  return QString::number(value);
+}
+
+}  // namespace
+
 QDateTime FileTimeToUtc(uint64_t fileTime) {
   const qint64 ms = static_cast<qint64>(fileTime / kTicksPerMs) -
                     static_cast<qint64>(kUnixEpochFileTime / kTicksPerMs);
@@ -33,10 +40,7 @@ uint64_t UtcToFileTime(const QDateTime& time) {
   return static_cast<uint64_t>(ms + epochMs) * kTicksPerMs;
 }
 
-template <class T>
-QString PrintInteger(T value) {
-  return QString::number(value);
-}
+namespace {
 
 std::u16string_view View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};

@@ -3,6 +3,7 @@
 // variables (usually one; several when one control edits several objects at
 // once), turns them into a value text, checks a value text and writes it
 // back.
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -104,5 +105,9 @@ const QString& DXDateFormat(int32_t mode);
 // mode 0 the date as stored. A zero time is the empty text.
 QString DXFileTimeToText(uint64_t fileTime, int32_t mode);
 uint64_t DXTextToFileTime(const QString& text, int32_t mode);
+// FILETIME <-> a UTC QDateTime, to the millisecond (times before 1970 and
+// after the FILETIME range give 0).
+QDateTime FileTimeToUtc(uint64_t fileTime);
+uint64_t UtcToFileTime(const QDateTime& time);
 
 }  // namespace quillock

@@ -734,9 +734,10 @@ void CDataPage::ToggleLearn(int row) {
   if (row < 0 || m_readOnly) return;
   Store();
   CDataObject& object = *m_rows[static_cast<size_t>(row)].object;
-  const std::u16string name = m_name ? m_name() : std::u16string();
+  const bool wasLearnItem = object.IsLearnItem();
+  const SecureString title = object.GetLearnTitle();
   if (HasLearnTitleHandler()) {
-    RunLearnTitleDialog(this, m_entry, name, object);
+    RunLearnTitleDialog(this, object, ProposedLearnTitle(object));
   } else {
     // Without the learn-title dialog the button adds the proposal or removes the title.
     if (object.IsLearnItem()) {
@@ -746,7 +747,7 @@ void CDataPage::ToggleLearn(int row) {
     }
   }
   m_rows[static_cast<size_t>(row)].learn->setChecked(object.IsLearnItem());
-  emit changed();
+  if (object.IsLearnItem() != wasLearnItem || !(object.GetLearnTitle() == title)) emit changed();
 }
 
 int CDataPage::RowAt(const QPoint& contentPos) const {

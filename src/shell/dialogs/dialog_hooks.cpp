@@ -50,8 +50,8 @@ ObjectOptionHandler& QuickAccess() {
   static ObjectOptionHandler handler;
   return handler;
 }
-ObjectOptionHandler& LearnTitle() {
-  static ObjectOptionHandler handler;
+LearnTitleHandler& LearnTitle() {
+  static LearnTitleHandler handler;
   return handler;
 }
 }  // namespace
@@ -83,7 +83,7 @@ bool RunEditTanList(QWidget* parent, CDataObject& tanList) {
 void SetQuickAccessHandler(ObjectOptionHandler handler) {
   QuickAccess() = std::move(handler);
 }
-void SetLearnTitleHandler(ObjectOptionHandler handler) {
+void SetLearnTitleHandler(LearnTitleHandler handler) {
   LearnTitle() = std::move(handler);
 }
 bool HasQuickAccessHandler() {
@@ -96,9 +96,8 @@ bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16st
                           CDataObject& object) {
   return QuickAccess() && QuickAccess()(parent, entry, typedName, object);
 }
-bool RunLearnTitleDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
-                         CDataObject& object) {
-  return LearnTitle() && LearnTitle()(parent, entry, typedName, object);
+bool RunLearnTitleDialog(QWidget* parent, CDataObject& object, const std::u16string& proposal) {
+  return LearnTitle() && LearnTitle()(parent, object, proposal);
 }
 
 }  // namespace quillock

@@ -43,18 +43,22 @@ bool HasTanHandlers();
 bool RunGetTan(QWidget* parent, CDataObject& tanList);
 bool RunEditTanList(QWidget* parent, CDataObject& tanList);
 
-// The small dialogs of a data-object row in the entry editor: the Quick
-// Access dialog and the learn-title dialog. They get the entry being edited,
-// the name as currently typed and the object; true when the object changed.
+// The Quick Access dialog of a data-object row in the entry editor. It gets
+// the entry being edited, the name as currently typed and the object; true
+// when the object changed.
 using ObjectOptionHandler = std::function<bool(
     QWidget* parent, const CEntry& entry, const std::u16string& typedName, CDataObject& object)>;
 void SetQuickAccessHandler(ObjectOptionHandler handler);
-void SetLearnTitleHandler(ObjectOptionHandler handler);
 bool HasQuickAccessHandler();
-bool HasLearnTitleHandler();
 bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
                           CDataObject& object);
-bool RunLearnTitleDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
-                         CDataObject& object);
+
+// The learn-title procedure of a row's learn button: `proposal` is the title
+// an object without one receives before the dialog opens. True after OK.
+using LearnTitleHandler =
+    std::function<bool(QWidget* parent, CDataObject& object, const std::u16string& proposal)>;
+void SetLearnTitleHandler(LearnTitleHandler handler);
+bool HasLearnTitleHandler();
+bool RunLearnTitleDialog(QWidget* parent, CDataObject& object, const std::u16string& proposal);
 
 }  // namespace quillock

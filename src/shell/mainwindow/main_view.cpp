@@ -44,6 +44,7 @@
 #include "shell/mainwindow/sort_dlg.h"
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
+#include "shell/mainwindow/view_tools.h"
 #include "shell/printing/view_printing.h"
 #include "shell/quickaccess/view_quick_access.h"
 #include "shell/tips/tip_pane.h"
@@ -75,11 +76,12 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   m_clock.start();
   m_find = std::make_unique<CViewFind>(*this);
   m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
+  m_tools = std::make_unique<CViewTools>(*this);
   m_lock = std::make_unique<CLockController>(*this, *app);
   m_printing = std::make_unique<CViewPrinting>(*this);
   m_quickAccess = std::make_unique<CViewQuickAccess>(*this);
-  m_parts = {m_find.get(), m_embeddedFiles.get(), m_lock.get(), m_printing.get(),
-             m_quickAccess.get()};
+  m_parts = {m_find.get(), m_embeddedFiles.get(), m_tools.get(),
+             m_lock.get(), m_printing.get(),      m_quickAccess.get()};
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;

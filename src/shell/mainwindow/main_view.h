@@ -48,6 +48,7 @@ class CTheApp;
 class CViewEmbeddedFiles;
 class CViewFind;
 class CViewAutoFill;
+class CViewTools;
 class CViewPart;
 class CViewPrinting;
 class CViewTips;
@@ -236,6 +237,7 @@ class CMainView : public QWidget, private IMainDocListener {
   std::unique_ptr<CViewPrinting> m_printing;
   std::unique_ptr<CViewTips> m_tips;
   std::unique_ptr<CViewQuickAccess> m_quickAccess;
+  std::unique_ptr<CViewTools> m_tools;
   std::unique_ptr<CLockController> m_lock;
   int32_t m_lockedSelection = 0;
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands
