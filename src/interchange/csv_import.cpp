@@ -183,6 +183,10 @@ CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size
   for (const CCsvColumn& column : m_columns) prompts.push_back(column.EffectivePrompt());
   const std::u16string noName = LoadString(xids::kNoName);
   const SecureString empty;
+  // Our own tab-separated export heads its first column "Entry" and writes the
+  // entry path there: its folders are made again.
+  const bool entryPaths = nameColumn && m_settings.header &&
+                          m_columns[*nameColumn].name == LoadString(xids::kExportEntryHeader);
 
   std::vector<size_t> all;
   if (!selected) {
@@ -206,6 +210,13 @@ CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size
     if (name.empty()) name = noName;
 
     CImportBuilder::Folder folder = CImportBuilder::Target();
+    if (entryPaths) {
+      for (size_t bar; (bar = name.find(u" | ")) != std::u16string_view::npos;) {
+        if (bar > 0) folder = builder.FindOrAddFolder(folder, name.substr(0, bar));
+        name.remove_prefix(bar + 3);
+      }
+      if (name.empty()) name = noName;
+    }
     if (treeColumn) {
       for (const std::u16string& part : SplitFolderTree(field(treeColumn).view()))
         folder = builder.FindOrAddFolder(folder, part);
@@ -218,6 +229,9 @@ CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size
       const CCsvColumn& column = m_columns[c];
       if (column.excluded || IsSingleUseType(column.type)) continue;
       std::u16string_view value = fields[c].view();
+      // An empty cell is no field of this entry (a file with a column per
+      // prompt has many).
+      if (value.empty()) continue;
       switch (column.type) {
         case CsvColumnType::kMemo:
           builder.AddMemo(entry, prompts[c], value);

@@ -69,7 +69,10 @@ class CCsvImport {
   void SetColumnType(size_t column, CsvColumnType type);
 
   // Makes one entry per data record (all, or only the given record indexes)
-  // through the builder. Fails with "No data found..." without columns.
+  // through the builder; empty cells make no data objects. Fails with "No
+  // data found..." without columns. An
+  // entry-name column headed "Entry" (the tab-separated export's) holds entry
+  // paths: the folders named before each " | " are found or made.
   CImportResult Import(CImportBuilder& builder, const std::vector<size_t>* selected = nullptr,
                        const ImportProgress& progress = {}) const;
 

@@ -72,11 +72,15 @@ bool IsSpace(char16_t c) {
          c == 0x85 || c == 0xA0 || c == 0xFEFF;
 }
 
+// A record without the white space around it. Tabs stay: in a tab-separated
+// file they stand for empty cells at the start or end of a line (and the
+// fields lose their tabs when they are split anyway).
 std::u16string_view Strip(std::u16string_view text) {
+  auto space = [](char16_t c) { return c != u'\t' && IsSpace(c); };
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && IsSpace(text[begin])) ++begin;
-  while (end > begin && IsSpace(text[end - 1])) --end;
+  while (begin < end && space(text[begin])) ++begin;
+  while (end > begin && space(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 

@@ -3,8 +3,9 @@
 // lines of a record whose quoted field goes on over line ends, and guessing
 // separator, qualifier and header from the first lines.
 //
-// A record is one line of the file, stripped of white space at both ends;
-// empty lines are skipped. With the double quote as qualifier, a quoted field
+// A record is one line of the file, stripped of white space (except tabs,
+// which stand for empty cells of a tab-separated file) at both ends; empty
+// lines are skipped. With the double quote as qualifier, a quoted field
 // may hold line ends (as other programs write notes): its record goes on over
 // the following lines up to the closing quote. A quote that is never closed
 // does not swallow the rest of the file: its record ends with its first line.

@@ -190,7 +190,6 @@ TEST(CsvImport, NamesPlacementColumnsAndSelection) {
             "        text Login=u2\n"
             "[F] Deep\\\n"
             "  [E] <no name>\n"
-            "    url Column 1=\n"
             "    text Login=u3\n"
             "[E] short\n"
             "  url Column 1=short\n");

@@ -6,6 +6,7 @@
 
 #include "framework/code_page.h"
 #include "framework/unicode.h"
+#include "model/data_object_factory.h"
 #include "model/text_objects.h"
 
 namespace quillock::test {
@@ -14,6 +15,18 @@ std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher) {
   auto doc = std::make_unique<CMainDoc>();
   doc->NewDocument(cipher, u"pw", false);
   return doc;
+}
+
+CEntry* AddNode(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder) {
+  return doc.InsertEntry(parent ? parent : doc.GetRoot(), doc.CreateEntry(name, folder), true);
+}
+
+void AddObject(CEntry& entry, int32_t kind, std::u16string_view label, std::u16string_view value) {
+  std::unique_ptr<CDataObject> object = CreateDataObjectOfKind(kind);
+  object->SetKeyObject(entry.GetKeyObject());
+  object->SetLabel(label);
+  static_cast<CValueObject&>(*object).SetValue(value);
+  entry.AddDataObject(std::move(object));
 }
 
 std::filesystem::path Fixture(const std::string& name) {

@@ -12,6 +12,12 @@ namespace quillock::test {
 // A new document (no samples) with a cheap cipher and the password "pw".
 std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher = kCipherBlowfish);
 
+// Adds a node under parent (null: the root) and returns it.
+CEntry* AddNode(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder = false);
+// Appends a data object of a kind (text, password, memo, URL) with a label
+// and value.
+void AddObject(CEntry& entry, int32_t kind, std::u16string_view label, std::u16string_view value);
+
 // A fixture file written for these tests (tests/data/interchange/NAME).
 std::filesystem::path Fixture(const std::string& name);
 
