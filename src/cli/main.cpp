@@ -11,7 +11,8 @@ namespace {
 
 using namespace quillock::cli;
 
-const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands()};
+const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
+                                                      InterchangeCommands()};
 
 constexpr size_t kSummaryColumn = 28;
 

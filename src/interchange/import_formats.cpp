@@ -95,6 +95,10 @@ ImportFormat DetectImportFormat(const std::filesystem::path& path) {
   } catch (const PFileException&) {
     // Undecodable data ends the look at the file.
   }
+  // A ".csv" file separated by semicolons (as spreadsheets write it in many
+  // countries) has neither tab nor comma.
+  if (!separator && StartsWithNoCase(extension, u".csv") && extension.size() == 4)
+    return kImportCsv;
   return separator ? kImportCsv : kImportNone;
 }
 

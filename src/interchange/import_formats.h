@@ -38,8 +38,9 @@ std::u16string ImportFilePattern();
 
 // The format of a file: "kvault" by its extension; otherwise by its first 100
 // lines ("DOCTYPE PasswortTresor", "<KeePassFile>", a line starting with
-// "Card Name ", or a tab or comma anywhere). kImportNone when nothing matches;
-// a file that cannot be opened gives kImportKVault.
+// "Card Name ", or a tab or comma anywhere; a ".csv" file in any case).
+// kImportNone when nothing matches; a file that cannot be opened gives
+// kImportKVault.
 ImportFormat DetectImportFormat(const std::filesystem::path& path);
 
 // Reports the progress of a long import: done out of total (bytes of the

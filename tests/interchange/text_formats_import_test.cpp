@@ -122,6 +122,7 @@ TEST(DetectImportFormat, ByExtensionAndFirstLines) {
       {"e.txt", "Category: A\ncard name B\n", kImportEWallet},
       {"c.csv", Encode("a;b\n1,2\n", "utf8bom"), kImportCsv},
       {"t.tsv", "a\tb\n", kImportCsv},
+      {"s.csv", "a;b\n1;2\n", kImportCsv},
       {"n.txt", "nothing to see\nhere\n", kImportNone},
       {"b.bin", std::string("\x00\x01\xFF\xFE\x80", 5) + std::string(200000, 'x'), kImportNone},
   };
