@@ -1,6 +1,7 @@
 #include "interchange/keepass_xml_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,21 +184,23 @@ CImportResult Run(std::span<char> buffer, const std::function<std::vector<char>(
   return walk.result;
 }
 
-// The whole file in a self-wiping buffer.
+// The whole file in a self-wiping buffer (sized once: growing it would copy
+// and wipe the text again and again).
 bool ReadFile(const std::filesystem::path& path, Botan::secure_vector<char>& buffer,
               std::u16string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     error = PFileException::FromErrno(errno, FromFsPath(path)).GetErrorMessage();
+    if (fd >= 0) ::close(fd);
     return false;
   }
   constexpr size_t kPiece = 1024 * 1024;
-  buffer.clear();
+  buffer.assign(static_cast<size_t>(info.st_size) + kPiece, '\0');
+  size_t used = 0;
   for (;;) {
-    size_t used = buffer.size();
-    buffer.resize(used + kPiece);
-    ssize_t n = ::read(fd, buffer.data() + used, kPiece);
-    buffer.resize(used + static_cast<size_t>(n > 0 ? n : 0));
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);  // the file grew
+    ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = PFileException::FromErrno(errno, FromFsPath(path)).GetErrorMessage();
@@ -205,8 +208,10 @@ bool ReadFile(const std::filesystem::path& path, Botan::secure_vector<char>& buf
       return false;
     }
     if (n == 0) break;
+    used += static_cast<size_t>(n);
   }
   ::close(fd);
+  buffer.resize(used);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "interchange/text_encoder.h"
 
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 
@@ -63,23 +62,32 @@ void CTextEncoder::Append(std::u16string_view text) {
       break;
     }
     case ExportEncoding::kUtf8: {
+      // At most three bytes per unit (a pair of two units takes four).
+      size_t at = m_bytes.size();
+      m_bytes.resize(at + 3 * text.size());
+      uint8_t* out = m_bytes.data() + at;
       size_t i = 0;
       while (i < text.size()) {
         UChar32 c;
         U16_NEXT(text.data(), i, text.size(), c);
-        // A lone surrogate half is written as it is, three bytes.
-        uint8_t buffer[4];
-        int32_t length = 0;
-        UBool error = false;
-        U8_APPEND(buffer, length, 4, c, error);
-        if (error) {
-          buffer[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-          buffer[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-          buffer[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-          length = 3;
+        if (c < 0x80) {
+          *out++ = static_cast<uint8_t>(c);
+        } else if (c < 0x800) {
+          *out++ = static_cast<uint8_t>(0xC0 | (c >> 6));
+          *out++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+          // A lone surrogate half is written as it is, three bytes.
+          *out++ = static_cast<uint8_t>(0xE0 | (c >> 12));
+          *out++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+          *out++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        } else {
+          *out++ = static_cast<uint8_t>(0xF0 | (c >> 18));
+          *out++ = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+          *out++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+          *out++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
         }
-        m_bytes.insert(m_bytes.end(), buffer, buffer + length);
       }
+      m_bytes.resize(static_cast<size_t>(out - m_bytes.data()));
       break;
     }
   }

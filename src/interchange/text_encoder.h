@@ -21,6 +21,8 @@ class CTextEncoder {
   CTextEncoder(const CTextEncoder&) = delete;
   CTextEncoder& operator=(const CTextEncoder&) = delete;
 
+  // Room for this many bytes (growing a self-wiping buffer copies and wipes).
+  void Reserve(size_t bytes) { m_bytes.reserve(bytes); }
   // Appends text; the byte-order mark goes first.
   void Append(std::u16string_view text);
   // Characters the ANSI code page has no byte for (written as '?').

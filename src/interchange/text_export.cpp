@@ -52,6 +52,7 @@ void AppendOneLine(SecureString& out, std::u16string_view text) {
 SecureBytes WriteTextExport(std::span<const CEntry* const> entries,
                             const std::filesystem::path& documentPath) {
   CTextEncoder encoder(ExportEncoding::kUtf8, false);
+  encoder.Reserve(entries.size() * 256);
   std::u16string header = LoadString(xids::kTextExportHeader);
   size_t mark = header.find(u"%1");
   if (mark != std::u16string::npos) header.replace(mark, 2, FromFsPath(documentPath));
@@ -106,6 +107,7 @@ SecureBytes WriteCsvExport(std::span<const CEntry* const> entries, int columnMod
   }
 
   CTextEncoder encoder(encoding);
+  encoder.Reserve(entries.size() * 256);
   SecureString line;
   line.append(LoadString(xids::kExportEntryHeader));
   for (const SecureString& header : headers) {
