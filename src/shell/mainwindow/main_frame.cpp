@@ -21,6 +21,7 @@
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
+#include "shell/interchange/interchange_commands.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -43,6 +44,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
   setMinimumSize(kMinWidth, kMinHeight);
   m_view = new CMainView(app, this);
   setCentralWidget(m_view);
+  m_interchange = new CInterchangeCommands(m_view, this);
   CreateActions();
   CreateMenus();
   CreateToolBar();
@@ -80,7 +82,8 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
+    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+        !CInterchangeCommands::Handles(c.id))
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -280,7 +283,9 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
+    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+        !CInterchangeCommands::Handles(c.id))
+      ids << c.id;
   }
   return ids;
 }
@@ -293,6 +298,11 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 }
 
 void CMainFrame::OnCommand(int id) {
+  if (CInterchangeCommands::Handles(id)) {
+    m_interchange->Execute(id);
+    UpdateCommandStates();
+    return;
+  }
   if (m_app->OnCommand(id)) {
     UpdateCommandStates();
     return;
@@ -305,7 +315,8 @@ void CMainFrame::UpdateCommandStates() {
   for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
     const int id = it.key();
     QAction* action = it.value();
-    const std::optional<bool> appState = m_app->CanExecute(id);
+    const std::optional<bool> appState =
+        CInterchangeCommands::Handles(id) ? m_interchange->CanExecute(id) : m_app->CanExecute(id);
     action->setEnabled(appState.has_value() ? *appState : m_view->CanExecute(id));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }

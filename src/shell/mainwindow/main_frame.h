@@ -11,6 +11,7 @@ class QToolBar;
 
 namespace quillock {
 
+class CInterchangeCommands;
 class CMainDoc;
 class CMainView;
 class CTheApp;
@@ -25,6 +26,7 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
 
   CMainView* View() const { return m_view; }
+  CInterchangeCommands* Interchange() const { return m_interchange; }
   void SetDocument(CMainDoc* doc);
 
   // The action of a command (every command of the table has one).
@@ -63,6 +65,7 @@ class CMainFrame : public QMainWindow {
 
   CTheApp* m_app;
   CMainView* m_view = nullptr;
+  CInterchangeCommands* m_interchange = nullptr;
   CMainDoc* m_doc = nullptr;
   QHash<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;
