@@ -182,6 +182,8 @@ void InterchangeDialogsTest::mergeDialogEnableRules() {
   rows[1].path = SecureString(u"Folder | Changed");
   rows[1].state = kMergeChanged;
   rows[2].path = SecureString(u"New two");
+  // The file dialog's filter shows only password files.
+  QCOMPARE(QtFileFilter(LoadQString(20125)), QStringLiteral("Quillock File(.kvault) (*.kvault)"));
   CMergeDlg dialog(rows, QStringLiteral("other.kvault"));
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));

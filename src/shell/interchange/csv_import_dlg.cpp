@@ -119,6 +119,7 @@ CColumnDataDlg::CColumnDataDlg(const CCsvColumn& column, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(m_exclude);
+  setMinimumWidth(320);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -280,6 +281,9 @@ void CImportCSVDlg::OnSettingsChanged() {
 
 void CImportCSVDlg::FillColumns() {
   m_model->Reset();
+  // Columns as wide as their first lines need (a long file is not measured).
+  m_preview->horizontalHeader()->setResizeContentsPrecision(50);
+  m_preview->resizeColumnsToContents();
   const int current =
       m_columns->currentItem() ? m_columns->indexOfTopLevelItem(m_columns->currentItem()) : 0;
   m_columns->clear();

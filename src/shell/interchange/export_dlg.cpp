@@ -149,6 +149,7 @@ CNewExportDlg::CNewExportDlg(const CMainDoc& doc, const CEntry* chosen, QWidget*
   auto* browse = new QPushButton(QStringLiteral("..."));
   browse->setObjectName(QStringLiteral("browse"));
   browse->setAutoDefault(false);
+  browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
   auto* targetRow = new QHBoxLayout;
   targetRow->addWidget(m_target, 1);
   targetRow->addWidget(browse);

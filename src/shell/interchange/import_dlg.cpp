@@ -53,6 +53,7 @@ CNewImportDlg::CNewImportDlg(const QString& folderName, const QString& lastFile,
   auto* browse = new QPushButton(QStringLiteral("..."));
   browse->setObjectName(QStringLiteral("browse"));
   browse->setAutoDefault(false);
+  browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
   m_format = new QComboBox;
   for (const CImportFormatInfo& info : ImportFormats()) m_format->addItem(LoadQString(info.nameId));
   m_description = new QLabel;
