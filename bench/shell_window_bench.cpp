@@ -1,5 +1,6 @@
 // The main window with a large password file: opening it, expanding a folder
-// of 50,000 entries, showing that folder's list and selecting an entry.
+// of 50,000 entries, showing that folder's list and selecting an entry, and
+// an import of 10,000 entries into the open window as one bulk change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kEntries = 100'000;
 constexpr int kBigFolder = 50'000;
+constexpr int kImported = 10'000;
 
 QTemporaryDir* g_dir = nullptr;
 QString g_file;
@@ -102,6 +104,28 @@ void BM_SelectEntryInBigFolder(benchmark::State& state) {
   }
 }
 
+void BM_BulkInsertIntoOpenWindow(benchmark::State& state) {
+  auto app = OpenApp();
+  quillock::CMainDoc* doc = app->Document();
+  quillock::CMainView* view = app->Frame()->View();
+  view->SelectEntryById(doc->GetRoot()->GetFirstChild()->GetId());
+  Settle(app->Frame());
+  for (auto _ : state) {
+    {
+      quillock::CMainDoc::CBulkChange bulk(*doc);
+      quillock::CEntry* folder =
+          doc->InsertEntry(nullptr, doc->CreateEntry(u"Imported", true), true);
+      for (int i = 0; i < kImported; ++i)
+        doc->InsertEntry(folder, doc->CreateEntry(u"Imported entry", false), true);
+    }
+    Settle(app->Frame());
+    state.PauseTiming();
+    doc->DeleteEntry(doc->GetRoot()->GetLastChild());
+    Settle(app->Frame());
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +158,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(20);
+  benchmark::RegisterBenchmark("BulkInsertIntoOpenWindow", BM_BulkInsertIntoOpenWindow)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -67,8 +67,9 @@ int CmdExtract(const Args& raw) {
   // An existing folder receives the file under its stored name.
   std::error_code error;
   const bool intoFolder = std::filesystem::is_directory(*out, error);
-  if (!file->GetFile().Extract(*out, intoFolder))
-    throw UserError("\"" + *out + "\" cannot be written");
+  std::optional<PFileException> failure;
+  if (!file->GetFile().Extract(*out, intoFolder, &failure))
+    throw UserError(failure ? failure->what() : "\"" + *out + "\" cannot be written");
   return kExitOk;
 }
 
@@ -84,7 +85,7 @@ int CmdAttach(const Args& raw) {
   if (!LoadFile(*object, source)) throw UserError("\"" + source.string() + "\" cannot be read");
   entry->AddDataObject(std::move(object));
   entry->Touch();
-  doc->SetModifiedFlag();
+  doc->DataObjectsChanged(*entry);
   Save(*doc);
   return kExitOk;
 }

@@ -7,15 +7,14 @@
 #include "cli/json_export.h"
 #include "framework/format.h"
 #include "framework/paths.h"
+#include "framework/secret_file.h"
 #include "framework/string_table.h"
 #include "interchange/csv_import.h"
-#include "interchange/export_file.h"
 #include "interchange/export_run.h"
 #include "interchange/import_run.h"
 #include "interchange/interchange_ids.h"
 #include "interchange/kvault_import.h"
 #include "interchange/merge.h"
-#include "storage/file_io.h"
 
 namespace quillock::cli {
 namespace {
@@ -209,6 +208,15 @@ int CmdExport(const Args& raw) {
   }
   std::optional<std::string> out = args.Value("-o");
   if (request.format == kExportKVault && !out) throw UsageError("kvault needs -o OUT");
+  // A target that would be refused is refused before the password is asked.
+  try {
+    if (out)
+      CheckSecretFileTarget(*out, !json && request.format == kExportKVault
+                                      ? SecretFileKind::PasswordFile
+                                      : SecretFileKind::Plain);
+  } catch (const PFileException& e) {
+    throw UserError(e.what());
+  }
   if (json) request.format = kExportText;  // only its checks below are shared
 
   auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
@@ -244,11 +252,11 @@ int CmdExport(const Args& raw) {
                  unmappable);
   try {
     if (out) {
-      WriteExportFile(*out, bytes);
+      WriteSecretFile(*out, bytes);
     } else {
       std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     }
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     throw UserError(e.what());
   }
   return kExitOk;

@@ -9,6 +9,8 @@
 
 #include "framework/format.h"
 #include "framework/paths.h"
+#include "framework/regular_file.h"
+#include "framework/unicode.h"
 
 namespace quillock {
 namespace {
@@ -27,24 +29,37 @@ bool IsLowSurrogate(char16_t c) {
 
 // --- PTextFileException -----------------------------------------------------------
 
-PTextFileException::PTextFileException(int code, std::u16string fileName, uint32_t value)
-    : PFileException(code, std::move(fileName)), m_value(value) {}
+namespace {
 
-std::u16string PTextFileException::GetErrorMessage() const {
-  if (code() == kCodePageNotInstalled) {
-    return FormText(LoadText(kIdsCodePageNotInstalled,
-                             u"The required codepage %1 is not installed on your system."),
-                    "%u", m_value);
+std::string EncodingMessage(int code, uint32_t value) {
+  if (code == PTextFileException::kCodePageNotInstalled) {
+    return Utf16ToUtf8(
+        FormText(LoadText(kIdsCodePageNotInstalled,
+                          u"The required codepage %1 is not installed on your system."),
+                 "%u", value));
   }
-  if (code() == kInvalidEncoding) return u"Invalid encoding.";
-  return PFileException::GetErrorMessage();
+  return "Invalid encoding.";
 }
+
+}  // namespace
+
+PTextFileException::PTextFileException(int code, std::filesystem::path path, uint32_t value)
+    : PFileException(ErrorKind::Encoding, Kind::Generic, std::move(path),
+                     EncodingMessage(code, value)),
+      m_code(code),
+      m_value(value) {}
 
 // --- PTextFile ------------------------------------------------------------------------
 
 PTextFile::PTextFile() = default;
 
 PTextFile::~PTextFile() {
+  // A secret file not closed by Close() (an error on the way) never replaces
+  // its target.
+  if (m_replacement) {
+    m_replacement.reset();
+    m_fd = -1;
+  }
   try {
     Close();
   } catch (...) {
@@ -63,22 +78,17 @@ void PTextFile::SetCodePage(uint32_t codePage) {
   m_converter.reset();
 }
 
-std::u16string PTextFile::FileName() const {
-  return FromFsPath(m_path);
-}
-
 void PTextFile::ThrowErrno(int error) const {
-  throw PFileException::FromErrno(error, FileName());
+  throw PFileException::FromErrno(error, m_path);
 }
 
 void PTextFile::ThrowEncoding(int code) const {
   throw PTextFileException(
-      code, FileName(),
-      code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
+      code, m_path, code == PTextFileException::kCodePageNotInstalled ? EffectiveCodePage() : 0);
 }
 
 void PTextFile::RequireOpen() const {
-  if (m_fd < 0) throw PFileException(PFileException::kInvalidFile, FileName());
+  if (m_fd < 0) throw PFileException(PFileException::Kind::InvalidFile, m_path);
 }
 
 uint32_t PTextFile::EffectiveCodePage() const {
@@ -97,15 +107,34 @@ void PTextFile::Open(const std::filesystem::path& path, uint32_t flags) {
   if (m_fd >= 0) Close();
   m_path = path;
   uint32_t access = flags & 3;
-  int oflags = O_CLOEXEC;
-  oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
-  if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
-  int fd = ::open(path.c_str(), oflags, S_IRUSR | S_IWUSR);
-  if (fd < 0) ThrowErrno(errno);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    ThrowErrno(EISDIR);
+  int fd = -1;
+  if (flags & modeSecret) {
+    // Written beside the target and put in its place by Close().
+    CheckSecretFileTarget(path);
+    RemoveLeftoverTemporaryFiles(path);
+    m_replacement = std::make_unique<PReplacementFile>(path);
+    fd = m_replacement->Descriptor();
+  } else {
+    // Only regular files: a FIFO or device is refused, never waited on.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) throw IsDirectoryError(path);
+      if (!S_ISREG(info.st_mode)) throw NotRegularFileError(path);
+    }
+    int oflags = O_CLOEXEC | O_NONBLOCK;
+    oflags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
+    if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
+    fd = ::open(path.c_str(), oflags, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EISDIR) throw IsDirectoryError(path);
+    if (fd < 0 && errno == ENXIO) throw NotRegularFileError(path);
+    if (fd < 0) ThrowErrno(errno);
+    try {
+      CheckRegularFile(fd, path);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   m_fd = fd;
   m_position = 0;
@@ -171,7 +200,11 @@ void PTextFile::Close() {
   try {
     Flush();
   } catch (...) {
-    ::close(fd);
+    if (m_replacement) {
+      m_replacement.reset();  // removes the unfinished file
+    } else {
+      ::close(fd);
+    }
     m_fd = -1;
     m_encoding = kEncodingUnknown;
     throw;
@@ -181,6 +214,11 @@ void PTextFile::Close() {
   m_bomLength = 0;
   m_readBuffer.clear();
   m_pendingUnit.reset();
+  if (m_replacement) {
+    std::unique_ptr<PReplacementFile> replacement = std::move(m_replacement);
+    replacement->Commit();
+    return;
+  }
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
 }
 
@@ -250,7 +288,7 @@ std::optional<char16_t> PTextFile::ReadUnit() {
     case kUtf16LE:
     case kUtf16BE: {
       int b1 = next();
-      if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+      if (b1 < 0) throw PFileException(PFileException::Kind::EndOfFile, m_path);
       return static_cast<char16_t>(m_encoding == kUtf16LE ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
     }
     case kUtf8: {
@@ -287,7 +325,7 @@ std::optional<char16_t> PTextFile::ReadUnit() {
       std::size_t length = 1;
       if (converter.IsLeadByte(static_cast<uint8_t>(b0))) {
         int b1 = next();
-        if (b1 < 0) throw PFileException(PFileException::kEndOfFile, FileName());
+        if (b1 < 0) throw PFileException(PFileException::Kind::EndOfFile, m_path);
         bytes[1] = static_cast<char>(b1);
         length = 2;
       }

@@ -17,7 +17,9 @@
 // sequence and a lone surrogate half as three bytes.
 //
 // Files this class creates are readable by their owner only (exports hold
-// decrypted data). Other input and output errors raise PFileException.
+// decrypted data; see also modeSecret). Only regular files are opened: a
+// folder, FIFO or device is refused. Other input and output errors raise
+// PFileException.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,24 +30,29 @@
 
 #include "framework/code_page.h"
 #include "framework/file_exception.h"
+#include "framework/secret_file.h"
 
 namespace quillock {
 
+// A text file whose bytes are not in its encoding, or whose code page is
+// missing. Its error kind is Encoding; as a file exception it is Generic.
 class PTextFileException : public PFileException {
  public:
   static constexpr int kCodePageNotInstalled = 2000;
   static constexpr int kInvalidEncoding = 2001;
 
-  PTextFileException(int code, std::u16string fileName, uint32_t value = 0);
+  // value: the code page for kCodePageNotInstalled.
+  PTextFileException(int code, std::filesystem::path path, uint32_t value = 0);
 
-  int code() const { return cause(); }
+  int code() const { return m_code; }
   uint32_t value() const { return m_value; }  // the code page for 2000
 
+  // Messages (GetErrorMessage, what()):
   // 2000: "The required codepage %1 is not installed on your system." (32580)
   // 2001: "Invalid encoding."
-  std::u16string GetErrorMessage() const override;
 
  private:
+  int m_code;
   uint32_t m_value;
 };
 
@@ -69,6 +76,12 @@ class PTextFile {
     modeNoTruncate = 0x2000,
     typeText = 0x4000,
     typeBinary = 0x8000,
+    // With modeCreate | modeWrite: the file holds secrets and is written by
+    // the rules of WriteSecretFile (framework/secret_file.h): a new file of
+    // mode 0600 beside the target replaces it in Close(); a symbolic link
+    // there is replaced, a password file refused. Without Close() (an error
+    // on the way) the target stays as it was.
+    modeSecret = 0x10000,
   };
 
   PTextFile();
@@ -121,7 +134,6 @@ class PTextFile {
   void Close();
 
  private:
-  std::u16string FileName() const;
   [[noreturn]] void ThrowErrno(int error) const;
   [[noreturn]] void ThrowEncoding(int code) const;
   void RequireOpen() const;
@@ -141,6 +153,7 @@ class PTextFile {
 
   int m_fd = -1;
   std::filesystem::path m_path;
+  std::unique_ptr<PReplacementFile> m_replacement;  // modeSecret
   int m_encoding = kEncodingUnknown;
   bool m_writeByteOrderMark = true;
   int m_lineEnd = kLineEndUnknown;

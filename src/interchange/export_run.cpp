@@ -1,14 +1,13 @@
 #include "interchange/export_run.h"
 
+#include "framework/secret_file.h"
 #include "framework/string_table.h"
 #include "framework/unicode.h"
-#include "interchange/export_file.h"
 #include "interchange/html_export.h"
 #include "interchange/interchange_ids.h"
 #include "interchange/kvault_export.h"
 #include "interchange/text_export.h"
 #include "model/find.h"
-#include "storage/file_io.h"
 
 namespace quillock {
 
@@ -44,13 +43,13 @@ bool RunExport(const CMainDoc& doc, const CEntry* chosen, const CExportRequest& 
         std::vector<uint8_t> plain = copy->WriteToBytes();  // encrypted values only
         bytes.assign(plain.begin(), plain.end());
       }
-      WriteExportFile(request.target, bytes);
+      WriteSecretFile(request.target, bytes, SecretFileKind::PasswordFile);
       return true;
     }
     SecureBytes contents = ExportContents(doc, chosen, request);
-    WriteExportFile(request.target, contents);
+    WriteSecretFile(request.target, contents);
     return true;
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     return fail(e.what());
   } catch (const CCMPException& e) {
     return fail(e.what());

@@ -71,6 +71,7 @@ CEmbeddedFile* EmbedFile(CMainDoc& doc, const std::filesystem::path& source) {
   file->SetId(doc.NewEntryId());
   CEmbeddedFile* added = file.get();
   doc.GetEmbeddedFiles().push_back(std::move(file));
+  doc.PartChanged(CDocPart::EmbeddedFiles);
   doc.SetModifiedFlag();
   return added;
 }
@@ -104,6 +105,7 @@ bool DeleteEmbeddedFile(CMainDoc& doc, int32_t id) {
       std::find_if(files.begin(), files.end(), [id](const auto& f) { return f->GetId() == id; });
   if (it == files.end()) return false;
   files.erase(it);
+  doc.PartChanged(CDocPart::EmbeddedFiles);
   doc.SetModifiedFlag();
   return true;
 }

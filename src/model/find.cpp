@@ -164,7 +164,9 @@ std::vector<CEntry*> FindAll(CMainDoc& doc, const CFindData& search) {
   result.CopyFrom(search);
   result.SetKeyObject(nullptr);  // kept as plain texts, like the main window's search
   result.ResetLastMatch();
-  return FindAll(result, doc.GetRoot());
+  std::vector<CEntry*> found = FindAll(result, doc.GetRoot());
+  doc.PartChanged(CDocPart::SearchResult);
+  return found;
 }
 
 CEntry* StoreSearch(CMainDoc& doc, const CFindData& search) {

@@ -25,7 +25,10 @@ CMainDoc::CMainDoc()
   m_fileId = MakeFileId();
 }
 
-CMainDoc::~CMainDoc() = default;
+CMainDoc::~CMainDoc() {
+  Announce([this](IMainDocListener& l) { l.OnDocumentClosed(*this); });
+  m_listeners.clear();
+}
 
 void CMainDoc::ResetState() {
   m_headerText.clear();
@@ -65,9 +68,12 @@ void CMainDoc::DeleteContents() {
   m_fileId = MakeFileId();
   m_entryCounter = 1;
   ResetState();
+  AnnounceTreeReplaced();
+  AnnounceModified();
 }
 
 void CMainDoc::OnNewDocument(const CMasterKey& masterKey, bool withSamples) {
+  CBulkChange bulk(*this);
   DeleteContents();
   m_path.clear();
   m_readOnly = false;
@@ -88,7 +94,7 @@ void CMainDoc::BecomePlaceholder(std::u16string message) {
   m_placeholder = true;
   m_modified = false;
   m_pendingMessage = std::move(message);
-  if (m_modifiedListener) m_modifiedListener(false);
+  AnnounceModified();
 }
 
 // --- identifiers --------------------------------------------------------------------
@@ -151,7 +157,7 @@ void CMainDoc::SetModifiedFlag(bool modified) {
   } else if (EffectiveSaveMode() == kSaveAfterEachChange && !m_path.empty()) {
     m_autoSaveDue = NowFileTime() + kAutoSaveDelay;
   }
-  if (m_modifiedListener) m_modifiedListener(modified);
+  AnnounceModified();
 }
 
 void CMainDoc::ReportUserActivity(FileTime now) {
@@ -165,6 +171,7 @@ bool CMainDoc::GetMasterKey(CMasterKey& masterKey) const {
 
 void CMainDoc::RebuildQuickAccess() {
   quillock::RebuildQuickAccess(m_quickAccess, m_root.get(), m_key.get());
+  PartChanged(CDocPart::QuickAccess);
 }
 
 // --- master password -------------------------------------------------------------------------
@@ -191,6 +198,9 @@ bool CMainDoc::ChangeMasterPassword(const CMasterKey& newKey, std::u16string* me
   CCryptObject fresh;
   fresh.NewSalt();
   fresh.Activate(newKey);
+  // Every protected value changes: whatever shows the document shows it anew.
+  CBulkChange bulk(*this);
+  AnnounceTreeReplaced();
   try {
     ReKeyAll(fresh);
   } catch (const CCMPException&) {

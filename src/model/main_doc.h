@@ -7,10 +7,11 @@
 // Loading and saving throw CDocumentException (the text names the file and
 // what is wrong); a wrong password is CWrongPasswordException with the text
 // "Password is not correct.". Every change that goes through the document
-// marks it modified (SetModifiedFlag).
+// marks it modified (SetModifiedFlag) and is told to the listeners
+// (main_doc_listener.h): writers change the tree and the entries only
+// through the operations below, never by relinking entries themselves.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "model/entry.h"
 #include "model/entry_rows.h"
 #include "model/file_options.h"
+#include "model/main_doc_listener.h"
 #include "model/quick_access.h"
 #include "model/records/autofill_log.h"
 #include "model/records/embedded_file.h"
@@ -35,29 +37,24 @@
 namespace quillock {
 
 class CArchive;
+class CTemplate;
 
-// A load or save that failed; what() names the file and the reason.
-class CDocumentException : public std::runtime_error {
+// A load or save of a password file that failed: the document's boundary
+// translates archive and file errors into this one. what() names the file and
+// the reason; GetKind() is the error kind (Damaged, NewerFormat, OldFormat,
+// File, NotSaveable, WrongPassword), GetFileKind() the file system's detail
+// for File.
+class CDocumentException : public PError {
  public:
-  enum class Kind {
-    Damaged,      // archive error: end of file, bad index, bad class, bad value
-    NewerFormat,  // format version above 43
-    OldFormat,    // format flag 0 or version below 7
-    File,         // the file system refused (see GetFileKind)
-    NotSaveable,  // read-only document or placeholder
-    WrongPassword,
-  };
+  using Kind = ErrorKind;
   CDocumentException(Kind kind, std::filesystem::path path, const std::string& message,
-                     std::optional<CFileException::Kind> fileKind = std::nullopt)
-      : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_fileKind(fileKind) {}
-  Kind GetKind() const { return m_kind; }
-  const std::filesystem::path& GetPath() const { return m_path; }
-  std::optional<CFileException::Kind> GetFileKind() const { return m_fileKind; }
+                     std::optional<PFileException::Kind> fileKind = std::nullopt)
+      : PError(kind, message, std::move(path)), m_fileKind(fileKind) {}
+  Kind GetKind() const { return GetErrorKind(); }
+  std::optional<PFileException::Kind> GetFileKind() const { return m_fileKind; }
 
  private:
-  Kind m_kind;
-  std::filesystem::path m_path;
-  std::optional<CFileException::Kind> m_fileKind;
+  std::optional<PFileException::Kind> m_fileKind;
 };
 
 // The stored 64-bit identifiers: first DWORD, second DWORD.
@@ -139,7 +136,9 @@ class CMainDoc : public IEntryLookup {
   bool Save();
   bool SaveAs(const std::filesystem::path& path);
   // A copy of the document at another path (backup copies); path and lock of
-  // the document stay as they are.
+  // the document stay as they are. Written as a secret file (mode 0600, a link
+  // at path replaced; an older password file there is replaced unless a
+  // program holds it open).
   void WriteCopy(const std::filesystem::path& path) const;
   // The file's bytes. mobileCopy: main-file identifier = mobileId, no
   // synchronisation records, modified times in the synchronised places.
@@ -162,6 +161,31 @@ class CMainDoc : public IEntryLookup {
   uint32_t GetEntryCounter() const { return m_entryCounter; }
   void SetEntryCounter(uint32_t counter) { m_entryCounter = counter; }
 
+  // --- listeners and bulk changes -----------------------------------------------------
+  // Listeners are told every change (see main_doc_listener.h); they are not
+  // owned and may come and go at any time, also while being told.
+  void AddListener(IMainDocListener* listener);
+  void RemoveListener(IMainDocListener* listener);
+  // Groups a bulk change for the life of the object (they may nest): the
+  // listeners hear of it once, at the end of the outermost one.
+  class CBulkChange {
+   public:
+    explicit CBulkChange(CMainDoc& doc) : m_doc(doc) { m_doc.BeginBulkChange(); }
+    ~CBulkChange() { m_doc.EndBulkChange(); }
+    CBulkChange(const CBulkChange&) = delete;
+    CBulkChange& operator=(const CBulkChange&) = delete;
+
+   private:
+    CMainDoc& m_doc;
+  };
+  void BeginBulkChange();
+  void EndBulkChange();
+  bool InBulkChange() const { return m_bulkDepth > 0; }
+  // A part other than the tree changed (embedded files, the search result,
+  // ...): tells the listeners. Marking the document modified is the
+  // caller's business (the search result, for one, is not stored).
+  void PartChanged(CDocPart part);
+
   // --- tree -------------------------------------------------------------------------
   CEntry* GetRoot() const { return m_root.get(); }
   const CEntryRowsPtr& GetRows() const { return m_rows; }
@@ -180,6 +204,9 @@ class CMainDoc : public IEntryLookup {
   bool DeleteEntry(CEntry* node);
   bool MoveUp(CEntry* node);
   bool MoveDown(CEntry* node);
+  // Moves node with its subtree (placed as InsertEntry places a new node);
+  // false for the root, a node not in this tree, or a target inside node.
+  bool MoveEntry(CEntry* node, CEntry* target, bool asChild);
   // Puts replacement in the place of old (an entry that is not the root, not a
   // folder and has no children): links and ID. Returns the detached old node;
   // null (replacement untouched) when refused.
@@ -198,6 +225,18 @@ class CMainDoc : public IEntryLookup {
   int CreateFolderPath(std::u16string_view fullPath, std::unique_ptr<CEntry> node);
   // Sorts the children of folder (see entry_sort.h for the options).
   void SortFolder(CEntry* folder, int placement, bool recursive);
+
+  // --- entry contents ---------------------------------------------------------------
+  // Gives the entry a new name and touches it.
+  void RenameEntry(CEntry& entry, std::u16string_view name);
+  // The data objects (or the symbol, expiry, AutoFill settings, a search
+  // folder's search) of the entry were changed in place: marks the document
+  // modified and tells the listeners.
+  void DataObjectsChanged(CEntry& entry);
+  // Shapes the entry after a template (its data objects are replaced, see
+  // CTemplate::ApplyTo) and sets its expiry date; an entry of the tree is
+  // then changed as by DataObjectsChanged.
+  void ApplyTemplate(CEntry& entry, const CTemplate& shape);
 
   // IEntryLookup
   CEntry* LookupEntry(int32_t id) const override { return FindEntryById(id); }
@@ -259,10 +298,6 @@ class CMainDoc : public IEntryLookup {
   // sets the auto-save due time to now + 2.5 s.
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true);
-  // Called for every change of the modified flag (views refresh the title).
-  void SetModifiedListener(std::function<void(bool modified)> listener) {
-    m_modifiedListener = std::move(listener);
-  }
   // The application-wide save mode used when the file says "use common".
   void SetCommonSaveMode(int32_t mode) { m_commonSaveMode = mode; }
   int32_t EffectiveSaveMode() const { return m_fileOptions.EffectiveSaveMode(m_commonSaveMode); }
@@ -282,6 +317,21 @@ class CMainDoc : public IEntryLookup {
  private:
   friend class CMainDocReader;
   friend class CMainDocWriter;
+
+  template <class Call>
+  void Announce(Call call);
+  // Tree events go out at once, or are noted for the end of a bulk change.
+  template <class Call>
+  void AnnounceTree(Call call);
+  // Whether entry events go out now (listeners present, no bulk change).
+  bool TellsEntries() const { return m_bulkDepth == 0 && !m_listeners.empty(); }
+  void AnnounceTreeReplaced();
+  void AnnounceModified();
+  // Unlinks node without telling anyone; false when it is not linked.
+  bool Detach(CEntry* node);
+  // Links a detached node (the placement of InsertEntry).
+  void Link(CEntry* target, CEntry* node, bool asChild);
+  void SwapWithPrevious(CEntry* node);
 
   void ResetState();
   void BecomePlaceholder(std::u16string message);
@@ -325,7 +375,12 @@ class CMainDoc : public IEntryLookup {
   bool m_converted = false;
   uint32_t m_versionRead = kCurrentFileVersion;
   bool m_modified = false;
-  std::function<void(bool)> m_modifiedListener;
+  std::vector<IMainDocListener*> m_listeners;  // null: removed while being told
+  int m_announcing = 0;
+  int m_bulkDepth = 0;
+  bool m_bulkTree = false;
+  uint32_t m_bulkParts = 0;  // 1 << CDocPart
+  bool m_bulkModified = false;
   int32_t m_commonSaveMode = kSaveWithCommand;
   FileTime m_autoSaveDue = 0;
   std::vector<uint8_t> m_masterKeyRecord;
@@ -335,6 +390,27 @@ class CMainDoc : public IEntryLookup {
   mutable std::unordered_set<int32_t> m_knownIds;
   mutable bool m_knownIdsValid = false;
 };
+
+template <class Call>
+void CMainDoc::Announce(Call call) {
+  ++m_announcing;
+  // By index: the list may grow while it is told; listeners added meanwhile
+  // hear the next change.
+  const size_t count = m_listeners.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (IMainDocListener* listener = m_listeners[i]) call(*listener);
+  }
+  if (--m_announcing == 0) std::erase(m_listeners, nullptr);
+}
+
+template <class Call>
+void CMainDoc::AnnounceTree(Call call) {
+  if (m_bulkDepth > 0) {
+    m_bulkTree = true;
+    return;
+  }
+  Announce(call);
+}
 
 // Registers every serialisable class of the model with the archive.
 void RegisterModelClasses();

@@ -32,7 +32,7 @@ std::string Utf8(std::u16string_view text) {
                                e.what() + " near byte " + std::to_string(position) + ").");
 }
 
-[[noreturn]] void ThrowFile(const CFileException& e) {
+[[noreturn]] void ThrowFile(const PFileException& e) {
   throw CDocumentException(CDocumentException::Kind::File, e.GetPath(), e.what(), e.GetKind());
 }
 
@@ -144,7 +144,7 @@ std::unique_ptr<CMainDoc> CMainDoc::ReadHeaderOnly(const std::filesystem::path& 
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path);
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
   return ReadHeaderOnly(bytes, path);
@@ -154,7 +154,7 @@ std::unique_ptr<CMainDoc> CMainDoc::ReadWithoutKey(const std::filesystem::path& 
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path);
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
   auto doc = std::make_unique<CMainDoc>();
@@ -198,6 +198,7 @@ CMasterKey CMainDoc::VerifyPassword(std::u16string_view password,
 void CMainDoc::LoadFromBytes(std::span<const uint8_t> bytes, const CMasterKey& masterKey,
                              const std::optional<CMasterKey>& conversionKey,
                              const std::filesystem::path& nameForErrors) {
+  CBulkChange bulk(*this);  // the listeners see the new tree once, also after a failure
   DeleteContents();
   m_pendingMessage.clear();
   CArchive ar(bytes);
@@ -250,6 +251,7 @@ void CMainDoc::AfterLoad(const CMasterKey& masterKey,
 
 void CMainDoc::Open(const std::filesystem::path& path, const CMasterKey& masterKey, bool readOnly,
                     const std::optional<CMasterKey>& conversionKey) {
+  CBulkChange bulk(*this);
   CFileLock lock;
   std::vector<uint8_t> bytes;
   try {
@@ -259,7 +261,7 @@ void CMainDoc::Open(const std::filesystem::path& path, const CMasterKey& masterK
       lock.Acquire(path);
       bytes = lock.ReadContents();
     }
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
   LoadFromBytes(bytes, masterKey, conversionKey, path);
@@ -331,8 +333,8 @@ void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
                                    const CFileId& mobileId) const {
   std::vector<uint8_t> bytes = WriteMobileCopyBytes(mobileId);
   try {
-    SaveFileAtomically(path, bytes);
-  } catch (const CFileException& e) {
+    WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
 }
@@ -340,8 +342,8 @@ void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
 void CMainDoc::WriteCopy(const std::filesystem::path& path) const {
   std::vector<uint8_t> bytes = WriteToBytes();
   try {
-    SaveFileAtomically(path, bytes);
-  } catch (const CFileException& e) {
+    WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
 }
@@ -351,7 +353,7 @@ bool CMainDoc::Save() {
   std::vector<uint8_t> bytes = WriteToBytes();
   try {
     SaveFileAtomically(m_path, bytes, &m_lock);
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
   SetModifiedFlag(false);
@@ -365,7 +367,7 @@ bool CMainDoc::SaveAs(const std::filesystem::path& path) {
   CFileLock lock;
   try {
     SaveFileAtomically(path, bytes, &lock);
-  } catch (const CFileException& e) {
+  } catch (const PFileException& e) {
     ThrowFile(e);
   }
   m_lock = std::move(lock);

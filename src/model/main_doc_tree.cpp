@@ -5,6 +5,7 @@
 #include "framework/string_table.h"
 #include "model/entry_sort.h"
 #include "model/main_doc.h"
+#include "model/template.h"
 
 namespace quillock {
 
@@ -12,6 +13,15 @@ namespace {
 
 constexpr std::u16string_view kBar = u" | ";
 constexpr std::u16string_view kSlash = u" / ";
+
+// The place of node among its parent's children.
+int RowOf(const CEntry* node) {
+  int row = 0;
+  for (const CEntry* c = node->GetParent()->GetFirstChild(); c && c != node;
+       c = c->GetNextSibling())
+    ++row;
+  return row;
+}
 
 bool InTree(const CEntry* root, const CEntry* node) {
   if (!root || !node) return false;
@@ -90,6 +100,30 @@ std::unique_ptr<CEntry> CMainDoc::CreateEntry(uint32_t nameStringId, bool isFold
   return node;
 }
 
+void CMainDoc::Link(CEntry* target, CEntry* node, bool asChild) {
+  if (!target || !InTree(m_root.get(), target)) {
+    m_root->AppendChild(node);
+  } else if (asChild || target == m_root.get()) {
+    target->AppendChild(node);
+  } else {
+    target->InsertAfter(node);
+  }
+}
+
+bool CMainDoc::Detach(CEntry* node) {
+  CEntry* parent = node->GetParent();
+  if (parent->GetFirstChild() == node) {
+    parent->SetFirstChild(node->GetNextSibling());
+  } else {
+    CEntry* prev = node->GetPrevSibling();
+    if (!prev) return false;  // the parent does not list it: leave the tree alone
+    prev->SetNextSibling(node->GetNextSibling());
+  }
+  node->SetParent(nullptr);
+  node->SetNextSibling(nullptr);
+  return true;
+}
+
 CEntry* CMainDoc::InsertEntry(CEntry* target, std::unique_ptr<CEntry> node, bool asChild) {
   if (!node) return nullptr;
   if (node->GetNextSibling()) throw std::logic_error("InsertEntry: the node still has siblings");
@@ -97,13 +131,8 @@ CEntry* CMainDoc::InsertEntry(CEntry* target, std::unique_ptr<CEntry> node, bool
   CEntry* raw = node.release();
   AdoptSubtree(raw);
   RememberIds(raw);
-  if (!target || !InTree(m_root.get(), target)) {
-    m_root->AppendChild(raw);
-  } else if (asChild || target == m_root.get()) {
-    target->AppendChild(raw);
-  } else {
-    target->InsertAfter(raw);
-  }
+  Link(target, raw, asChild);
+  AnnounceTree([raw](IMainDocListener& l) { l.OnEntryInserted(*raw); });
   SetModifiedFlag();
   return raw;
 }
@@ -111,15 +140,9 @@ CEntry* CMainDoc::InsertEntry(CEntry* target, std::unique_ptr<CEntry> node, bool
 std::unique_ptr<CEntry> CMainDoc::UnlinkEntry(CEntry* node) {
   if (!node || node == m_root.get() || !InTree(m_root.get(), node)) return nullptr;
   CEntry* parent = node->GetParent();
-  if (parent->GetFirstChild() == node) {
-    parent->SetFirstChild(node->GetNextSibling());
-  } else {
-    CEntry* prev = node->GetPrevSibling();
-    if (!prev) return nullptr;  // the parent does not list it: leave the tree alone
-    prev->SetNextSibling(node->GetNextSibling());
-  }
-  node->SetParent(nullptr);
-  node->SetNextSibling(nullptr);
+  const int row = TellsEntries() ? RowOf(node) : -1;
+  if (!Detach(node)) return nullptr;
+  AnnounceTree([&](IMainDocListener& l) { l.OnEntryRemoved(*parent, *node, row); });
   SetModifiedFlag();
   return std::unique_ptr<CEntry>(node);
 }
@@ -129,10 +152,8 @@ bool CMainDoc::DeleteEntry(CEntry* node) {
   return detached != nullptr;
 }
 
-bool CMainDoc::MoveUp(CEntry* node) {
-  if (!node || !node->GetParent()) return false;
+void CMainDoc::SwapWithPrevious(CEntry* node) {
   CEntry* prev = node->GetPrevSibling();
-  if (!prev) return false;
   CEntry* parent = node->GetParent();
   CEntry* beforePrev = prev->GetPrevSibling();
   if (beforePrev) {
@@ -142,13 +163,38 @@ bool CMainDoc::MoveUp(CEntry* node) {
   }
   prev->SetNextSibling(node->GetNextSibling());
   node->SetNextSibling(prev);
+}
+
+bool CMainDoc::MoveUp(CEntry* node) {
+  if (!node || !node->GetParent() || !node->GetPrevSibling()) return false;
+  CEntry* parent = node->GetParent();
+  const int row = TellsEntries() ? RowOf(node) : -1;
+  SwapWithPrevious(node);
+  AnnounceTree([&](IMainDocListener& l) { l.OnEntryMoved(*node, *parent, row); });
   SetModifiedFlag();
   return true;
 }
 
 bool CMainDoc::MoveDown(CEntry* node) {
   if (!node || !node->GetParent() || !node->GetNextSibling()) return false;
-  return MoveUp(node->GetNextSibling());
+  CEntry* parent = node->GetParent();
+  const int row = TellsEntries() ? RowOf(node) : -1;
+  SwapWithPrevious(node->GetNextSibling());
+  AnnounceTree([&](IMainDocListener& l) { l.OnEntryMoved(*node, *parent, row); });
+  SetModifiedFlag();
+  return true;
+}
+
+bool CMainDoc::MoveEntry(CEntry* node, CEntry* target, bool asChild) {
+  if (!node || node == m_root.get() || !InTree(m_root.get(), node)) return false;
+  if (target && (target == node || node->IsAncestorOf(target))) return false;
+  CEntry* parent = node->GetParent();
+  const int row = TellsEntries() ? RowOf(node) : -1;
+  if (!Detach(node)) return false;
+  Link(target, node, asChild);
+  AnnounceTree([&](IMainDocListener& l) { l.OnEntryMoved(*node, *parent, row); });
+  SetModifiedFlag();
+  return true;
 }
 
 std::unique_ptr<CEntry> CMainDoc::ReplaceEntry(CEntry* old, std::unique_ptr<CEntry>& replacement) {
@@ -172,6 +218,7 @@ std::unique_ptr<CEntry> CMainDoc::ReplaceEntry(CEntry* old, std::unique_ptr<CEnt
   }
   old->SetParent(nullptr);
   old->SetNextSibling(nullptr);
+  AnnounceTree([&](IMainDocListener& l) { l.OnEntryReplaced(*old, *node); });
   SetModifiedFlag();
   return std::unique_ptr<CEntry>(old);
 }
@@ -273,8 +320,31 @@ int CMainDoc::CreateFolderPath(std::u16string_view fullPath, std::unique_ptr<CEn
 
 void CMainDoc::SortFolder(CEntry* folder, int placement, bool recursive) {
   if (!folder) return;
+  // Many places change at once: the listeners see the tree anew.
+  CBulkChange bulk(*this);
   SortChildren(*folder, static_cast<SortPlacement>(placement), recursive);
+  AnnounceTreeReplaced();
   SetModifiedFlag();
+}
+
+// --- entry contents -------------------------------------------------------------------
+
+void CMainDoc::RenameEntry(CEntry& entry, std::u16string_view name) {
+  entry.SetName(name);
+  entry.Touch();
+  AnnounceTree([&entry](IMainDocListener& l) { l.OnEntryRenamed(entry); });
+  SetModifiedFlag();
+}
+
+void CMainDoc::DataObjectsChanged(CEntry& entry) {
+  AnnounceTree([&entry](IMainDocListener& l) { l.OnDataObjectsChanged(entry); });
+  SetModifiedFlag();
+}
+
+void CMainDoc::ApplyTemplate(CEntry& entry, const CTemplate& shape) {
+  shape.ApplyTo(entry);
+  entry.UpdateExpiryDate();
+  if (InTree(m_root.get(), &entry)) DataObjectsChanged(entry);
 }
 
 }  // namespace quillock

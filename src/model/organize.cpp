@@ -54,6 +54,7 @@ void ApplyOrganizedQuickAccess(CMainDoc& doc, const CQuickAccessArray& edited) {
 bool ApplyFileOptions(CMainDoc& doc, const CFileOptions& edited) {
   if (doc.GetFileOptions() == edited) return false;
   doc.GetFileOptions().CopyFrom(edited);
+  doc.PartChanged(CDocPart::FileOptions);
   doc.SetModifiedFlag();
   return true;
 }

@@ -147,7 +147,7 @@ bool ExportTemplates(const std::filesystem::path& path,
     PTextFile file;
     file.SetEncoding(PTextFile::kUtf8);
     file.SetLineEnd(PTextFile::kCrLf);
-    file.Open(path, PTextFile::modeCreate | PTextFile::modeWrite);
+    file.Open(path, PTextFile::modeCreate | PTextFile::modeWrite | PTextFile::modeSecret);
     file.WriteString(std::u16string(TemplateFileHeader()) + u"\n");
     for (const CTemplate* tmpl : templates) {
       if (!tmpl) continue;

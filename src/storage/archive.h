@@ -30,11 +30,13 @@
 #include <utility>
 #include <vector>
 
+#include "framework/error.h"
 #include "storage/object.h"
 
 namespace quillock {
 
-class CArchiveException : public std::runtime_error {
+// Bytes that break the archive format (error kind Damaged); GetKind() says how.
+class CArchiveException : public PError {
  public:
   enum class Kind {
     Generic,    // malformed data that is none of the below (e.g. a value out of range)
@@ -44,7 +46,7 @@ class CArchiveException : public std::runtime_error {
     BadSchema,  // a record written with a schema this program cannot read
   };
   CArchiveException(Kind kind, const std::string& message)
-      : std::runtime_error(message), m_kind(kind) {}
+      : PError(ErrorKind::Damaged, message), m_kind(kind) {}
   Kind GetKind() const { return m_kind; }
 
  private:

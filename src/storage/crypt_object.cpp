@@ -28,7 +28,8 @@ SecureBytes DecryptWholeBlocks(const CEncAlgorithm& cipher, std::span<const uint
   const size_t block = cipher.GetBlockSize();
   const size_t length = bytes.size() - bytes.size() % block;
   SecureBytes plain(bytes.begin(), bytes.begin() + length);
-  if (length == 0 || cipher.Decrypt(plain.data(), plain.data(), length) != 0) return {};
+  if (length == 0) return {};
+  cipher.Decrypt(plain.data(), plain.data(), length);
   return plain;
 }
 
@@ -112,7 +113,8 @@ bool CCryptObject::VerifyMasterKey(const CMasterKey& masterKey) {
   m_cipher = CreateAlgorithm(masterKey, m_salt);
   if (!m_cipher) return false;
   SecureBytes scratch(m_verify.begin(), m_verify.end());
-  bool ok = m_cipher->Decrypt(scratch.data(), scratch.data(), scratch.size()) == 0;
+  bool ok = m_cipher->IsWholeBlocks(scratch.size());
+  if (ok) m_cipher->Decrypt(scratch.data(), scratch.data(), scratch.size());
   for (size_t i = 0; ok && i < scratch.size(); ++i) ok = scratch[i] == static_cast<uint8_t>(i);
   if (!ok) m_cipher.reset();
   return ok;
@@ -165,7 +167,7 @@ std::u16string_view CCryptObject::DecryptTextView(std::span<const uint8_t> bytes
   const size_t length = bytes.size() - bytes.size() % m_cipher->GetBlockSize();
   if (length == 0) return {};
   uint8_t* plain = scratch.Bytes(length);
-  if (m_cipher->Decrypt(bytes.data(), plain, length) != 0) return {};
+  m_cipher->Decrypt(bytes.data(), plain, length);
   if (length >= 2 && plain[0] == 0xFF && plain[1] == 0xFE) {
     const size_t available = (length - 2) / 2;
     size_t count = 0;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/error.h"
 #include "storage/enc_algorithm.h"
 #include "storage/master_key.h"
 #include "storage/object.h"
@@ -27,9 +28,9 @@
 namespace quillock {
 
 // A value did not read back equal after re-keying.
-class CCMPException : public std::runtime_error {
+class CCMPException : public PError {
  public:
-  CCMPException() : std::runtime_error("value changed when re-encrypted") {}
+  CCMPException() : PError(ErrorKind::Mismatch, "value changed when re-encrypted") {}
 };
 
 // The working buffers of CCryptObject::DecryptTextView: a decrypted text is

@@ -31,6 +31,16 @@ void SetNoPasswordKeyByte(uint8_t value) {
 
 CEncAlgorithm::~CEncAlgorithm() = default;
 
+void CEncAlgorithm::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const {
+  if (!IsWholeBlocks(length)) throw std::invalid_argument("cipher length is not whole blocks");
+  EncryptBlocks(in, out, length);
+}
+
+void CEncAlgorithm::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const {
+  if (!IsWholeBlocks(length)) throw std::invalid_argument("cipher length is not whole blocks");
+  DecryptBlocks(in, out, length);
+}
+
 // --- Blowfish -------------------------------------------------------------------
 
 CAlgorithmBlowFish::CAlgorithmBlowFish()
@@ -47,18 +57,13 @@ void CAlgorithmBlowFish::SetKey(const uint8_t* key, size_t length) {
   KeyCipher(key, length);
 }
 
-void CAlgorithmBlowFish::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const {
-  if (length == 0 || length % 8 != 0) {
-    throw std::invalid_argument("Blowfish: length is not a positive multiple of 8");
-  }
+void CAlgorithmBlowFish::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const {
   // Botan's Blowfish reads each block as two big-endian halves.
   m_cipher->encrypt_n(in, out, length / 8);
 }
 
-int CAlgorithmBlowFish::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const {
-  if (length == 0 || length % 8 != 0) return -1;
+void CAlgorithmBlowFish::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const {
   m_cipher->decrypt_n(in, out, length / 8);
-  return 0;
 }
 
 void CAlgorithmBlowFish::CloneFrom(const CEncAlgorithm& other) {
@@ -101,8 +106,7 @@ void CAlgorithmCbc16::SetKey(const uint8_t* key, size_t length) {
   m_cipher->set_key(m_key.data(), m_key.size());
 }
 
-void CAlgorithmCbc16::Encrypt(const uint8_t* in, uint8_t* out, size_t length) const {
-  if (length % 16 != 0) throw std::invalid_argument("length is not a multiple of 16");
+void CAlgorithmCbc16::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const {
   uint8_t block[16] = {};  // the previous ciphertext block; zero IV
   for (size_t offset = 0; offset < length; offset += 16) {
     for (size_t i = 0; i < 16; ++i) block[i] ^= in[offset + i];
@@ -112,8 +116,7 @@ void CAlgorithmCbc16::Encrypt(const uint8_t* in, uint8_t* out, size_t length) co
   Botan::secure_scrub_memory(block, sizeof block);
 }
 
-int CAlgorithmCbc16::Decrypt(const uint8_t* in, uint8_t* out, size_t length) const {
-  if (length % 16 != 0) return -1;
+void CAlgorithmCbc16::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const {
   // In chunks, keeping each chunk's ciphertext for the chaining: out may be
   // in. The ciphertext is no secret, so the copy needs no wiping.
   constexpr size_t kChunk = 256;
@@ -129,7 +132,6 @@ int CAlgorithmCbc16::Decrypt(const uint8_t* in, uint8_t* out, size_t length) con
     }
     std::memcpy(previous, cipherText + n - 16, 16);
   }
-  return 0;
 }
 
 void CAlgorithmCbc16::CloneFrom(const CEncAlgorithm& other) {

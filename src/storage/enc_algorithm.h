@@ -45,14 +45,20 @@ class CEncAlgorithm {
   virtual void SetKey(const uint8_t* key, size_t length) = 0;
   virtual size_t GetKeyLength() const = 0;
   virtual size_t GetBlockSize() const = 0;
-  // length must be a multiple of the block size (std::invalid_argument
-  // otherwise; Blowfish also refuses 0). in and out may be the same buffer.
-  virtual void Encrypt(const uint8_t* in, uint8_t* out, size_t length) const = 0;
-  // Returns 0, or -1 when length is not a multiple of the block size (out untouched).
-  virtual int Decrypt(const uint8_t* in, uint8_t* out, size_t length) const = 0;
+  // Both directions take whole blocks: length must be a positive multiple of
+  // the block size (IsWholeBlocks), otherwise std::invalid_argument is thrown
+  // and out is untouched. in and out may be the same buffer.
+  void Encrypt(const uint8_t* in, uint8_t* out, size_t length) const;
+  void Decrypt(const uint8_t* in, uint8_t* out, size_t length) const;
+  bool IsWholeBlocks(size_t length) const { return length > 0 && length % GetBlockSize() == 0; }
   // Copies another cipher's key schedule (same class).
   virtual void CloneFrom(const CEncAlgorithm& other) = 0;
   virtual std::unique_ptr<CEncAlgorithm> Clone() const = 0;
+
+ protected:
+  // The ciphers themselves; length is whole blocks.
+  virtual void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const = 0;
+  virtual void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const = 0;
 };
 
 class CAlgorithmBlowFish : public CEncAlgorithm {
@@ -62,12 +68,12 @@ class CAlgorithmBlowFish : public CEncAlgorithm {
   void SetKey(const uint8_t* key, size_t length) override;
   size_t GetKeyLength() const override { return 56; }
   size_t GetBlockSize() const override { return 8; }
-  void Encrypt(const uint8_t* in, uint8_t* out, size_t length) const override;
-  int Decrypt(const uint8_t* in, uint8_t* out, size_t length) const override;
   void CloneFrom(const CEncAlgorithm& other) override;
   std::unique_ptr<CEncAlgorithm> Clone() const override;
 
  protected:
+  void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const override;
+  void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const override;
   void KeyCipher(const uint8_t* key, size_t length);
   std::unique_ptr<Botan::BlockCipher> m_cipher;
   SecureBytes m_key;  // kept for CloneFrom
@@ -87,11 +93,11 @@ class CAlgorithmCbc16 : public CEncAlgorithm {
   void SetKey(const uint8_t* key, size_t length) override;
   size_t GetKeyLength() const override { return 32; }
   size_t GetBlockSize() const override { return 16; }
-  void Encrypt(const uint8_t* in, uint8_t* out, size_t length) const override;
-  int Decrypt(const uint8_t* in, uint8_t* out, size_t length) const override;
   void CloneFrom(const CEncAlgorithm& other) override;
 
  protected:
+  void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const override;
+  void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length) const override;
   explicit CAlgorithmCbc16(const char* botanName);
   const char* m_botanName;
   std::unique_ptr<Botan::BlockCipher> m_cipher;

@@ -10,41 +10,20 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/regular_file.h"
+
 namespace quillock {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-CFileException::Kind KindOfErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return CFileException::Kind::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return CFileException::Kind::AccessDenied;
-    case EAGAIN:
-      return CFileException::Kind::InUse;
-    case ENOSPC:
-    case EDQUOT:
-      return CFileException::Kind::DiskFull;
-    default:
-      return CFileException::Kind::Generic;
-  }
-}
-
 [[noreturn]] void ThrowErrno(const char* action, const fs::path& path, int error) {
-  throw CFileException(
-      KindOfErrno(error), path, error,
-      std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
+  throw PFileException::ForAction(action, path, error);
 }
 
 [[noreturn]] void ThrowInUse(const char* action, const fs::path& path) {
-  throw CFileException(CFileException::Kind::InUse, path, EAGAIN,
-                       std::string("Cannot ") + action + " \"" + path.string() +
-                           "\": the file is in use by another program");
+  throw PFileException::InUse(action, path);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -98,6 +77,17 @@ bool TryLock(int fd, short type) {
   return true;
 }
 
+// The file a save replaces: the password file saves through a symbolic link to
+// the file it names, keeping the link.
+fs::path SaveTarget(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_symlink(path, ec)) {
+    fs::path resolved = fs::canonical(path, ec);
+    if (!ec) return resolved;
+  }
+  return path;
+}
+
 std::vector<uint8_t> ReadAllFrom(int fd, const fs::path& path) {
   std::vector<uint8_t> data;
   struct stat st {};
@@ -117,37 +107,10 @@ std::vector<uint8_t> ReadAllFrom(int fd, const fs::path& path) {
   return data;
 }
 
-class FdSink : public CFileSink {
- public:
-  FdSink(int fd, const fs::path& path) : m_fd(fd), m_path(path) {}
-  void Write(std::span<const uint8_t> bytes) override {
-    const uint8_t* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(m_fd, p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno("save", m_path, errno);
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-
- private:
-  int m_fd;
-  const fs::path& m_path;
-};
-
 }  // namespace
 
-CFileException::CFileException(Kind kind, fs::path path, int errorNumber,
-                               const std::string& message)
-    : std::runtime_error(message), m_kind(kind), m_path(std::move(path)), m_errno(errorNumber) {}
-
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
-  Fd fd(OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) ThrowErrno("open", path, errno);
+  Fd fd(OpenRegularFile(path, "open"));
   return ReadAllFrom(fd.Get(), path);
 }
 
@@ -167,11 +130,12 @@ CFileLock& CFileLock::operator=(CFileLock&& other) noexcept {
 
 void CFileLock::Acquire(const fs::path& path) {
   Release();
-  Fd fd(OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) ThrowErrno("open", path, errno);
+  Fd fd(OpenRegularFile(path, "open"));
   if (!TryLock(fd.Get(), F_RDLCK)) ThrowInUse("open", path);
   m_fd = fd.Release();
   m_path = path;
+  // No save of ours is running now (it would hold the file exclusively).
+  RemoveLeftoverTemporaryFiles(SaveTarget(path));
 }
 
 void CFileLock::Release() {
@@ -181,7 +145,7 @@ void CFileLock::Release() {
 
 std::vector<uint8_t> CFileLock::ReadContents() const {
   if (m_fd < 0) {
-    throw CFileException(CFileException::Kind::Generic, m_path, 0,
+    throw PFileException(PFileException::Kind::Generic, m_path, 0,
                          "Cannot read \"" + m_path.string() + "\": the file is not open");
   }
   return ReadAllFrom(m_fd, m_path);
@@ -191,27 +155,17 @@ std::vector<uint8_t> CFileLock::ReadContents() const {
 
 void SaveFileAtomically(const fs::path& path, std::span<const uint8_t> contents, CFileLock* lock) {
   SaveFileAtomically(
-      path, [contents](CFileSink& sink) { sink.Write(contents); }, lock);
+      path, [contents](PFileSink& sink) { sink.Write(contents); }, lock);
 }
 
-void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink&)>& writer,
+void SaveFileAtomically(const fs::path& path, const std::function<void(PFileSink&)>& writer,
                         CFileLock* lock) {
-  // Write through a symbolic link to the file it names, keeping the link.
-  fs::path target = path;
-  std::error_code ec;
-  if (fs::is_symlink(path, ec)) {
-    const fs::path resolved = fs::canonical(path, ec);
-    if (!ec) target = resolved;
-  }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  const fs::path target = SaveTarget(path);
 
   const bool hadLock = lock && lock->IsHeld();
   if (lock) lock->Release();
 
   Fd exclusive;
-  std::string tempName;
-  bool renamed = false;
   try {
     // An exclusive lock on the current file: refused while another descriptor
     // (another program, or another document of this one) holds its lock.
@@ -220,58 +174,43 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
     uid_t owner = 0;
     gid_t group = 0;
     {
-      const int fd = OpenRetry(target.c_str(), O_WRONLY | O_CLOEXEC);
+      const int fd = OpenRetry(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0) {
         Fd opened(fd);
-        if (!TryLock(fd, F_WRLCK)) ThrowInUse("save", path);
         struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-          mode = st.st_mode & 07777;
-          hadOwner = true;
-          owner = st.st_uid;
-          group = st.st_gid;
-        }
+        if (::fstat(fd, &st) != 0) ThrowErrno("save", path, errno);
+        if (S_ISDIR(st.st_mode)) throw IsDirectoryError(path);
+        if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
+        if (!TryLock(fd, F_WRLCK)) ThrowInUse("save", path);
+        mode = st.st_mode & 07777;
+        hadOwner = true;
+        owner = st.st_uid;
+        group = st.st_gid;
         exclusive.Reset(opened.Release());
+      } else if (errno == EISDIR) {
+        throw IsDirectoryError(path);
+      } else if (errno == ENXIO) {  // a FIFO without a reader, a socket
+        throw NotRegularFileError(path);
       } else if (errno != ENOENT) {
         ThrowErrno("save", path, errno);
       }
     }
+    RemoveLeftoverTemporaryFiles(target);
 
-    std::string tempLeaf = ".";
-    tempLeaf += target.filename().string();
-    tempLeaf += ".XXXXXX";
-    std::string pattern = (folder / tempLeaf).string();
-    const int tempFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (tempFd < 0) ThrowErrno("save", path, errno);
-    tempName = pattern;
-    Fd temp(tempFd);
+    PReplacementFile temp(target, "save");
     if (hadOwner) {
       // Keep the old file's owner and group where we may (a failure leaves ours).
-      [[maybe_unused]] const int ignored = ::fchown(temp.Get(), owner, group);
+      [[maybe_unused]] const int ignored = ::fchown(temp.Descriptor(), owner, group);
     }
-    if (::fchmod(temp.Get(), mode) != 0) ThrowErrno("save", path, errno);
-
-    FdSink sink(temp.Get(), path);
-    writer(sink);
-
-    if (::fsync(temp.Get()) != 0) ThrowErrno("save", path, errno);
-    if (temp.Close() != 0) ThrowErrno("save", path, errno);
-    if (::rename(tempName.c_str(), target.c_str()) != 0) ThrowErrno("save", path, errno);
-    renamed = true;
-
-    const int dirFd = OpenRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);  // the new name is in place; a failure here changes nothing
-      ::close(dirFd);
-    }
+    writer(temp);
+    temp.Commit(mode);
     exclusive.Close();
   } catch (...) {
-    if (!tempName.empty() && !renamed) ::unlink(tempName.c_str());
     exclusive.Close();
     if (hadLock) {
       try {
         lock->Acquire(path);
-      } catch (const CFileException&) {
+      } catch (const PFileException&) {
         // The save error is the one to report.
       }
     }
@@ -280,7 +219,7 @@ void SaveFileAtomically(const fs::path& path, const std::function<void(CFileSink
   if (lock) {
     try {
       lock->Acquire(path);
-    } catch (const CFileException&) {
+    } catch (const PFileException&) {
       // The file is saved; the caller sees that it holds no lock (IsHeld()).
     }
   }

@@ -11,42 +11,30 @@
 // again on the new file afterwards (also after a failure, on the old file).
 //
 // The save writes the new contents to a temporary file in the same folder
-// (created exclusively, with the old file's permission bits, 0600 for a new
-// file), syncs it, renames it over the old file and syncs the folder. On any
-// failure the old file is untouched and the temporary file removed.
+// (PReplacementFile of framework/secret_file.h: created exclusively with mode
+// 0600), syncs it, gives it the old file's permission bits (0600 for a new
+// file), renames it over the old file and syncs the folder. On any failure the
+// old file is untouched and the temporary file removed. Temporary files a
+// killed save left behind are removed when the file is opened or saved.
+//
+// Reading takes regular files only: a folder, FIFO or device is refused before
+// it is opened.
+//
+// Every other file with secrets (exports, extracted files, copies, backups)
+// is written with WriteSecretFile (framework/secret_file.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/file_exception.h"
+#include "framework/secret_file.h"
+
 namespace quillock {
 
-class CFileException : public std::runtime_error {
- public:
-  enum class Kind {
-    Generic,
-    NotFound,
-    AccessDenied,
-    InUse,  // another process holds the file open (sharing violation)
-    DiskFull,
-  };
-  // what() reads e.g. "Cannot save \"/home/a/x.kvault\": the file is in use by another program".
-  CFileException(Kind kind, std::filesystem::path path, int errorNumber,
-                 const std::string& message);
-  Kind GetKind() const { return m_kind; }
-  const std::filesystem::path& GetPath() const { return m_path; }
-  int GetErrno() const { return m_errno; }  // 0 when not from a system call
-
- private:
-  Kind m_kind;
-  std::filesystem::path m_path;
-  int m_errno;
-};
-
-// The whole file in memory. CFileException on failure.
+// The whole file in memory. PFileException on failure.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
 
 class CFileLock {
@@ -58,7 +46,7 @@ class CFileLock {
   CFileLock(const CFileLock&) = delete;
   CFileLock& operator=(const CFileLock&) = delete;
 
-  // Opens the file for reading and takes a shared lock on it. CFileException
+  // Opens the file for reading and takes a shared lock on it. PFileException
   // when the file cannot be opened, or (InUse) while a save by another process
   // holds it exclusively.
   void Acquire(const std::filesystem::path& path);
@@ -74,20 +62,13 @@ class CFileLock {
   std::filesystem::path m_path;
 };
 
-// Receives the contents of a file being saved.
-class CFileSink {
- public:
-  virtual ~CFileSink() = default;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
-};
-
 // Saves path crash-safely with the contents the writer produces. lock, when
 // given, is the caller's own lock on path: it is released for the save and
 // held again on path afterwards (new file on success, old file on failure).
-// Throws CFileException (InUse when another descriptor holds a lock on the
+// Throws PFileException (InUse when another descriptor holds a lock on the
 // file); exceptions from writer pass through unchanged after clean-up.
 void SaveFileAtomically(const std::filesystem::path& path,
-                        const std::function<void(CFileSink&)>& writer, CFileLock* lock = nullptr);
+                        const std::function<void(PFileSink&)>& writer, CFileLock* lock = nullptr);
 void SaveFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> contents,
                         CFileLock* lock = nullptr);
 

@@ -232,10 +232,10 @@ TEST(PTextFile, OpenErrorsAndEncodingRules) {
   std::optional<PFileException> error;
   EXPECT_FALSE(text.Open(dir / "missing.txt", PTextFile::modeRead, &error));
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->cause(), PFileException::kFileNotFound);
+  EXPECT_EQ(error->GetKind(), PFileException::Kind::NotFound);
   EXPECT_NE(error->GetErrorMessage().find(u"missing.txt"), std::u16string::npos);
   EXPECT_FALSE(text.Open(dir.path(), PTextFile::modeRead, &error));
-  EXPECT_EQ(error->cause(), PFileException::kAccessDenied);
+  EXPECT_EQ(error->GetKind(), PFileException::Kind::AccessDenied);
 
   std::u16string line;
   EXPECT_THROW(text.ReadString(line), PFileException);  // not open

@@ -51,7 +51,7 @@ TEST_F(DocumentFileTest, AnOpenFileCannotBeWrittenByAnotherDocument) {
     FAIL() << "saved over a file another document holds";
   } catch (const CDocumentException& e) {
     EXPECT_EQ(e.GetKind(), CDocumentException::Kind::File);
-    EXPECT_EQ(e.GetFileKind(), CFileException::Kind::InUse);
+    EXPECT_EQ(e.GetFileKind(), PFileException::Kind::InUse);
     EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos);
   }
   // The failed save left the file as it was and the document modified and locked.
@@ -95,7 +95,7 @@ TEST_F(DocumentFileTest, MissingFileNamesItself) {
     doc.OpenWithPassword(dir / "none.kvault", u"pw");
     FAIL();
   } catch (const CDocumentException& e) {
-    EXPECT_EQ(e.GetFileKind(), CFileException::Kind::NotFound);
+    EXPECT_EQ(e.GetFileKind(), PFileException::Kind::NotFound);
     EXPECT_NE(std::string(e.what()).find("none.kvault"), std::string::npos);
   }
 }
@@ -117,10 +117,14 @@ TEST_F(DocumentFileTest, AutoSaveDueTimeFollowsChangesAndActivity) {
   doc->SetCommonSaveMode(kSaveWithCommand);
   doc->SetModifiedFlag();
   EXPECT_EQ(doc->GetAutoSaveDue(), 0u);
-  std::vector<bool> seen;
-  doc->SetModifiedListener([&](bool modified) { seen.push_back(modified); });
+  struct ModifiedSeen : IMainDocListener {
+    std::vector<bool> seen;
+    void OnModifiedChanged(bool modified) override { seen.push_back(modified); }
+  } listener;
+  doc->AddListener(&listener);
   doc->SetModifiedFlag(false);
-  EXPECT_EQ(seen, std::vector<bool>{false});
+  EXPECT_EQ(listener.seen, std::vector<bool>{false});
+  doc->RemoveListener(&listener);
 }
 
 TEST_F(DocumentFileTest, MasterPasswordChangeReKeysEverything) {

@@ -6,14 +6,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
+#include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_keyboard.h"
+#include "shell/app/app_desktop.h"
+#include "shell/app/new_file_prompt.h"
+#include "shell/app/startup_dlg.h"
+#include "shell/app/the_app.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/shift_drop_target.h"
 
@@ -200,11 +207,47 @@ class ShiftDragTest : public QObject {
     QCOMPARE(m_desktop->Text(m_field), std::u16string(u"old"));
   }
 
-  void desktopOnlyOnX11() {
-    // The X11 desktop where Qt runs on xcb (with a display to open); none
-    // on the offscreen platform the tests normally run on.
+  void desktopChosenByPlatform() {
+    // The X11 desktop where Qt runs on xcb (with a display to open); the
+    // simulated one, without windows, on the offscreen platform the tests
+    // normally run on.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    QCOMPARE(CShiftDropTarget::ForPlatform() != nullptr, x11);
+    const std::unique_ptr<CAppDesktop> desktop = CAppDesktop::ForPlatform();
+    QCOMPARE(desktop->GetKind() == CAppDesktop::Kind::X11, x11);
+    if (!x11) QVERIFY(desktop->Desktop().TopLevelWindows().empty());
+  }
+
+  void theApplicationDropsIntoItsOneDesktop() {
+    // The desktop a test puts into the application object is the one every
+    // SHIFT-drag drops into; the handlers go with the application.
+    const test::TempConfig config;
+    SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
+      *samples = false;
+      *key = CMasterKey::Make(2, u"pw");
+      return true;
+    });
+    platform::SimKeyboard keyboard(m_desktop.get());
+    const QPoint field(1150, 730);
+    {
+      CTheApp app;
+      app.SetDesktop(CAppDesktop::Borrowed(*m_desktop, keyboard));
+      app.SetStartupDlgHook([](CStartupDlg& dlg) {
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
+      });
+      QVERIFY(app.InitInstance({}));
+      QCOMPARE(&app.Desktop().Desktop(), static_cast<platform::Desktop*>(m_desktop.get()));
+      QCOMPARE(&app.Desktop().Keyboard(), static_cast<platform::Keyboard*>(&keyboard));
+      const DragRun run =
+          ShiftDrag(*m_view, kPasswordRow, {{Step::Move, field}, {Step::Release, field}});
+      QCOMPARE(run.cursors, std::vector<Qt::CursorShape>{Qt::DragCopyCursor});
+      QCOMPARE(m_desktop->Text(m_field), kPassword.toStdU16String());
+      QVERIFY(m_desktop->SetText(m_field, u"old"));
+    }
+    SetNewFileDialogHook(nullptr);
+    const DragRun run =
+        ShiftDrag(*m_view, kPasswordRow, {{Step::Move, field}, {Step::Release, field}});
+    QCOMPARE(run.cursors, std::vector<Qt::CursorShape>{Qt::ForbiddenCursor});
+    QCOMPARE(m_desktop->Text(m_field), std::u16string(u"old"));
   }
 };
 

@@ -1,6 +1,7 @@
 // The main window's tree: drag and drop, move, rename, delete, insert, sort,
 // collapse and expand, type-ahead, special nodes, the folder list and the
 // navigation history — always checked against the document.
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -8,21 +9,25 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
 #include <functional>
 
 #include "app_test_support.h"
 #include "framework/positions.h"
+#include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/records/find_data.h"
 #include "model/template.h"
+#include "model/text_objects.h"
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/common/drag_formats.h"
 #include "shell/common/qt_text.h"
+#include "shell/entryview/compact_window.h"
 #include "shell/entryview/data_view.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
@@ -33,6 +38,8 @@
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/mainwindow/view_embedded_files.h"
+#include "shell/mainwindow/view_find.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -65,6 +72,12 @@ void CheckModelMatchesDocument(CEntryTreeModel* model, const QModelIndex& parent
   }
 }
 
+void AddText(CEntry& entry, std::u16string_view label, std::u16string_view value) {
+  auto text = CreateDataObject<CSingleText>(entry.GetKeyObject(), label);
+  text->SetValue(value);
+  entry.AddDataObject(std::move(text));
+}
+
 }  // namespace
 
 class MainWindowTreeTest : public QObject {
@@ -95,6 +108,9 @@ class MainWindowTreeTest : public QObject {
   void SearchFolderAndStoredSearchListMatches();
   void FindNextFindAllAndStoreSearch();
   void FindNextContinuesInsideTheShownEntry();
+  void ChangesMadeElsewhereShowEverywhere();
+  void BulkChangesRebuildOnce();
+  void ChangesInFoldersNotShownYet();
 
  private:
   CEntry* Find(const char16_t* path) { return m_app->Document()->FindEntryByBarPath(path); }
@@ -106,6 +122,7 @@ class MainWindowTreeTest : public QObject {
   std::unique_ptr<TempConfig> m_config;
   std::unique_ptr<MessageRecorder> m_messages;
   std::unique_ptr<CTheApp> m_app;
+  std::unique_ptr<QAbstractItemModelTester> m_modelTester;
 };
 
 void MainWindowTreeTest::init() {
@@ -123,9 +140,13 @@ void MainWindowTreeTest::init() {
   QVERIFY(m_app->InitInstance({}));
   m_app->Frame()->show();
   QVERIFY(QTest::qWaitForWindowExposed(m_app->Frame()));
+  // Every signal of the tree model is checked against the model's answers.
+  m_modelTester = std::make_unique<QAbstractItemModelTester>(
+      Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void MainWindowTreeTest::cleanup() {
+  m_modelTester.reset();
   m_app.reset();
   SetNewFileDialogHook(nullptr);
   m_messages.reset();
@@ -531,7 +552,7 @@ void MainWindowTreeTest::EmbeddedFilesNodeListsAndDeletes() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1234, 'x'));
   }
-  QVERIFY(View()->EmbedFiles({first}));
+  QVERIFY(View()->EmbeddedFiles().EmbedFiles({first}));
   QVERIFY(Model()->HasSpecial(kNodeEmbeddedFiles));
   // Files dropped on the node are embedded too.
   QMimeData data;
@@ -625,7 +646,7 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
   m_app->Frame()->OnCommand(cmd::kFindNext);
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
   // Nothing else matches: the selection stays and the user is told.
-  QVERIFY(!View()->FindNext(false));
+  QVERIFY(!View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), Find(u"Internet | eBay"));
   QCOMPARE(m_messages->texts.last(),
            QStringLiteral("No data found. Check settings, then try again."));
@@ -678,21 +699,21 @@ void MainWindowTreeTest::FindNextFindAllAndStoreSearch() {
 void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
   // "e" with Data: Hotmail's name does not hold it, two of its objects' labels
   // do ("E-Mail", "Memo"), with the password between them.
-  CFindData& search = View()->WorkingSearch();
+  CFindData& search = View()->Find().WorkingSearch();
   search.SetSearchText(u"e");
   search.m_options = CFindData::kEntries | CFindData::kData;
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(Find(u"Internet")->GetId()));
   CDataView* data = View()->DataView();
 
-  QVERIFY(View()->FindNext(false));
+  QVERIFY(View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   const int first = data->HighlightedRow();
   QVERIFY(first >= 0);
   QCOMPARE(data->RowObject(first), hotmail->GetDataObjects()[size_t(search.m_lastObject)].get());
 
   // The next match is in the same entry, further down.
-  QVERIFY(View()->FindNext(false));
+  QVERIFY(View()->Find().FindNext(false));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   const int second = data->HighlightedRow();
   QVERIFY(second > first);
@@ -708,13 +729,120 @@ void MainWindowTreeTest::FindNextContinuesInsideTheShownEntry() {
   QCOMPARE(colourAt(first), base);
 
   // Find Previous goes back inside the entry first.
-  QVERIFY(View()->FindNext(true));
+  QVERIFY(View()->Find().FindNext(true));
   QCOMPARE(View()->SelectedEntry(), hotmail);
   QVERIFY(data->HighlightedRow() < second);
 
   // Another entry clears the mark.
   QVERIFY(View()->SelectEntryById(Find(u"Internet | eBay")->GetId()));
   QCOMPARE(data->HighlightedRow(), -1);
+}
+
+void MainWindowTreeTest::ChangesMadeElsewhereShowEverywhere() {
+  // Changes made through the document by others (an import, AutoFill) show
+  // in the tree, the special nodes, the right pane and the title.
+  CMainDoc* doc = m_app->Document();
+  CEntry* internet = Find(u"Internet");
+  CEntry* hotmail = Find(u"Internet | Hotmail");
+  QVERIFY(View()->SelectEntryById(internet->GetId()));
+  CFolderListModel* list = View()->FolderList()->Model();
+  QCOMPARE(list->rowCount(), 2);
+  // Into the folder on show: the tree and its list have it.
+  CEntry* added = doc->InsertEntry(internet, doc->CreateEntry(u"Mail 3", false), true);
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  QCOMPARE(list->rowCount(), 3);
+  QCOMPARE(list->EntryAt(2), added);
+  QCOMPARE(m_app->Frame()->windowTitle(), QStringLiteral("Untitled* - Quillock"));
+  // Renamed, moved and removed elsewhere.
+  doc->RenameEntry(*added, u"Mail 4");
+  QCOMPARE(Model()->data(Model()->IndexOf(added)).toString(), QStringLiteral("Mail 4"));
+  QVERIFY(doc->MoveEntry(added, Find(u"Online Banking"), true));
+  QCOMPARE(list->rowCount(), 2);
+  QVERIFY(doc->MoveUp(Find(u"Internet | eBay")));
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  QCOMPARE(View()->SelectedEntry(), internet);
+  QVERIFY(doc->DeleteEntry(added));
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  // The entry on show is deleted: the selection moves on and the pane follows.
+  QVERIFY(View()->SelectEntryById(hotmail->GetId()));
+  QVERIFY(doc->DeleteEntry(hotmail));
+  QVERIFY(View()->SelectedEntry() != nullptr);
+  QCOMPARE(View()->DataView()->Entry(), View()->SelectedEntry());
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  // Data changed elsewhere: the expiry node comes, the entry on show shows it.
+  CEntry* ebay = Find(u"Internet | eBay");
+  QVERIFY(View()->SelectEntryById(ebay->GetId()));
+  ebay->SetExpiryDate(StartOfLocalDay(NowFileTime()));
+  AddText(*ebay, u"Note", u"from elsewhere");
+  doc->DataObjectsChanged(*ebay);
+  QVERIFY(Model()->HasSpecial(kNodeExpired));
+  QCOMPARE(View()->DataView()->LabelText(View()->DataView()->RowCount() - 1),
+           QStringLiteral("Note:"));
+  // Saved elsewhere: the title loses its mark.
+  doc->SetModifiedFlag(false);
+  QCOMPARE(m_app->Frame()->windowTitle(), QStringLiteral("Untitled - Quillock"));
+
+  // The compact window listens too: a change made in the main window's data
+  // view shows there.
+  m_app->Frame()->OnCommand(cmd::kCompactMode);
+  CCompactWnd* compact = View()->CompactWindow();
+  QVERIFY(compact);
+  QCOMPARE(compact->Entry(), ebay);
+  CDataView* compactData = compact->Contents()->View();
+  const int rows = compactData->RowCount();
+  AddText(*ebay, u"More", u"text");
+  doc->DataObjectsChanged(*ebay);
+  QCOMPARE(compactData->RowCount(), rows + 1);
+  m_app->Frame()->OnCommand(cmd::kCompactMode);
+}
+
+void MainWindowTreeTest::BulkChangesRebuildOnce() {
+  // An import of many entries: one reset of the tree, no row by row.
+  CMainDoc* doc = m_app->Document();
+  CEntry* banking = Find(u"Online Banking");
+  QVERIFY(View()->SelectEntryById(banking->GetId()));
+  QSignalSpy resets(Model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserts(Model(), &QAbstractItemModel::rowsInserted);
+  {
+    CMainDoc::CBulkChange bulk(*doc);
+    CEntry* folder = doc->InsertEntry(nullptr, doc->CreateEntry(u"Imported", true), true);
+    for (int i = 0; i < 2000; ++i)
+      doc->InsertEntry(folder, doc->CreateEntry(u"entry", false), true);
+    QCOMPARE(resets.count(), 0);
+  }
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(inserts.count(), 0);
+  QCOMPARE(View()->SelectedEntry(), banking);  // the selection stays
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  QVERIFY(doc->IsModified());
+}
+
+void MainWindowTreeTest::ChangesInFoldersNotShownYet() {
+  // The model makes a folder's items only when the tree asks for them; the
+  // model tester would ask for all of them, so it stays out here.
+  m_modelTester.reset();
+  CMainDoc* doc = m_app->Document();
+  for (CEntry* e = doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree())
+    if (e->IsFolder()) e->SetExpanded(false);
+  View()->RebuildTree(0);
+  CEntry* banking = Find(u"Online Banking");
+  CEntry* myBank = Find(u"Online Banking | My Bank");
+  CEntry* internet = Find(u"Internet");
+  QVERIFY(!View()->Tree()->isExpanded(Model()->IndexOf(banking)));
+  // Into, out of, within and from folders never opened.
+  doc->InsertEntry(myBank, doc->CreateEntry(u"Card 2", false), true);
+  QVERIFY(doc->MoveEntry(Find(u"Online Banking | My Bank | Access"), internet, true));
+  QVERIFY(doc->MoveEntry(Find(u"Internet | Hotmail"), myBank, true));
+  QVERIFY(doc->MoveUp(Find(u"Online Banking | My Bank | Card 2")));
+  QVERIFY(doc->DeleteEntry(Find(u"Online Banking | My Bank | PIN card")));
+  QVERIFY(doc->MoveEntry(myBank, nullptr, true));
+  QVERIFY(doc->MoveEntry(internet, myBank, true));  // from a shown place into a closed folder
+  View()->ExpandTree();
+  View()->ExpandTree();
+  CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
+  QCOMPARE(ChildNames(Find(u"My Bank")),
+           (QStringList{QStringLiteral("Card 2"), QStringLiteral("Hotmail"),
+                        QStringLiteral("Internet")}));
 }
 
 QTEST_MAIN(MainWindowTreeTest)

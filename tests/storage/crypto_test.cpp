@@ -69,7 +69,7 @@ TEST(CipherTest, BlowfishPublishedVectors) {
     Bytes buffer = Repeat(Hex(v.plain), 2);
     bf.Encrypt(buffer.data(), buffer.data(), buffer.size());
     EXPECT_EQ(buffer, Repeat(Hex(v.cipher), 2)) << v.key;
-    EXPECT_EQ(bf.Decrypt(buffer.data(), buffer.data(), buffer.size()), 0);
+    EXPECT_NO_THROW(bf.Decrypt(buffer.data(), buffer.data(), buffer.size()));
     EXPECT_EQ(buffer, Repeat(Hex(v.plain), 2));
   }
 }
@@ -113,7 +113,7 @@ TEST(CipherTest, TwofishAndAesPublishedVectorsAndZeroIvChaining) {
     Bytes again(32);
     c.Encrypt(plain.data(), again.data(), 32);
     EXPECT_EQ(again, two);
-    EXPECT_EQ(c.Decrypt(two.data(), two.data(), 32), 0);  // in place
+    EXPECT_NO_THROW(c.Decrypt(two.data(), two.data(), 32));  // in place
     EXPECT_EQ(two, plain);
   }
 }
@@ -145,9 +145,9 @@ TEST(CipherTest, LongBuffersChainLikeAStandardCbcMode) {
       ASSERT_EQ(Bytes(expected.begin(), expected.end()), plain) << name << " " << length;
 
       Bytes out(length);
-      EXPECT_EQ(c->Decrypt(encrypted.data(), out.data(), length), 0);
+      EXPECT_NO_THROW(c->Decrypt(encrypted.data(), out.data(), length));
       EXPECT_EQ(out, plain) << name << " " << length;
-      EXPECT_EQ(c->Decrypt(encrypted.data(), encrypted.data(), length), 0);
+      EXPECT_NO_THROW(c->Decrypt(encrypted.data(), encrypted.data(), length));
       EXPECT_EQ(encrypted, plain) << name << " in place " << length;
     }
   }
@@ -164,12 +164,15 @@ TEST(CipherTest, LengthsThatAreNotWholeBlocks) {
     Bytes buffer(c->GetBlockSize() + 4, 0xAA);
     EXPECT_THROW(c->Encrypt(buffer.data(), buffer.data(), buffer.size()), std::invalid_argument);
     Bytes out(buffer.size(), 0x11);
-    EXPECT_EQ(c->Decrypt(buffer.data(), out.data(), out.size()), -1);
+    EXPECT_THROW(c->Decrypt(buffer.data(), out.data(), out.size()), std::invalid_argument);
     EXPECT_EQ(out, Bytes(buffer.size(), 0x11));  // untouched
+    EXPECT_FALSE(c->IsWholeBlocks(buffer.size()));
+    // No blocks at all is refused the same way in both directions.
+    uint8_t none[1] = {};
+    EXPECT_THROW(c->Encrypt(none, none, 0), std::invalid_argument);
+    EXPECT_THROW(c->Decrypt(none, none, 0), std::invalid_argument);
   }
   CAlgorithmBlowFish bf;
-  uint8_t none[1] = {};
-  EXPECT_THROW(bf.Encrypt(none, none, 0), std::invalid_argument);
   const Bytes shortKey(10, 1);
   EXPECT_THROW(bf.SetKey(shortKey.data(), shortKey.size()), std::invalid_argument);
 }
@@ -365,7 +368,7 @@ TEST(CryptObjectTest, TextFormLayout) {
       EXPECT_EQ(a, Hex(c.oneCharA)) << c.type;
     }
     Bytes plain = a;
-    ASSERT_EQ(key->Cipher()->Decrypt(plain.data(), plain.data(), plain.size()), 0);
+    ASSERT_NO_THROW(key->Cipher()->Decrypt(plain.data(), plain.data(), plain.size()));
     Bytes expected(c.oneCharSize, 0);
     expected[0] = 0xFF;
     expected[1] = 0xFE;

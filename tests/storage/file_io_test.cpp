@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -63,8 +64,8 @@ TEST_F(FileIoTest, ReadWholeFile) {
   try {
     ReadWholeFile(m_dir / "missing.kvault");
     FAIL();
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::NotFound);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::NotFound);
     EXPECT_EQ(e.GetErrno(), ENOENT);
     EXPECT_NE(std::string(e.what()).find("missing.kvault"), std::string::npos);
   }
@@ -83,9 +84,9 @@ TEST_F(FileIoTest, LocksShareAndReadThroughTheirDescriptor) {
   EXPECT_TRUE(moved.IsHeld());
   moved.Release();
   EXPECT_FALSE(moved.IsHeld());
-  EXPECT_THROW(moved.ReadContents(), CFileException);
+  EXPECT_THROW(moved.ReadContents(), PFileException);
   CFileLock missing;
-  EXPECT_THROW(missing.Acquire(m_dir / "none"), CFileException);
+  EXPECT_THROW(missing.Acquire(m_dir / "none"), PFileException);
   EXPECT_FALSE(missing.IsHeld());
 }
 
@@ -110,7 +111,7 @@ TEST_F(FileIoTest, SaveReplacesTheFileAndKeepsTheLock) {
 
 TEST_F(FileIoTest, NewFilesArePrivate) {
   const fs::path path = m_dir / "new.kvault";
-  SaveFileAtomically(path, [](CFileSink& sink) {
+  SaveFileAtomically(path, [](PFileSink& sink) {
     sink.Write(B("part one, "));
     sink.Write(B("part two"));
   });
@@ -126,8 +127,8 @@ TEST_F(FileIoTest, AnotherHoldersLockBlocksTheSave) {
   try {
     SaveFileAtomically(path, B("new"), &mine);
     FAIL() << "save succeeded";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::InUse);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::InUse);
     EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find("a.kvault"), std::string::npos);
   }
@@ -136,7 +137,7 @@ TEST_F(FileIoTest, AnotherHoldersLockBlocksTheSave) {
   EXPECT_TRUE(Others({"a.kvault"}).empty());
 
   // Without a lock of our own (a backup to that path) it is refused as well.
-  EXPECT_THROW(SaveFileAtomically(path, B("new")), CFileException);
+  EXPECT_THROW(SaveFileAtomically(path, B("new")), PFileException);
   theirs.Release();
   SaveFileAtomically(path, B("new"), &mine);
   EXPECT_EQ(Contents(path), "new");
@@ -151,7 +152,7 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   // A writer that fails half-way: its exception passes through.
   EXPECT_THROW(SaveFileAtomically(
                    path,
-                   [](CFileSink& sink) {
+                   [](PFileSink& sink) {
                      sink.Write(B("half"));
                      throw std::runtime_error("writer failed");
                    },
@@ -165,8 +166,8 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   try {
     SaveFileAtomically(m_dir / "nowhere" / "a.kvault", B("x"));
     FAIL();
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.GetKind(), CFileException::Kind::NotFound);
+  } catch (const PFileException& e) {
+    EXPECT_EQ(e.GetKind(), PFileException::Kind::NotFound);
     EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
   }
 
@@ -179,8 +180,8 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   const auto saveIntoLockedFolder = [&]() -> bool {
     try {
       SaveFileAtomically(path, B("new"));
-    } catch (const CFileException& e) {
-      return e.GetKind() == CFileException::Kind::AccessDenied &&
+    } catch (const PFileException& e) {
+      return e.GetKind() == PFileException::Kind::AccessDenied &&
              std::string(e.what()).find("a.kvault") != std::string::npos;
     }
     return false;
@@ -202,6 +203,93 @@ TEST_F(FileIoTest, FailuresLeaveTheOldFileUntouched) {
   }
   EXPECT_EQ(Contents(path), old);
   EXPECT_TRUE(Others({"a.kvault"}).empty());
+}
+
+TEST_F(FileIoTest, TemporaryFilesArePrivateAndLeftoversAreRemoved) {
+  // While the save writes, its temporary file is readable by us alone, even
+  // when the file itself is readable by all (a killed save must not leave a
+  // copy others can read).
+  const fs::path path = Put("a.kvault", "old", fs::perms(0644));
+  SaveFileAtomically(path, [&](PFileSink& sink) {
+    sink.Write(B("new"));
+    const std::vector<std::string> temps = Others({"a.kvault"});
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(fs::status(m_dir / temps[0]).permissions(), fs::perms(0600));
+  });
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+
+  // What killed saves left behind goes when the file is opened or saved again.
+  const struct {
+    const char* what;
+    std::function<void()> action;
+  } cases[] = {
+      {"open",
+       [&] {
+         CFileLock lock;
+         lock.Acquire(path);
+       }},
+      {"save", [&] { SaveFileAtomically(path, B("again")); }},
+      {"open through a link",
+       [&] {
+         const fs::path link = m_dir / "link.kvault";
+         fs::remove(link);
+         fs::create_symlink(path, link);
+         CFileLock lock;
+         lock.Acquire(link);
+         fs::remove(link);
+       }},
+  };
+  for (const auto& c : cases) {
+    Put(".a.kvault.Xy12zW", "an old complete password file", fs::perms(0600));
+    c.action();
+    EXPECT_TRUE(Others({"a.kvault"}).empty()) << c.what;
+  }
+}
+
+TEST_F(FileIoTest, NamesOfUpTo255Bytes) {
+  for (size_t length : {249u, 255u}) {
+    const std::string name = std::string(length - 7, 'k') + ".kvault";
+    const fs::path path = m_dir / name;
+    SaveFileAtomically(path, B("first"));
+    CFileLock lock;
+    lock.Acquire(path);
+    SaveFileAtomically(path, B("second"), &lock);
+    EXPECT_EQ(Contents(path), "second") << length;
+    EXPECT_TRUE(Others({name}).empty());
+    lock.Release();
+    fs::remove(path);
+  }
+}
+
+TEST_F(FileIoTest, OnlyRegularFilesAreReadOrSaved) {
+  const fs::path fifo = m_dir / "fifo.kvault";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path path;
+    const char* text;
+  } cases[] = {
+      {m_dir, "is a directory"},
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const auto expectRefused = [&](const std::function<void()>& action, const char* what) {
+      try {
+        action();
+        ADD_FAILURE() << what << " " << c.path;
+      } catch (const PFileException& e) {
+        EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << what << e.what();
+      }
+    };
+    expectRefused([&] { ReadWholeFile(c.path); }, "read");
+    expectRefused(
+        [&] {
+          CFileLock lock;
+          lock.Acquire(c.path);
+        },
+        "lock");
+    expectRefused([&] { SaveFileAtomically(c.path, B("x")); }, "save");
+  }
 }
 
 TEST_F(FileIoTest, SaveThroughASymbolicLinkKeepsTheLink) {

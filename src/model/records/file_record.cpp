@@ -47,7 +47,7 @@ bool CFileRecord::LoadFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadWholeFile(path);
-  } catch (const CFileException&) {
+  } catch (const PFileException&) {
     return false;
   }
   if (bytes.size() > 0xFFFFFFF0u) {
@@ -64,7 +64,8 @@ bool CFileRecord::LoadFile(const std::filesystem::path& path) {
   return true;
 }
 
-bool CFileRecord::Extract(const std::filesystem::path& target, bool appendName) const {
+bool CFileRecord::Extract(const std::filesystem::path& target, bool appendName,
+                          std::optional<PFileException>* error) const {
   std::filesystem::path path = target;
   if (appendName) {
     // The stored name may come from another writer: it must stay one name
@@ -74,8 +75,9 @@ bool CFileRecord::Extract(const std::filesystem::path& target, bool appendName) 
   }
   const SecureBytes content = GetContent();
   try {
-    SaveFileAtomically(path, std::span<const uint8_t>(content.data(), content.size()));
-  } catch (const CFileException&) {
+    WriteSecretFile(path, std::span<const uint8_t>(content.data(), content.size()));
+  } catch (const PFileException& e) {
+    if (error) *error = e;
     return false;
   }
   return true;

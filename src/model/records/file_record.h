@@ -8,9 +8,11 @@
 // the record; the holder sets it (SetKeyObject).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "framework/file_exception.h"
 #include "storage/crypt_string.h"
 #include "storage/secure_buffer.h"
 
@@ -48,9 +50,12 @@ class CFileRecord {
   // file cannot be read completely (nothing changes then).
   bool LoadFile(const std::filesystem::path& path);
   // Writes the decrypted content to target (or, when appendName, into the
-  // folder target under the stored name made safe by SafeFileName). New files
-  // are readable by their owner only. False when the file cannot be written.
-  bool Extract(const std::filesystem::path& target, bool appendName) const;
+  // folder target under the stored name made safe by SafeFileName) as a
+  // secret file (framework/secret_file.h: readable by its owner only, a link
+  // at the target replaced, a password file there refused). False when the
+  // file cannot be written; *error (when given) then says why.
+  bool Extract(const std::filesystem::path& target, bool appendName,
+               std::optional<PFileException>* error = nullptr) const;
 
   // Copies every field including the key object reference (the values stay
   // encrypted under that key; ReKey moves them to another).

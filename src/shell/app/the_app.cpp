@@ -19,6 +19,7 @@
 #include "framework/settings.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
+#include "shell/app/app_desktop.h"
 #include "shell/app/conversion_dlg.h"
 #include "shell/app/language.h"
 #include "shell/app/new_file_prompt.h"
@@ -61,10 +62,6 @@ bool FileInUseByOthers(const QString& path) {
   return inUse;
 }
 
-QString ExceptionText(const std::exception& e) {
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 CTheApp::CTheApp() {
@@ -78,11 +75,17 @@ CTheApp::~CTheApp() {
   m_idleTimer.stop();
   if (m_frame) delete m_frame.data();
   m_doc.reset();
+  m_shiftDrop.reset();
+  m_desktop.reset();
   if (g_app == this) g_app = nullptr;
 }
 
 CTheApp* CTheApp::Instance() {
   return g_app;
+}
+
+void CTheApp::SetDesktop(std::unique_ptr<CAppDesktop> desktop) {
+  m_desktop = std::move(desktop);
 }
 
 CMainFrame* CTheApp::Frame() const {
@@ -120,8 +123,10 @@ bool CTheApp::InitInstance(const QStringList& args) {
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
   LoadTemplates(m_templates, AppSettings());
-  // SHIFT-drag of the data view into other programs' text fields.
-  m_shiftDrop = CShiftDropTarget::ForPlatform();
+  // The desktop of other programs, chosen here once; SHIFT-drag of the data
+  // view drops into its text fields.
+  if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();
+  m_shiftDrop = std::make_unique<CShiftDropTarget>(m_desktop->Desktop());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
@@ -308,9 +313,7 @@ void CTheApp::CreateFrame() {
 void CTheApp::AfterDocumentReplaced() {
   CreateFrame();
   m_doc->SetCommonSaveMode(m_options.saveFile);
-  m_doc->SetModifiedListener([this](bool) {
-    if (m_frame) m_frame->UpdateTitle();
-  });
+  // The frame and its views listen to the document from here on.
   m_frame->SetDocument(m_doc.get());
   m_frame->RebuildRecentFilesMenu();
   emit documentChanged();
@@ -341,13 +344,9 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   m_pendingKey.reset();
   m_conversionKey.reset();
   m_pendingReadOnly = false;
-  try {
-    doc->Open(FsPath(full), key, readOnly, conversion);
-  } catch (const std::exception& e) {
-    // The document that was open stays open.
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  // On failure the document that was open stays open.
+  if (!RunShowingErrors(m_frame, [&] { doc->Open(FsPath(full), key, readOnly, conversion); }))
     return false;
-  }
   m_doc = std::move(doc);
   m_recent.Add(full);
   m_recent.Write();
@@ -360,12 +359,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
 bool CTheApp::NewDocument(const CMasterKey& key, bool samples) {
   if (!SaveModified()) return false;
   auto doc = std::make_unique<CMainDoc>();
-  try {
-    doc->OnNewDocument(key, samples);
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
+  if (!RunShowingErrors(m_frame, [&] { doc->OnNewDocument(key, samples); })) return false;
   m_doc = std::move(doc);
   AfterDocumentReplaced();
   return true;
@@ -405,13 +399,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc) return false;
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
-  try {
-    m_doc->Save();
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  if (m_frame) m_frame->UpdateTitle();
+  if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
   return true;
 }
 
@@ -421,18 +409,12 @@ bool CTheApp::OnFileSaveAs() {
       m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
   const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
   if (path.isEmpty()) return false;
-  try {
-    if (!m_doc->SaveAs(FsPath(path))) return false;
-  } catch (const std::exception& e) {
-    MessageBox(m_frame, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+  bool saved = false;
+  if (!RunShowingErrors(m_frame, [&] { saved = m_doc->SaveAs(FsPath(path)); }) || !saved)
     return false;
-  }
   m_recent.Add(path);
   m_recent.Write();
-  if (m_frame) {
-    m_frame->RebuildRecentFilesMenu();
-    m_frame->UpdateTitle();
-  }
+  if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
 

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace quillock {
 
+class CAppDesktop;
 class CMainDoc;
 class CMainFrame;
 class CShiftDropTarget;
@@ -85,6 +86,9 @@ class CTheApp : public QObject {
   bool IsPortable() const { return m_portable; }
   int LanguageInUse() const { return m_languageInUse; }
   const QString& HelpFile() const { return m_helpFile; }
+  // The desktop of other programs' windows and the keyboard that types into
+  // them (chosen in InitInstance unless SetDesktop came first).
+  CAppDesktop& Desktop() const { return *m_desktop; }
 
   // The document manager's file prompt: a file dialog with the password-file
   // filter, the start folder from "Directory"/"Document". `open` selects an
@@ -100,6 +104,9 @@ class CTheApp : public QObject {
   // function or drive it).
   using StartupDlgHook = std::function<void(CStartupDlg&)>;
   void SetStartupDlgHook(StartupDlgHook hook) { m_startupHook = std::move(hook); }
+  // Puts in the desktop and keyboard of this run before InitInstance (tests
+  // give a simulated desktop of their own).
+  void SetDesktop(std::unique_ptr<CAppDesktop> desktop);
   // The last start-up dialog's counters (for tests): failures and waits.
   int LastStartupFailures() const { return m_lastFailures; }
 
@@ -138,7 +145,8 @@ class CTheApp : public QObject {
 
   std::unique_ptr<CMainDoc> m_doc;
   QPointer<CMainFrame> m_frame;
-  // Where SHIFT-drags of the data view drop (none without X11).
+  std::unique_ptr<CAppDesktop> m_desktop;
+  // Where SHIFT-drags of the data view drop: the text fields of m_desktop.
   std::unique_ptr<CShiftDropTarget> m_shiftDrop;
   QTimer m_idleTimer;
 

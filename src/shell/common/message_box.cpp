@@ -32,6 +32,20 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, std::u16string_view text
   return MessageBox(parent, ToQString(text), buttons, icon, defaultButton);
 }
 
+QString ExceptionText(const std::exception& e) {
+  return QString::fromUtf8(e.what());
+}
+
+bool RunShowingErrors(QWidget* parent, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    MessageBox(parent, ExceptionText(e), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  return true;
+}
+
 bool AskYesNo(QWidget* parent, const QString& text) {
   return MessageBox(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                     QMessageBox::No) == QMessageBox::Yes;

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string_view>
 
 class QWidget;
@@ -30,6 +32,14 @@ QMessageBox::StandardButton MessageBox(
 
 // Yes/No question with No as the default button; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+
+// The text of an exception for the user (its what(), UTF-8).
+QString ExceptionText(const std::exception& e);
+
+// Runs action. An exception it throws is shown in a warning message box with
+// its text, and the result is false; otherwise the result is true. For the
+// commands whose failure the user only needs to read about (open, save, new).
+bool RunShowingErrors(QWidget* parent, const std::function<void()>& action);
 
 // Tests and scripted runs install a hook that answers message boxes without
 // showing them. The hook receives the text and the buttons offered and

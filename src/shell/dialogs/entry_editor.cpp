@@ -440,10 +440,15 @@ void CEditFrame::StoreEntry() {
       m_entry.PasswordsDiffer(*m_copy)) {
     m_copy->UpdateExpiryDate();
   }
+  const bool renamed = m_entry.GetName().view() != m_copy->GetName().view();
   m_entry.CopyContents(*m_copy);
   m_entry.Touch();
   m_copy->SetModified(m_entry.GetModified());
-  if (m_doc && m_mode != kEditorEditTemplate) m_doc->SetModifiedFlag();
+  if (m_doc && m_mode != kEditorEditTemplate) {
+    // The document tells whoever shows the entry.
+    if (renamed) m_doc->RenameEntry(m_entry, name);
+    m_doc->DataObjectsChanged(m_entry);
+  }
   m_stored = true;
   m_changed = false;
   m_resetExpiry = false;

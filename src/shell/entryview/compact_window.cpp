@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "model/entry.h"
 #include "model/main_doc.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
@@ -35,10 +36,52 @@ CCompactWindow::CCompactWindow(QWidget* parent)
   });
 }
 
+CCompactWindow::~CCompactWindow() {
+  if (m_doc) m_doc->RemoveListener(this);
+}
+
 void CCompactWindow::ShowEntry(CMainDoc* doc, CEntry* entry) {
-  m_doc = doc;
-  m_title->SetPath(entry);
+  if (doc != m_doc) {
+    if (m_doc) m_doc->RemoveListener(this);
+    m_doc = doc;
+    if (m_doc) m_doc->AddListener(this);
+  }
+  m_shownId = entry ? entry->GetId() : 0;
+  if (entry)
+    m_title->SetPath(entry);
+  else
+    m_title->Clear();
   m_view->ShowEntry(doc, entry, true);
+}
+
+bool CCompactWindow::Shows(const CEntry& entry) const {
+  const CEntry* shown = m_view->Entry();
+  return shown && (shown == &entry || entry.IsAncestorOf(shown) || shown->IsAncestorOf(&entry));
+}
+
+void CCompactWindow::OnEntryRenamed(CEntry& entry) {
+  if (Shows(entry)) ShowEntry(m_doc, m_view->Entry());
+}
+
+void CCompactWindow::OnDataObjectsChanged(CEntry& entry) {
+  if (Shows(entry)) ShowEntry(m_doc, m_view->Entry());
+}
+
+void CCompactWindow::OnEntryRemoved(CEntry&, CEntry& entry, int) {
+  // The entry shown goes: nothing is shown until the main view selects
+  // another one.
+  const CEntry* shown = m_view->Entry();
+  if (shown && (shown == &entry || entry.IsAncestorOf(shown))) ShowEntry(m_doc, nullptr);
+}
+
+void CCompactWindow::OnTreeReplaced() {
+  CEntry* entry = m_shownId && m_doc ? m_doc->FindEntryById(m_shownId) : nullptr;
+  ShowEntry(m_doc, entry);
+}
+
+void CCompactWindow::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
+  ShowEntry(nullptr, nullptr);
 }
 
 void CCompactWindow::ShowById(int32_t entryId) {

@@ -601,16 +601,20 @@ void CDataView::ApplyResult(int row, int32_t flags) {
     objects.insert(it + 1, std::move(copy));
     changed = true;
   }
+  // Objects of the entry shown were taken out or added (a reference acts on
+  // its target, but is itself deleted here).
+  const bool objectsChanged = changed;
   if (flags & kResultChanged) changed = true;
-  if (changed) {
-    changedEntry->Touch();
-    if (m_doc) m_doc->SetModifiedFlag();
-  }
+  if (changed) changedEntry->Touch();
   if ((flags & kResultRestartExpiry) && changedEntry->GetExpiryPeriod() != 0) {
     changedEntry->UpdateExpiryDate();
     changed = true;
-    if (m_doc) m_doc->SetModifiedFlag();
   }
+  // The document tells whoever shows the entries, this view included.
+  CMainDoc* doc = m_doc;
+  CEntry* shown = m_entry;
+  if (changed && doc) doc->DataObjectsChanged(*changedEntry);
+  if (objectsChanged && doc && shown != changedEntry) doc->DataObjectsChanged(*shown);
   if (changed || (flags & (kResultRedraw | kResultRedraw2))) Refresh();
   if (changed) emit dataChanged();
 }

@@ -11,6 +11,7 @@
 #include "model/records/file_record.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/write_target.h"
 
 namespace quillock {
 
@@ -88,7 +89,7 @@ bool ExtractStoredFile(QWidget* parent, const CFileRecord& file) {
   const SecureString name = file.GetFileName();
   const QString suggested = QFileInfo(folder, ToQString(name.view())).filePath();
   const QString target = QFileDialog::getSaveFileName(parent, QString(), suggested);
-  if (target.isEmpty()) return false;
+  if (target.isEmpty() || !AcceptWriteTarget(parent, target)) return false;
   AppSettings().WriteString(kDirectorySection, kEmbeddedFileKey,
                             FromQString(QFileInfo(target).absolutePath()));
   if (!file.Extract(std::filesystem::path(target.toStdString()), false)) {

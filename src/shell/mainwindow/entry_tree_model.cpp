@@ -1,5 +1,7 @@
 #include "shell/mainwindow/entry_tree_model.h"
 
+#include <algorithm>
+
 #include "model/entry.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
@@ -47,7 +49,6 @@ void CEntryTreeModel::Reset(CEntry* root, const std::vector<Special>& specials, 
   m_top.clear();
   m_byEntry.clear();
   m_pool.clear();
-  m_removing = nullptr;
   m_root = root;
   m_readOnly = readOnly;
   if (m_root) m_top.push_back(NewNode(m_root, nullptr, 0));
@@ -163,6 +164,19 @@ bool CEntryTreeModel::HasSpecial(int kind) const {
   return IndexOfSpecial(kind).isValid();
 }
 
+CEntryTreeModel::Node* CEntryTreeModel::MadeNodeOf(const CEntry* entry) const {
+  const auto it = m_byEntry.find(entry);
+  return it == m_byEntry.end() ? nullptr : it->second;
+}
+
+int CEntryTreeModel::RowInDocument(const CEntry* entry) {
+  int row = 0;
+  for (const CEntry* c = entry->GetParent()->GetFirstChild(); c && c != entry;
+       c = c->GetNextSibling())
+    ++row;
+  return row;
+}
+
 void CEntryTreeModel::EntryInserted(CEntry* entry) {
   // Items made after the document changed show the entry already.
   if (m_byEntry.count(entry)) return;
@@ -175,8 +189,7 @@ void CEntryTreeModel::EntryInserted(CEntry* entry) {
     emit dataChanged(idx, idx);
     return;
   }
-  int row = 0;
-  for (CEntry* c = parentEntry->GetFirstChild(); c && c != entry; c = c->GetNextSibling()) ++row;
+  const int row = RowInDocument(entry);
   beginInsertRows(IndexOfNode(parent), row, row);
   Node* node = NewNode(entry, parent, row);
   parent->children.insert(parent->children.begin() + row, node);
@@ -184,21 +197,12 @@ void CEntryTreeModel::EntryInserted(CEntry* entry) {
   endInsertRows();
 }
 
-bool CEntryTreeModel::BeginRemoveEntry(CEntry* entry) {
-  Node* node = NodeOf(entry);
-  if (!node || !node->parent) return false;
-  beginRemoveRows(IndexOfNode(node->parent), node->row, node->row);
-  m_removing = node;
-  return true;
-}
-
-void CEntryTreeModel::EndRemoveEntry() {
-  Node* node = m_removing;
-  if (!node) return;
-  m_removing = nullptr;
+void CEntryTreeModel::RemoveNode(Node* node) {
   Node* parent = node->parent;
-  parent->children.erase(parent->children.begin() + node->row);
-  Renumber(parent, static_cast<size_t>(node->row));
+  const int row = node->row;
+  beginRemoveRows(IndexOfNode(parent), row, row);
+  parent->children.erase(parent->children.begin() + row);
+  Renumber(parent, static_cast<size_t>(row));
   // Forget the removed items; their memory stays in the pool until the next reset.
   std::vector<Node*> pending{node};
   while (!pending.empty()) {
@@ -210,6 +214,44 @@ void CEntryTreeModel::EndRemoveEntry() {
     n->children.clear();
   }
   endRemoveRows();
+}
+
+void CEntryTreeModel::EntryRemoved(const CEntry* entry) {
+  Node* node = MadeNodeOf(entry);
+  if (node && node->parent) RemoveNode(node);
+}
+
+void CEntryTreeModel::EntryMoved(CEntry* entry) {
+  Node* node = MadeNodeOf(entry);
+  if (!node || !node->parent) {
+    // Its old place was never shown: as good as new.
+    EntryInserted(entry);
+    return;
+  }
+  Node* to = MadeNodeOf(entry->GetParent());
+  if (!to || !to->populated) {
+    // The new place is not shown (yet): the item leaves; an unopened folder
+    // learns that it has children now.
+    RemoveNode(node);
+    if (to) {
+      const QModelIndex idx = IndexOfNode(to);
+      emit dataChanged(idx, idx);
+    }
+    return;
+  }
+  Node* from = node->parent;
+  const int oldRow = node->row;
+  const int newRow = RowInDocument(entry);
+  // Qt counts the destination before the move: below the old place within
+  // the same parent it is one further.
+  const int destination = (from == to && newRow > oldRow) ? newRow + 1 : newRow;
+  if (!beginMoveRows(IndexOfNode(from), oldRow, oldRow, IndexOfNode(to), destination)) return;
+  from->children.erase(from->children.begin() + oldRow);
+  Renumber(from, static_cast<size_t>(oldRow));
+  to->children.insert(to->children.begin() + newRow, node);
+  node->parent = to;
+  Renumber(to, static_cast<size_t>(from == to ? std::min(oldRow, newRow) : newRow));
+  endMoveRows();
 }
 
 void CEntryTreeModel::EntryReplaced(const CEntry* old, CEntry* now) {

@@ -54,14 +54,16 @@ class CEntryTreeModel : public QAbstractItemModel {
   QModelIndex IndexOfSpecial(int kind) const;
   bool HasSpecial(int kind) const;
 
-  // Granular changes; the document has made them already.
+  // Granular changes, as the document announces them: it has made them
+  // already, the items still show the tree as it was.
   // `entry` was linked into the tree (as child of its parent).
   void EntryInserted(CEntry* entry);
-  // `entry` is about to be unlinked from the tree: call before, then
-  // EndRemoveEntry after the document removed it.
-  bool BeginRemoveEntry(CEntry* entry);
-  void EndRemoveEntry();
-  // `now` took the place of `old` in the tree (the editor stores a copy).
+  // `entry` was unlinked from the tree (it is still alive during the call).
+  void EntryRemoved(const CEntry* entry);
+  // `entry` changed its place in the tree, among its siblings or into
+  // another folder.
+  void EntryMoved(CEntry* entry);
+  // `now` took the place of `old` in the tree.
   void EntryReplaced(const CEntry* old, CEntry* now);
   // The name or image of an entry changed.
   void EntryChanged(const CEntry* entry);
@@ -96,6 +98,12 @@ class CEntryTreeModel : public QAbstractItemModel {
   void Populate(Node* node) const;
   QModelIndex IndexOfNode(const Node* node) const;
   Node* NodeOf(const CEntry* entry);
+  // The item of an entry if it has been made, without making any.
+  Node* MadeNodeOf(const CEntry* entry) const;
+  // The place of entry among its parent's children in the document.
+  static int RowInDocument(const CEntry* entry);
+  // Takes an item with its descendants out of its parent (rows removed).
+  void RemoveNode(Node* node);
   void Renumber(Node* parent, size_t from) const;
   QIcon IconFor(const Node* node) const;
 
@@ -105,7 +113,6 @@ class CEntryTreeModel : public QAbstractItemModel {
   std::vector<Node*> m_top;  // root node, then the special nodes
   mutable std::vector<std::unique_ptr<Node>> m_pool;
   mutable std::unordered_map<const CEntry*, Node*> m_byEntry;
-  Node* m_removing = nullptr;
 };
 
 }  // namespace quillock

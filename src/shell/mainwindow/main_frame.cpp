@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
 }
 
 CMainFrame::~CMainFrame() {
+  if (m_doc) m_doc->RemoveListener(this);
   m_view->ShutDown();
 }
 
@@ -82,7 +83,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
         !CInterchangeCommands::Handles(c.id))
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
@@ -283,7 +284,7 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!CMainView::IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
         !CInterchangeCommands::Handles(c.id))
       ids << c.id;
   }
@@ -291,7 +292,9 @@ QList<int> CMainFrame::UnavailableCommands() const {
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
+  if (m_doc) m_doc->AddListener(this);
   m_view->SetDocument(doc);
   UpdateTitle();
   UpdateCommandStates();
@@ -338,6 +341,14 @@ void CMainFrame::UpdateTitle() {
   if (windowTitle() != title) setWindowTitle(title);
   // The right pane is drawn again after every title update.
   m_view->update();
+}
+
+void CMainFrame::OnModifiedChanged(bool) {
+  UpdateTitle();
+}
+
+void CMainFrame::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
 }
 
 void CMainFrame::RebuildRecentFilesMenu() {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "model/main_doc_listener.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -16,7 +18,8 @@ class CMainDoc;
 class CMainView;
 class CTheApp;
 
-class CMainFrame : public QMainWindow {
+// The title follows the document's modified flag, which it listens to.
+class CMainFrame : public QMainWindow, private IMainDocListener {
   Q_OBJECT
  public:
   static constexpr int kMinWidth = 250;
@@ -59,6 +62,10 @@ class CMainFrame : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  // IMainDocListener
+  void OnModifiedChanged(bool modified) override;
+  void OnDocumentClosed(CMainDoc& doc) override;
+
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();

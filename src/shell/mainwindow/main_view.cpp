@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
@@ -18,13 +17,10 @@
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "framework/settings.h"
-#include "model/embedded_files.h"
 #include "model/entry.h"
 #include "model/entry_sort.h"
-#include "model/find.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_log.h"
-#include "model/records/embedded_file.h"
 #include "model/records/find_data.h"
 #include "model/template.h"
 #include "model/templates_file.h"
@@ -38,14 +34,14 @@
 #include "shell/entryview/action_host.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
-#include "shell/entryview/file_actions.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
-#include "shell/mainwindow/find_dlg.h"
 #include "shell/mainwindow/folder_list.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/mainwindow/view_embedded_files.h"
+#include "shell/mainwindow/view_find.h"
 
 namespace quillock {
 namespace {
@@ -60,14 +56,6 @@ QStringList Headers(uint32_t id) {
   return LoadQString(id).split(QLatin1Char('\t'));
 }
 
-// A command's menu text without its key part and "&".
-QString PlainCommandText(int id) {
-  const cmd::Command* c = cmd::FindCommand(id);
-  QString text = c ? QString::fromUtf8(c->text).section(QLatin1Char('\t'), 0, 0) : QString();
-  text.remove(QLatin1Char('&'));
-  return text;
-}
-
 bool HasSyncMessage(const CEntry& entry) {
   for (const auto& object : entry.GetDataObjects()) {
     if (object->GetKind() == kKindMessage) return true;
@@ -75,42 +63,26 @@ bool HasSyncMessage(const CEntry& entry) {
   return false;
 }
 
-// The stored search of the document: the search of the last "Find All",
-// else the last saved search with a text (a file written elsewhere).
-const CFindData* StoredSearch(const CMainDoc* doc) {
-  if (!doc) return nullptr;
-  if (!doc->GetResultSearch().GetSearchText().empty()) return &doc->GetResultSearch();
-  const auto& searches = doc->GetSavedSearches();
-  for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
-    if (*it && !(*it)->GetSearchText().empty()) return it->get();
-  }
-  return nullptr;
-}
-
-bool MatchesSearch(const CFindData& search, const CEntry& entry) {
-  return MatchesEntry(const_cast<CFindData&>(search), entry);
-}
-
 }  // namespace
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app) {
   m_clock.start();
-  m_search = std::make_unique<CFindData>();
-  const CFindSettings findSettings = LoadFindSettings(AppSettings());
-  m_search->m_options = findSettings.flags;
-  for (const std::u16string& text : findSettings.recentTexts) m_recentSearches << ToQString(text);
+  m_find = std::make_unique<CViewFind>(*this);
+  m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
+  m_parts = {m_find.get(), m_embeddedFiles.get()};
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
-    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, ReadOnly(), owner) ? entry
-                                                                                          : nullptr;
+    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, IsReadOnly(), owner)
+               ? entry
+               : nullptr;
   };
 
   m_model = new CEntryTreeModel(this);
   m_model->SetImageList(&m_images);
   m_tree = new CEntryTree;
   m_tree->SetTreeModel(m_model);
-  m_tree->SetTypeAheadSearch([this](const QString& text) { return TypeAheadSearch(text); });
+  m_tree->SetTypeAheadSearch([this](const QString& text) { return m_find->TypeAheadSearch(text); });
 
   m_titleLine = new CDataViewTitle;
   m_dataView = new CDataView;
@@ -149,7 +121,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
           [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
   connect(m_tree, &CEntryTree::dataObjectDropped, this, &CMainView::DropDataObject);
   connect(m_tree, &CEntryTree::filesDropped, this,
-          [this](const QStringList& paths) { EmbedFiles(paths); });
+          [this](const QStringList& paths) { m_embeddedFiles->EmbedFiles(paths); });
   connect(m_tree, &CEntryTree::entryDoubleClicked, this,
           [this](CEntry* entry) { EditEntry(entry); });
   connect(m_tree, &CEntryTree::contextMenuRequested, this, &CMainView::OnTreeContextMenu);
@@ -162,11 +134,6 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   connect(m_titleLine, &CDataViewTitle::linkClicked, this,
           [this](int32_t id) { SelectEntryById(id); });
   connect(m_titleLine, &CDataViewTitle::clicked, this, [this] { m_dataView->setFocus(); });
-  connect(m_dataView, &CDataView::dataChanged, this, [this] {
-    if (CEntry* e = SelectedEntry()) m_model->EntryChanged(e);
-    UpdateSpecialNodes();
-    emit stateChanged();
-  });
   connect(m_dataView, &CDataView::selectEntryRequested, this,
           [this](int32_t id) { SelectEntryById(id); });
   connect(m_dataView, &CDataView::editEntryRequested, this, [this](int32_t id) {
@@ -176,6 +143,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
 }
 
 CMainView::~CMainView() {
+  if (m_doc) m_doc->RemoveListener(this);
   if (m_compact) delete m_compact.data();
 }
 
@@ -183,6 +151,7 @@ void CMainView::ShutDown() {
   disconnect(m_model, nullptr, this, nullptr);
   disconnect(m_tree, nullptr, this, nullptr);
   disconnect(m_tree->selectionModel(), nullptr, this, nullptr);
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = nullptr;
 }
 
@@ -191,15 +160,128 @@ void CMainView::SavePositions() {
 }
 
 void CMainView::SetDocument(CMainDoc* doc) {
+  if (m_doc) m_doc->RemoveListener(this);
   m_doc = doc;
+  if (m_doc) m_doc->AddListener(this);
   m_history.Clear();
   m_selectedId = 0;
   RebuildTree(0);
   m_tree->setFocus();
 }
 
-bool CMainView::ReadOnly() const {
+bool CMainView::IsReadOnly() const {
   return !m_doc || m_doc->IsReadOnly() || m_doc->IsPlaceholder();
+}
+
+// --- what the document tells ---------------------------------------------------
+
+void CMainView::OnEntryInserted(CEntry& entry) {
+  ++m_rebuilding;
+  m_model->EntryInserted(&entry);
+  ExpandAsStored(entry);
+  --m_rebuilding;
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnEntryRemoved(CEntry&, CEntry& entry, int) {
+  // The tree moves its current item off a removed one by itself.
+  ++m_rebuilding;
+  m_model->EntryRemoved(&entry);
+  --m_rebuilding;
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryMoved(CEntry& entry, CEntry&, int) {
+  ++m_rebuilding;
+  m_model->EntryMoved(&entry);
+  ExpandAsStored(entry);
+  --m_rebuilding;
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryReplaced(CEntry& old, CEntry& now) {
+  m_model->EntryReplaced(&old, &now);
+  ContentsChanged(nullptr);
+}
+
+void CMainView::OnEntryRenamed(CEntry& entry) {
+  m_model->EntryChanged(&entry);
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnDataObjectsChanged(CEntry& entry) {
+  entry.SetImageIndex(-1);  // the symbol may have changed
+  m_model->EntryChanged(&entry);
+  ContentsChanged(&entry);
+}
+
+void CMainView::OnTreeReplaced() {
+  RebuildTree(m_selectedId);
+  m_specialsDirty = false;
+  m_paneDirty = false;
+}
+
+void CMainView::OnPartChanged(CDocPart part) {
+  switch (part) {
+    case CDocPart::EmbeddedFiles:
+    case CDocPart::SearchResult:
+    case CDocPart::SavedSearches:
+    case CDocPart::AutoFillLog:
+      // Their special nodes come and go; their lists show under them.
+      m_specialsDirty = true;
+      if (SelectedKind() > kNodeEntry) m_paneDirty = true;
+      if (m_paneBatch == 0) FlushPending();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainView::OnDocumentClosed(CMainDoc&) {
+  m_doc = nullptr;
+  RebuildTree(0);
+}
+
+void CMainView::ContentsChanged(const CEntry* changed) {
+  m_specialsDirty = true;
+  if (!changed || PaneShows(*changed)) m_paneDirty = true;
+  if (m_paneBatch == 0) FlushPending();
+}
+
+void CMainView::FlushPending() {
+  if (m_specialsDirty) {
+    m_specialsDirty = false;
+    const QModelIndex before = m_tree->currentIndex();
+    UpdateSpecialNodes();
+    // A special node on show may have gone.
+    if (m_tree->currentIndex() != before) m_paneDirty = true;
+  }
+  if (m_paneDirty)
+    RefreshRightPane();  // clears the flag
+  else
+    emit stateChanged();
+}
+
+bool CMainView::PaneShows(const CEntry& entry) const {
+  if (SelectedKind() > kNodeEntry) return true;  // the lists of the special nodes
+  const CEntry* shown = SelectedEntry();
+  if (!shown) return false;
+  if (shown == &entry || entry.IsAncestorOf(shown)) return true;  // its data, its path
+  if (shown->IsFolder())  // its list of children, or of matches
+    return shown->IsSearchFolder() || entry.GetParent() == shown;
+  // References show data of other entries.
+  for (const auto& object : shown->GetDataObjects()) {
+    if (object->GetKind() == kKindReference) return true;
+  }
+  return false;
+}
+
+void CMainView::ExpandAsStored(CEntry& entry) {
+  CEntry* parent = entry.GetParent();
+  if (parent && parent->IsExpanded()) m_tree->expand(m_model->IndexOf(parent));
+  for (CEntry* e = &entry; e; e = e->GetNextInTree(&entry)) {
+    if (e->IsFolder() && e->IsExpanded() && e->GetFirstChild()) m_tree->expand(m_model->IndexOf(e));
+  }
 }
 
 // --- tree -----------------------------------------------------------------------
@@ -226,10 +308,8 @@ std::vector<CEntryTreeModel::Special> CMainView::ComputeSpecials() const {
     specials.push_back({kNodeEmbeddedFiles, LoadQString(3001)});
   if (conflicts) specials.push_back({kNodeSyncConflicts, LoadQString(20258)});
   if (!m_doc->GetAutoFillLog().empty()) specials.push_back({kNodeAutoFill, LoadQString(20260)});
-  if (const CFindData* search = StoredSearch(m_doc)) {
-    specials.push_back(
-        {kNodeFind, ToQString(FormText(20300, "%s", search->GetSearchText().view()))});
-  }
+  if (const CFindData* search = CViewFind::StoredSearch(m_doc))
+    specials.push_back({kNodeFind, CViewFind::ResultTitle(*search)});
   return specials;
 }
 
@@ -253,7 +333,7 @@ void CMainView::RestoreExpansion() {
 
 void CMainView::RebuildTree(int32_t selectId) {
   ++m_rebuilding;
-  m_model->Reset(m_doc ? m_doc->GetRoot() : nullptr, ComputeSpecials(), ReadOnly());
+  m_model->Reset(m_doc ? m_doc->GetRoot() : nullptr, ComputeSpecials(), IsReadOnly());
   RestoreExpansion();
   --m_rebuilding;
   CEntry* select = nullptr;
@@ -305,6 +385,7 @@ void CMainView::OnCurrentChanged() {
 }
 
 void CMainView::ShowSelection(bool addHistory) {
+  m_paneDirty = false;
   CEntry* entry = SelectedEntry();
   const int kind = SelectedKind();
   m_selectedId = entry ? entry->GetId() : 0;
@@ -319,11 +400,7 @@ void CMainView::ShowSelection(bool addHistory) {
         m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
-      std::vector<CEntry*> matches;
-      for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-        if (!e->IsFolder() && MatchesSearch(*entry->GetSearch(), *e)) matches.push_back(e);
-      }
-      m_folderList->Model()->ShowFolder(entry, matches);
+      m_folderList->Model()->ShowFolder(entry, CViewFind::Matches(*m_doc, *entry->GetSearch()));
       m_folderList->ApplyColumnWidths();
       m_stack->setCurrentWidget(m_folderList);
     } else {
@@ -376,14 +453,7 @@ void CMainView::ShowSpecialList(int kind) {
       }
       break;
     case kNodeEmbeddedFiles:
-      headers = Headers(20184);
-      label = LoadQString(20183);
-      for (const auto& file : m_doc->GetEmbeddedFiles()) {
-        rows.push_back({nullptr,
-                        file->GetId(),
-                        {ToQString(file->GetFile().GetFileName().view()),
-                         ToQString(FormText(u"%1", "%u", file->GetFile().GetSize()))}});
-      }
+      m_embeddedFiles->FillList(headers, label, rows);
       break;
     case kNodeSyncConflicts:
       headers = Headers(20295);
@@ -406,11 +476,9 @@ void CMainView::ShowSpecialList(int kind) {
       break;
     case kNodeFind:
       headers = Headers(20295);
-      if (const CFindData* search = StoredSearch(m_doc)) {
-        label = ToQString(FormText(20300, "%s", search->GetSearchText().view()));
-        for (CEntry* e = m_doc->GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-          if (!e->IsFolder() && MatchesSearch(*search, *e)) rows.push_back({e, 0, {Path(*e)}});
-        }
+      if (const CFindData* search = CViewFind::StoredSearch(m_doc)) {
+        label = CViewFind::ResultTitle(*search);
+        for (CEntry* e : CViewFind::Matches(*m_doc, *search)) rows.push_back({e, 0, {Path(*e)}});
       }
       break;
     default:
@@ -438,22 +506,11 @@ void CMainView::OnFolderRowActivated(int row) {
 
 void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
   CFolderListModel* list = m_folderList->Model();
-  auto* frame = qobject_cast<CMainFrame*>(window());
-  QMenu menu(this);
   if (list->SpecialKind() == kNodeEmbeddedFiles) {
-    if (frame) {
-      menu.addAction(frame->Action(cmd::kEmbedFile));
-      QAction* open = menu.addAction(frame->Action(cmd::kOpenEmbedded)->text());
-      open->setEnabled(frame->Action(cmd::kOpenEmbedded)->isEnabled());
-      connect(open, &QAction::triggered, this,
-              [this] { emit commandRequested(cmd::kOpenEmbedded); });
-      menu.setDefaultAction(open);
-      menu.addAction(frame->Action(cmd::kExtractFile));
-      menu.addAction(frame->Action(cmd::kDeleteEmbedded));
-    }
-    menu.exec(pos);
+    m_embeddedFiles->ShowContextMenu(pos);
     return;
   }
+  QMenu menu(this);
   CEntry* e = list->EntryAt(row);
   if (!e) return;
   const int32_t id = e->GetId();
@@ -507,8 +564,7 @@ void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
       const int32_t result = object->DoDefaultAction(host);
       if (result & 1) {
         entry->Touch();
-        m_doc->SetModifiedFlag();
-        RefreshRightPane();
+        m_doc->DataObjectsChanged(*entry);
       }
     });
   }
@@ -543,7 +599,15 @@ void CMainView::OnTreeContextMenu(const QModelIndex& index, const QPoint& pos) {
 
 // --- commands ---------------------------------------------------------------------
 
-bool CMainView::IsAvailable(int id) {
+CViewPart* CMainView::PartOf(int id) const {
+  for (CViewPart* part : m_parts) {
+    if (part->Handles(id)) return part;
+  }
+  return nullptr;
+}
+
+bool CMainView::IsAvailable(int id) const {
+  if (PartOf(id)) return true;
   switch (id) {
     case cmd::kEmptyEntry:
     case cmd::kFolder:
@@ -568,14 +632,6 @@ bool CMainView::IsAvailable(int id) {
     case cmd::kSampleLicense:
     case cmd::kDefineTemplate:
     case cmd::kMasterPassword:
-    case cmd::kEmbedFile:
-    case cmd::kOpenEmbedded:
-    case cmd::kExtractFile:
-    case cmd::kDeleteEmbedded:
-    case cmd::kFind:
-    case cmd::kFindNext:
-    case cmd::kFindPrevious:
-    case cmd::kEditSearch:
       return true;
     default:
       return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
@@ -597,8 +653,9 @@ CEntry* CMainView::EditTarget() const {
 
 bool CMainView::CanExecute(int id) const {
   if (!IsAvailable(id) || !m_doc) return false;
+  if (const CViewPart* part = PartOf(id)) return part->CanExecute(id);
   CEntry* e = SelectedEntry();
-  const bool ro = ReadOnly();
+  const bool ro = IsReadOnly();
   switch (id) {
     case cmd::kEmptyEntry:
     case cmd::kSamplePassword:
@@ -612,16 +669,8 @@ bool CMainView::CanExecute(int id) const {
       return EditTarget() != nullptr;
     case cmd::kDefineTemplate:
       return e && !e->IsFolder();
-    case cmd::kEditSearch:
-      return !ro && e && e->IsSearchFolder();
     case cmd::kMasterPassword:
-    case cmd::kEmbedFile:
       return !ro;
-    case cmd::kOpenEmbedded:
-    case cmd::kExtractFile:
-      return !ChosenEmbeddedFiles().empty();
-    case cmd::kDeleteEmbedded:
-      return !ro && !ChosenEmbeddedFiles().empty();
     case cmd::kDelete:
     case cmd::kRename:
       return !ro && e && !e->IsRoot();
@@ -644,6 +693,7 @@ bool CMainView::CanExecute(int id) const {
 }
 
 bool CMainView::IsChecked(int id) const {
+  if (const CViewPart* part = PartOf(id)) return part->IsChecked(id);
   const CAppOptions& o = m_app->Options();
   switch (id) {
     case cmd::kAlwaysOnTop:
@@ -662,6 +712,11 @@ bool CMainView::IsChecked(int id) const {
 bool CMainView::Execute(int id) {
   if (!IsAvailable(id)) return false;
   if (!CanExecute(id) && id != cmd::kMinimize) return true;
+  if (CViewPart* part = PartOf(id)) {
+    part->Execute(id);
+    emit stateChanged();
+    return true;
+  }
   switch (id) {
     case cmd::kEmptyEntry:
       InsertNewEntry();
@@ -701,32 +756,7 @@ bool CMainView::Execute(int id) {
       DefineTemplate();
       break;
     case cmd::kMasterPassword:
-      if (RunChangeMasterPassword(window(), *m_doc)) RebuildTree(m_selectedId);
-      break;
-    case cmd::kEmbedFile:
-      EmbedFiles({});
-      break;
-    case cmd::kOpenEmbedded:
-      for (CEmbeddedFile* file : ChosenEmbeddedFiles()) OpenStoredFile(window(), file->GetFile());
-      break;
-    case cmd::kExtractFile:
-      for (CEmbeddedFile* file : ChosenEmbeddedFiles())
-        ExtractStoredFile(window(), file->GetFile());
-      break;
-    case cmd::kDeleteEmbedded:
-      DeleteChosenEmbeddedFiles();
-      break;
-    case cmd::kFind:
-      OpenFindDialog();
-      break;
-    case cmd::kEditSearch:
-      EditSearchOptions();
-      break;
-    case cmd::kFindNext:
-      FindNext(false);
-      break;
-    case cmd::kFindPrevious:
-      FindNext(true);
+      RunChangeMasterPassword(window(), *m_doc);
       break;
     case cmd::kRename:
       StartRename();
@@ -777,7 +807,7 @@ bool CMainView::Execute(int id) {
 // --- insert, delete, rename, move -------------------------------------------------------
 
 CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
-  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
+  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   // The target folder: the selected folder, else the selected item's parent, else the root.
   CEntry* target = m_doc->GetRoot();
@@ -792,10 +822,7 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
   }
   const uint32_t counter = m_doc->GetEntryCounter();
   std::unique_ptr<CEntry> entry = m_doc->CreateEntry(false);
-  if (shape) {
-    shape->ApplyTo(*entry);
-    entry->UpdateExpiryDate();
-  }
+  if (shape) m_doc->ApplyTemplate(*entry, *shape);
   CEntry* folder = target;
   CEntry* stored = m_editor(*m_doc, entry.get(), &folder, this);
   if (!stored) {
@@ -803,6 +830,7 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
     m_doc->SetEntryCounter(counter);
     return nullptr;
   }
+  CPaneBatch batch(*this);
   // After the selected entry, unless the editor chose another folder.
   if (folder && folder != target) {
     target = folder;
@@ -811,28 +839,29 @@ CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
   }
   CEntry* inserted = afterSelected ? m_doc->InsertEntry(selected, std::move(entry), false)
                                    : m_doc->InsertEntry(target, std::move(entry), true);
-  m_model->EntryInserted(inserted);
-  UpdateSpecialNodes();
   SelectEntryById(inserted->GetId());
   return inserted;
 }
 
 CEntry* CMainView::NewFolder(bool startEditing) {
-  if (ReadOnly() || !m_doc->GetRoot()) return nullptr;
+  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
   CEntry* selected = SelectedEntry();
   if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
   CEntry* target = selected ? selected : m_doc->GetRoot();
-  CEntry* folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
-  m_model->EntryInserted(folder);
-  m_tree->expand(m_model->IndexOf(target));
-  SelectEntryById(folder->GetId());
+  CEntry* folder = nullptr;
+  {
+    CPaneBatch batch(*this);
+    folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
+    m_tree->expand(m_model->IndexOf(target));
+    SelectEntryById(folder->GetId());
+  }
   if (startEditing) StartRename();
   return folder;
 }
 
 bool CMainView::DeleteSelected(bool ask) {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return false;
+  if (IsReadOnly() || !e || e->IsRoot()) return false;
   if (ask) {
     const std::u16string path = e->GetPath().ToU16String();
     const std::u16string text = FormText(e->IsFolder() ? 20182 : 20019, "%s", path);
@@ -844,43 +873,31 @@ bool CMainView::DeleteSelected(bool ask) {
   CEntry* next = e->GetNextSibling() ? e->GetNextSibling() : e->GetPrevSibling();
   if (!next) next = e->GetParent();
   m_tree->setCurrentIndex(m_model->IndexOf(next));
-  ++m_rebuilding;
-  const bool removing = m_model->BeginRemoveEntry(e);
   m_doc->DeleteEntry(e);
-  if (removing) m_model->EndRemoveEntry();
-  --m_rebuilding;
-  UpdateSpecialNodes();
-  RefreshRightPane();
   return true;
 }
 
 bool CMainView::MoveSelected(bool up) {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return false;
-  if (!(up ? m_doc->MoveUp(e) : m_doc->MoveDown(e))) return false;
-  RebuildTree(e->GetId());
-  return true;
+  if (IsReadOnly() || !e || e->IsRoot()) return false;
+  return up ? m_doc->MoveUp(e) : m_doc->MoveDown(e);
 }
 
 void CMainView::StartRename() {
   CEntry* e = SelectedEntry();
-  if (ReadOnly() || !e || e->IsRoot()) return;
+  if (IsReadOnly() || !e || e->IsRoot()) return;
   m_tree->StartEditing(m_tree->currentIndex());
 }
 
 bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
-  if (!m_doc || !entry || entry->IsRoot() || ReadOnly()) return false;
+  if (!m_doc || !entry || entry->IsRoot() || IsReadOnly()) return false;
   const QString name = text.trimmed();
   if (name.isEmpty()) {
     MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
   if (ToQString(entry->GetName().view()) == name) return false;
-  entry->SetName(FromQString(name));
-  entry->Touch();
-  m_doc->SetModifiedFlag();
-  m_model->EntryChanged(entry);
-  if (entry->GetId() == m_selectedId) RefreshRightPane();
+  m_doc->RenameEntry(*entry, FromQString(name));
   return true;
 }
 
@@ -891,24 +908,16 @@ bool CMainView::EditEntry(CEntry* entry) {
   const int32_t id = entry->GetId();
   CEntry* parentBefore = entry->GetParent();
   CEntry* folder = parentBefore;
+  // The editor stores through the document, which tells this view.
   CEntry* stored = m_editor(*m_doc, entry, &folder, this);
   if (!stored) return false;
-  if (stored != entry) m_model->EntryReplaced(entry, stored);
-  if (folder && folder != parentBefore && folder->IsFolder() && !ReadOnly()) {
+  CPaneBatch batch(*this);
+  if (folder && folder != parentBefore && folder->IsFolder() && !IsReadOnly()) {
     // The entry moves to the end of the folder chosen in the editor.
-    if (std::unique_ptr<CEntry> node = m_doc->UnlinkEntry(stored)) {
-      folder->SetExpanded(true);
-      m_doc->InsertEntry(folder, std::move(node), true);
-    }
-    RebuildTree(id);
-  } else if (stored->GetParent() != parentBefore) {
-    RebuildTree(id);
-  } else {
-    stored->SetImageIndex(-1);
-    m_model->EntryChanged(stored);
-    UpdateSpecialNodes();
-    RefreshRightPane();
+    folder->SetExpanded(true);
+    m_doc->MoveEntry(stored, folder, true);
   }
+  if (stored->GetParent() != parentBefore) SelectEntryById(id);
   return true;
 }
 
@@ -959,30 +968,30 @@ void CMainView::ExpandTree() {
 // --- drag and drop ------------------------------------------------------------------------
 
 bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
-  if (!m_doc || ReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
+  if (!m_doc || IsReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
   if (target->IsSearchFolder() || !target->IsFolder() || target == dragged ||
       dragged->IsAncestorOf(target))
     return false;
-  std::unique_ptr<CEntry> node;
+  CPaneBatch batch(*this);
+  CEntry* placed = dragged;
   if (copy) {
-    node = m_doc->DuplicateSubtree(dragged);
+    std::unique_ptr<CEntry> node = m_doc->DuplicateSubtree(dragged);
     for (CEntry* e = node.get(); e; e = e->GetNextInTree(node.get())) {
       e->SetCreated(0);
       e->SetModified(0);
     }
+    target->SetExpanded(true);
+    placed = m_doc->InsertEntry(target, std::move(node), true);
   } else {
-    node = m_doc->UnlinkEntry(dragged);
+    target->SetExpanded(true);
+    if (!m_doc->MoveEntry(dragged, target, true)) return false;
   }
-  if (!node) return false;
-  target->SetExpanded(true);
-  CEntry* placed = m_doc->InsertEntry(target, std::move(node), true);
-  m_doc->SetModifiedFlag();
-  RebuildTree(placed->GetId());
+  SelectEntryById(placed->GetId());
   return true;
 }
 
 bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy) {
-  if (!m_doc || ReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
+  if (!m_doc || IsReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
   CEntry* source = m_doc->FindEntryById(sourceEntryId);
   CDataObject* object = source ? source->FindDataObject(objectId) : nullptr;
   if (!object || source == target) return false;
@@ -993,21 +1002,21 @@ bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* 
   if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
                  QMessageBox::No) != QMessageBox::Yes)
     return false;
+  CPaneBatch batch(*this);
   std::unique_ptr<CDataObject> duplicate = object->Clone();
   duplicate->SetId(0);
   duplicate->SetKeyObject(&m_doc->GetKeyObject());
   target->AddDataObject(std::move(duplicate));
   target->Touch();
+  m_doc->DataObjectsChanged(*target);
   if (!copy) {
     auto& objects = source->GetDataObjects();
     int32_t position = -1;
     source->FindDataObject(objectId, &position);
     if (position >= 0) objects.erase(objects.begin() + position);
     source->Touch();
+    m_doc->DataObjectsChanged(*source);
   }
-  m_doc->SetModifiedFlag();
-  UpdateSpecialNodes();
-  RefreshRightPane();
   return true;
 }
 
@@ -1042,70 +1051,15 @@ bool CMainView::GoForward() {
 
 void CMainView::SortSelected() {
   CEntry* folder = SelectedEntry();
-  if (ReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
+  if (IsReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
   const int placement = settings::GetInt(kSettings, QStringLiteral("SubFolderPos"), 0);
   const bool recursive = settings::GetInt(kSettings, QStringLiteral("SortSubFolders"), 0) != 0;
   const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
   CSortDlg dlg(name, folder->HasFolderChildren(), placement, recursive, this);
   if (dlg.exec() != QDialog::Accepted) return;
-  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
   settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
   settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
-  m_doc->SetModifiedFlag();
-  RebuildTree(folder->GetId());
-}
-
-std::vector<CEmbeddedFile*> CMainView::ChosenEmbeddedFiles() const {
-  std::vector<CEmbeddedFile*> files;
-  if (!m_doc || SelectedKind() != kNodeEmbeddedFiles || !IsFolderListShown()) return files;
-  for (const QModelIndex& index : m_folderList->selectionModel()->selectedRows()) {
-    const CFolderListModel::Row* row = m_folderList->Model()->RowAt(index.row());
-    if (!row) continue;
-    for (const auto& file : m_doc->GetEmbeddedFiles()) {
-      if (file->GetId() == row->otherId) files.push_back(file.get());
-    }
-  }
-  return files;
-}
-
-bool CMainView::EmbedFiles(const QStringList& given) {
-  if (!m_doc || ReadOnly()) return false;
-  QStringList paths = given;
-  if (paths.isEmpty()) {
-    const QString path =
-        QFileDialog::getOpenFileName(window(), PlainCommandText(cmd::kEmbedFile), QString(),
-                                     QtFileFilter(ToQString(ExtractFileFilter())));
-    if (path.isEmpty()) return false;
-    paths << path;
-  }
-  bool any = false;
-  for (const QString& path : paths) {
-    if (EmbedFile(*m_doc, ToFsPath(FromQString(path)))) {
-      any = true;
-    } else {
-      MessageBox(this, 20084, QMessageBox::Ok, QMessageBox::Warning);
-    }
-  }
-  if (!any) return false;
-  UpdateSpecialNodes();
-  if (SelectedKind() == kNodeEmbeddedFiles) RefreshRightPane();
-  return true;
-}
-
-bool CMainView::DeleteChosenEmbeddedFiles() {
-  const std::vector<CEmbeddedFile*> files = ChosenEmbeddedFiles();
-  if (files.empty() || ReadOnly()) return false;
-  if (MessageBox(this, 20008, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                 QMessageBox::No) != QMessageBox::Yes)
-    return false;
-  std::vector<int32_t> ids;
-  for (CEmbeddedFile* file : files) ids.push_back(file->GetId());
-  for (int32_t id : ids) DeleteEmbeddedFile(*m_doc, id);
-  const bool nodeGoes = m_doc->GetEmbeddedFiles().empty();
-  if (nodeGoes) SelectEntryById(0);
-  UpdateSpecialNodes();
-  RefreshRightPane();
-  return true;
+  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
 }
 
 bool CMainView::DefineTemplate() {
@@ -1123,117 +1077,6 @@ bool CMainView::DefineTemplate() {
   SaveTemplates(templates, AppSettings());
   if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->RebuildTemplateCommands();
   return true;
-}
-
-// --- type-ahead ------------------------------------------------------------------------------
-
-bool CMainView::TypeAheadSearch(const QString& text) {
-  if (!m_doc || !m_doc->GetRoot() || text.isEmpty()) return false;
-  // The find operation with "&Entries" only, forward from the selection.
-  CFindData search;
-  search.SetSearchText(FromQString(text));
-  search.m_options = CFindData::kEntries;
-  search.m_direction = CFindData::kDown;
-  CEntry* found = FindNextEntry(search, m_doc->GetRoot(), SelectedEntry());
-  if (!found) return false;
-  SelectEntryById(found->GetId());
-  return true;
-}
-
-void CMainView::OpenFindDialog() {
-  if (!m_doc) return;
-  const bool storeList = settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0;
-  CFindDlg dlg(*m_search, m_recentSearches, storeList, window());
-  const int outcome = dlg.exec();
-  if (outcome == CFindDlg::kCancelled) return;
-  m_recentSearches = dlg.RecentTexts();
-  settings::SetInt(kSettings, QStringLiteral("StoreSearchList"), dlg.StoreList() ? 1 : 0);
-  CFindSettings findSettings;
-  findSettings.flags = m_search->m_options;
-  for (const QString& t : m_recentSearches) findSettings.recentTexts.push_back(FromQString(t));
-  SaveFindSettings(AppSettings(), findSettings, dlg.StoreList());
-  RunFindOutcome(outcome);
-}
-
-bool CMainView::RunFindOutcome(int outcome) {
-  switch (outcome) {
-    case CFindDlg::kFindNext: {
-      // A further match inside the entry on show comes first.
-      CEntry* selected = SelectedEntry();
-      if (selected && m_dataView->Entry() == selected && FindNextInEntry(*m_search, *selected)) {
-        ShowSearchMatch();
-        return true;
-      }
-      CEntry* found = FindNextEntry(*m_search, m_doc->GetRoot(), selected);
-      if (!found) {
-        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
-        return false;
-      }
-      SelectEntryById(found->GetId());
-      ShowSearchMatch();
-      return true;
-    }
-    case CFindDlg::kFindAll: {
-      const std::vector<CEntry*> found = FindAll(*m_doc, *m_search);
-      UpdateSpecialNodes();
-      if (found.empty()) {
-        MessageBox(this, NothingFoundMessage(), QMessageBox::Ok, QMessageBox::Information);
-        return false;
-      }
-      SelectSpecial(kNodeFind);
-      RefreshRightPane();
-      return true;
-    }
-    case CFindDlg::kStoreSearch: {
-      if (ReadOnly()) return false;
-      CEntry* folder = StoreSearch(*m_doc, *m_search);
-      if (!folder) return false;
-      RebuildTree(folder->GetId());
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-bool CMainView::EditSearchOptions() {
-  CEntry* folder = SelectedEntry();
-  if (ReadOnly() || !folder || !folder->IsSearchFolder()) return false;
-  CFindData copy;
-  copy.CopyFrom(*folder->GetSearch());
-  const std::u16string before = copy.GetSearchText().ToU16String();
-  CFindDlg dlg(copy, m_recentSearches,
-               settings::GetInt(kSettings, QStringLiteral("StoreSearchList"), 0) != 0, window());
-  if (dlg.exec() == CFindDlg::kCancelled) return false;
-  folder->GetSearch()->CopyFrom(copy);
-  const std::u16string after = copy.GetSearchText().ToU16String();
-  if (after != before) folder->SetName(FormText(20300, "%s", after));
-  folder->Touch();
-  m_doc->SetModifiedFlag();
-  m_model->EntryChanged(folder);
-  RefreshRightPane();
-  return true;
-}
-
-void CMainView::ShowSearchMatch() {
-  const CEntry* entry = m_dataView->Entry();
-  const CDataObject* object = nullptr;
-  if (entry && m_search->m_lastEntry == entry && m_search->m_lastStart < 0) {
-    const CDataObjects& objects = entry->GetDataObjects();
-    const auto index = static_cast<size_t>(std::max(m_search->m_lastObject, 0));
-    if (index < objects.size()) object = objects[index].get();
-  }
-  m_dataView->HighlightObject(object);
-}
-
-bool CMainView::FindNext(bool previous) {
-  if (!m_doc || !m_doc->GetRoot()) return false;
-  if (m_search->GetSearchText().empty()) {
-    OpenFindDialog();
-    return false;
-  }
-  m_search->m_direction = previous ? CFindData::kUp : CFindData::kDown;
-  return RunFindOutcome(CFindDlg::kFindNext);
 }
 
 // --- compact mode, always on top --------------------------------------------------------------
@@ -1263,10 +1106,6 @@ void CMainView::ToggleCompactMode() {
   });
   connect(m_compact, &CCompactWnd::selectEntryRequested, this,
           [this](int32_t id) { SelectEntryById(id); });
-  connect(m_compact, &CCompactWnd::dataChanged, this, [this] {
-    UpdateSpecialNodes();
-    RefreshRightPane();
-  });
   CEntry* e = SelectedEntry();
   m_compact->ShowEntry(m_doc, e ? e : (m_doc ? m_doc->GetRoot() : nullptr));
   m_compact->show();

@@ -2,7 +2,13 @@
 // CMainView: the tree of folders and entries on the left; on the right the
 // title line and the selected entry's data or the list of the selected
 // folder or special node. Holds the tree operations, the navigation history
-// and the compact window.
+// and the compact window, and routes the commands; find and the embedded
+// files are parts of their own (view_part.h).
+//
+// The view listens to its document: whoever changes the document (a command
+// here, the compact window, an import, AutoFill), the tree, the special
+// nodes and the right pane follow. Commands only change the document and
+// then choose what to select.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -12,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/main_doc_listener.h"
 #include "shell/common/tree_image_list.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree_model.h"
@@ -22,18 +29,19 @@ class QStackedWidget;
 
 namespace quillock {
 
+class CDataView;
+class CDataViewTitle;
 class CEntry;
 class CEntryTree;
 class CFolderList;
-class CDataView;
-class CDataViewTitle;
-class CEmbeddedFile;
-class CFindData;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
+class CViewEmbeddedFiles;
+class CViewFind;
+class CViewPart;
 
-class CMainView : public QWidget {
+class CMainView : public QWidget, private IMainDocListener {
   Q_OBJECT
  public:
   explicit CMainView(CTheApp* app, QWidget* parent = nullptr);
@@ -57,9 +65,12 @@ class CMainView : public QWidget {
   int SelectedKind() const;       // kNodeEntry or a special node kind; -1: none
   int32_t SelectedId() const { return m_selectedId; }
 
+  // The document is shown read-only (or none is open): nothing may change it.
+  bool IsReadOnly() const;
+
   // --- commands -------------------------------------------------------------
   // Whether the command exists in this version (others are shown disabled).
-  static bool IsAvailable(int id);
+  bool IsAvailable(int id) const;
   bool CanExecute(int id) const;
   bool IsChecked(int id) const;
   // Runs a command of the view; false when it is not the view's.
@@ -86,22 +97,6 @@ class CMainView : public QWidget {
   void SortSelected();
   // Define Template: a new template shaped like the selected entry.
   bool DefineTemplate();
-  // Embedded files: the files chosen in the list of the "Embedded Files"
-  // node; embedding files (a file dialog when none are given); deleting the
-  // chosen ones.
-  std::vector<CEmbeddedFile*> ChosenEmbeddedFiles() const;
-  bool EmbedFiles(const QStringList& paths);
-  bool DeleteChosenEmbeddedFiles();
-  bool TypeAheadSearch(const QString& text);
-  // Find: the dialog; Find Next / Find Previous with the working search
-  // (the dialog when it has no text yet). True when an entry was selected.
-  void OpenFindDialog();
-  bool FindNext(bool previous);
-  // Marks the data object of the search's last match in the data view.
-  void ShowSearchMatch();
-  // "Edit search options..." of a search folder; a changed text renames it.
-  bool EditSearchOptions();
-  CFindData& WorkingSearch() { return *m_search; }
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
 
@@ -123,6 +118,9 @@ class CMainView : public QWidget {
   CCompactWnd* CompactWindow() const { return m_compact; }
   CTreeImageList& Images() { return m_images; }
   bool IsFolderListShown() const;
+  // The parts.
+  CViewFind& Find() const { return *m_find; }
+  CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
 
   // The window is going: pending label edits are dropped, nothing reaches
   // the document any more.
@@ -131,6 +129,22 @@ class CMainView : public QWidget {
   // Saves the splitter position to the position file.
   void SavePositions();
 
+  // While one lives, the updates the document's changes call for wait for
+  // its end: a command that changes several things and selects afterwards
+  // shows the right pane once.
+  class CPaneBatch {
+   public:
+    explicit CPaneBatch(CMainView& view) : m_view(view) { ++m_view.m_paneBatch; }
+    ~CPaneBatch() {
+      if (--m_view.m_paneBatch == 0) m_view.FlushPending();
+    }
+    CPaneBatch(const CPaneBatch&) = delete;
+    CPaneBatch& operator=(const CPaneBatch&) = delete;
+
+   private:
+    CMainView& m_view;
+  };
+
  signals:
   // Selection, document or history changed: the frame updates title and commands.
   void stateChanged();
@@ -138,6 +152,26 @@ class CMainView : public QWidget {
   void commandRequested(int id);
 
  private:
+  // IMainDocListener
+  void OnEntryInserted(CEntry& entry) override;
+  void OnEntryRemoved(CEntry& parent, CEntry& entry, int row) override;
+  void OnEntryMoved(CEntry& entry, CEntry& oldParent, int row) override;
+  void OnEntryReplaced(CEntry& old, CEntry& now) override;
+  void OnEntryRenamed(CEntry& entry) override;
+  void OnDataObjectsChanged(CEntry& entry) override;
+  void OnTreeReplaced() override;
+  void OnPartChanged(CDocPart part) override;
+  void OnDocumentClosed(CMainDoc& doc) override;
+  // After a change: the special nodes again, and the right pane when it may
+  // show `changed` (null: whatever it shows); now or at the batch's end.
+  void ContentsChanged(const CEntry* changed);
+  void FlushPending();
+  // Whether the right pane may show something of `entry`.
+  bool PaneShows(const CEntry& entry) const;
+  // Opens the folders of a placed subtree that were open, and its parent
+  // when that is marked open.
+  void ExpandAsStored(CEntry& entry);
+
   void OnCurrentChanged();
   void ShowSelection(bool addHistory);
   void ShowFolderList(CEntry* folder);
@@ -146,7 +180,6 @@ class CMainView : public QWidget {
   void OnFolderRowActivated(int row);
   void OnFolderContextMenu(int row, int column, const QPoint& pos);
   void OnTreeContextMenu(const QModelIndex& index, const QPoint& pos);
-  bool ReadOnly() const;
   int64_t NowMs() const { return m_clock.elapsed(); }
   CEntry* EditTarget() const;
   void RestoreExpansion();
@@ -166,11 +199,16 @@ class CMainView : public QWidget {
   CNavigationHistory m_history;
   QElapsedTimer m_clock;
   int m_rebuilding = 0;
+  int m_paneBatch = 0;
+  bool m_paneDirty = false;
+  bool m_specialsDirty = false;
   int32_t m_selectedId = 0;
   EntryEditor m_editor;
-  std::unique_ptr<CFindData> m_search;  // plain texts, no key object
-  QStringList m_recentSearches;
-  bool RunFindOutcome(int outcome);
+  std::unique_ptr<CViewFind> m_find;
+  std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
+  std::vector<CViewPart*> m_parts;  // asked in turn for their commands
+  // The part a command belongs to, null for the view's own.
+  CViewPart* PartOf(int id) const;
 };
 
 }  // namespace quillock
