@@ -1,6 +1,7 @@
 #include "interchange/import_builder.h"
 
 #include <functional>
+#include <optional>
 
 #include "interchange/tree_appender.h"
 #include "model/data_object_factory.h"
@@ -158,6 +159,8 @@ void CImportBuilder::Commit() {
     }
     last = node;
   }
+  std::optional<CMainDoc::CBulkChange> bulk;
+  if (topLevel.size() > kBulkInsertions) bulk.emplace(m_doc);
   CTreeAppender appender(m_doc);
   for (Staged* staged : topLevel) {
     appender.Append(m_folders[staged->parent].existing, std::move(staged->node));

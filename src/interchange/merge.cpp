@@ -158,6 +158,8 @@ CMergeResult ApplyMerge(CMainDoc& doc, const CMainDoc& other, const std::vector<
   }
   for (Planned& plan : planned) RemapReferences(*plan.copy, ids);
 
+  std::optional<CMainDoc::CBulkChange> bulk;
+  if (planned.size() > kBulkInsertions) bulk.emplace(doc);
   std::optional<CPathIndex> folders;
   CTreeAppender appender(doc);
   for (Planned& plan : planned) {

@@ -2,12 +2,18 @@
 // Appends many nodes to folders of a document through CMainDoc's operations
 // without walking a folder's children for every node: the last child of each
 // folder is remembered, so the next node goes in right after it.
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 
 #include "model/main_doc.h"
 
 namespace quillock {
+
+// Callers that insert more nodes than this make the insertions one bulk change
+// (CMainDoc::CBulkChange): the listeners then show the tree anew once instead
+// of following every insertion.
+inline constexpr size_t kBulkInsertions = 100;
 
 class CTreeAppender {
  public:

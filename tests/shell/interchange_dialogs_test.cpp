@@ -30,6 +30,7 @@
 #include "shell/interchange/interchange_commands.h"
 #include "shell/interchange/merge_dlg.h"
 #include "shell/mainwindow/commands.h"
+#include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
 
@@ -386,6 +387,11 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
   CEntry* internet = doc->FindEntryByBarPath(u"Internet");
   QVERIFY(internet);
   QVERIFY(frame->View()->SelectEntryById(internet->GetId()));
+  // The tree shows the folder's children already; it follows the import
+  // through the document's announcements.
+  CEntryTreeModel* model = frame->View()->TreeModel();
+  const int rowsBefore = model->rowCount(model->IndexOf(internet));
+  QCOMPARE(rowsBefore, internet->CountChildren());
   SetFileChooserHook([](bool, const QString&) { return Fixture("keepass2.xml"); });
   WhenModal<CNewImportDlg>([](CNewImportDlg* dlg) {
     QCOMPARE(dlg->Format(), int(kImportKeePassXml));
@@ -397,6 +403,8 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
   QVERIFY(doc->IsModified());
   QVERIFY(m_messages->texts.join('\n').contains(QStringLiteral("backup-codes.txt")));
   QCOMPARE(frame->View()->SelectedEntry(), internet);
+  QVERIFY(internet->CountChildren() > rowsBefore);
+  QCOMPARE(model->rowCount(model->IndexOf(internet)), internet->CountChildren());
 
   // Merge: a copy of this file with one entry changed and one added.
   QTemporaryDir dir;
@@ -432,7 +440,11 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
   CEntry* hotmail = doc->FindEntryByBarPath(u"Internet | Hotmail");
   QCOMPARE(ToQString(hotmail->GetDataObjects()[0]->GetValue().view()),
            QStringLiteral("https://changed.example"));
-  QVERIFY(doc->FindEntryByBarPath(u"Brand new"));
+  CEntry* brandNew = doc->FindEntryByBarPath(u"Brand new");
+  QVERIFY(brandNew);
+  const QModelIndex rootIndex = model->IndexOf(doc->GetRoot());
+  QCOMPARE(model->rowCount(rootIndex), doc->GetRoot()->CountChildren());
+  QCOMPARE(model->EntryAt(model->index(model->rowCount(rootIndex) - 1, 0, rootIndex)), brandNew);
 
   // Nothing left to merge.
   m_messages->texts.clear();

@@ -104,11 +104,6 @@ CEntry* CInterchangeCommands::TargetFolder() const {
   return selected;
 }
 
-void CInterchangeCommands::AfterChange(int32_t selectId) {
-  m_view->RebuildTree(selectId);
-  m_view->UpdateSpecialNodes();
-}
-
 std::unique_ptr<CMainDoc> CInterchangeCommands::OpenOtherFile(const QString& path) {
   const std::filesystem::path file = ToFsPath(FromQString(path));
   try {
@@ -166,7 +161,8 @@ bool CInterchangeCommands::RunImport(int format, const QString& path, CEntry* ta
         QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  AfterChange(target->GetId());
+  // The window followed the change through the document's listener.
+  m_view->SelectEntryById(target->GetId());
   if (!result.notes.empty()) {
     QStringList notes;
     for (const std::u16string& note : result.notes) notes << ToQString(note);
@@ -224,9 +220,7 @@ bool CInterchangeCommands::Merge() {
     MessageBox(m_window, ToQString(result.message), QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  if (result.imported + result.overwritten == 0) return false;
-  AfterChange(m_view->SelectedId());
-  return true;
+  return result.imported + result.overwritten > 0;
 }
 
 }  // namespace quillock

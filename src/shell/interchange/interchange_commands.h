@@ -38,7 +38,6 @@ class CInterchangeCommands : public QObject {
   // the root otherwise.
   CEntry* TargetFolder() const;
   bool RunImport(int format, const QString& path, CEntry* target);
-  void AfterChange(int32_t selectId);
 
   CMainView* m_view;
   QWidget* m_window;
