@@ -24,11 +24,13 @@ function(quillock_library name)
   endif()
 endfunction()
 
-# quillock_test(<name> SOURCES <files...> DEPS <targets...> [X11] [QT])
+# quillock_test(<name> SOURCES <files...> DEPS <targets...> [X11] [QT] [DBUS])
 # A GoogleTest (or QtTest with QT) binary registered with ctest. X11 tests run
-# under their own Xvfb server through xvfb-run; QT tests run offscreen.
+# under their own Xvfb server through xvfb-run; QT tests run offscreen, or on
+# that X server with X11. DBUS tests get a private session bus of their own
+# (dbus-run-session).
 function(quillock_test name)
-  cmake_parse_arguments(ARG "X11;QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;QT;DBUS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
@@ -37,14 +39,19 @@ function(quillock_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     QUILLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set(command $<TARGET_FILE:${name}>)
+  if(ARG_DBUS)
+    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    set(command ${DBUS_RUN_SESSION} -- ${command})
+  endif()
   if(ARG_X11)
     find_program(XVFB_RUN xvfb-run REQUIRED)
-    add_test(NAME ${name}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    set(command ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${command})
   endif()
-  if(ARG_QT)
+  add_test(NAME ${name} COMMAND ${command})
+  if(ARG_QT AND ARG_X11)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  elseif(ARG_QT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)

@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format
-  libbotan-2-dev libpugixml-dev libicu-dev
+  libbotan-2-dev libpugixml-dev libicu-dev libcurl4-openssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxss-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils dbus-daemon
 )
 
 missing=()

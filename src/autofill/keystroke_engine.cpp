@@ -6,6 +6,8 @@
 #include <optional>
 #include <random>
 
+#include "framework/number_text.h"
+
 namespace quillock {
 
 using platform::Keyboard;
@@ -103,19 +105,6 @@ std::optional<long> ParseNumber(std::u16string_view text, long max) {
     value = std::min(max, value * 10 + (c - u'0'));
   }
   return value;
-}
-
-// The leading decimal number of an argument, as atoi reads it: blanks, an
-// optional sign, digits; 0 when there is none.
-long LeadingNumber(std::u16string_view text, long limit) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  long value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i)
-    value = std::min(limit, value * 10 + (text[i] - u'0'));
-  return negative ? -value : value;
 }
 
 bool HasDigits(std::u16string_view text) {
@@ -221,7 +210,7 @@ class CKeystrokeEngine::Parser {
         KeyStruct delay;
         delay.event = KeyStruct::kKeyDownUp;
         delay.kind = KeyStruct::kDelay;
-        delay.value = static_cast<int>(LeadingNumber(argument, 0x7FFFFFFF));
+        delay.value = static_cast<int>(ParseLeadingInteger(argument, 0x7FFFFFFF));
         Add(delay);
       }
       return true;
@@ -230,7 +219,7 @@ class CKeystrokeEngine::Parser {
       KeyStruct repeat;
       repeat.kind = KeyStruct::kRepeatStart;
       repeat.value =
-          HasDigits(argument) ? static_cast<int>(LeadingNumber(argument, kMaxRepeat)) : 1;
+          HasDigits(argument) ? static_cast<int>(ParseLeadingInteger(argument, kMaxRepeat)) : 1;
       Add(repeat);
       return true;
     }
@@ -468,6 +457,7 @@ int TypeKeyNoise(Keyboard& keyboard, CKeyNoiseTarget& target, const RandomSource
     } else {
       text = {static_cast<char16_t>(c)};
     }
+    target.ExpectNoise(c);
     {
       CKeystrokeEngine engine(keyboard, text);
       engine.Run();

@@ -120,6 +120,10 @@ class CKeyNoiseTarget {
   // While set, the field discards the characters that reach it.
   virtual bool IsReceivingNoise() const = 0;
   virtual void SetReceivingNoise(bool receiving) = 0;
+  // The next character typed as noise, told before it is sent, so that a
+  // field whose input arrives later (through the display server) can still
+  // tell it from the user's keys.
+  virtual void ExpectNoise(char32_t character) { (void)character; }
   // Handles the keyboard input waiting for the field.
   virtual void ProcessPendingInput() = 0;
 };

@@ -23,6 +23,7 @@ struct CliCommand {
 // Each source file of commands offers its table; main() lists the tables.
 std::span<const CliCommand> DocumentCommands();     // commands.cpp
 std::span<const CliCommand> FeatureCommands();      // command_features.cpp
+std::span<const CliCommand> SyncCommands();         // commands_sync.cpp
 std::span<const CliCommand> InterchangeCommands();  // interchange_commands.cpp
 
 }  // namespace quillock::cli

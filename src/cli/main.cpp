@@ -12,7 +12,7 @@ namespace {
 using namespace quillock::cli;
 
 const std::span<const CliCommand> kCommandTables[] = {DocumentCommands(), FeatureCommands(),
-                                                      InterchangeCommands()};
+                                                      SyncCommands(), InterchangeCommands()};
 
 constexpr size_t kSummaryColumn = 28;
 

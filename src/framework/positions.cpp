@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/number_text.h"
 #include "framework/unicode.h"
 
 namespace quillock {
@@ -12,33 +13,10 @@ namespace {
 constexpr std::size_t kMaxWorkAreas = 8;
 constexpr std::size_t kMaxSectionChars = 31;
 
-std::u16string Decimal(int64_t value) {
-  return Utf8ToUtf16(std::to_string(value));
-}
-
 std::u16string_view TrimBlanks(std::u16string_view text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
   return text;
-}
-
-std::optional<int32_t> ParseNumber(std::u16string_view text) {
-  text = TrimBlanks(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
-    negative = text.front() == u'-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  int64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max())
-    return std::nullopt;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value) & 0xFFFFFFFF));
 }
 
 std::vector<std::u16string_view> SplitAtCommas(std::u16string_view text) {
@@ -59,7 +37,7 @@ std::vector<std::u16string_view> SplitAtCommas(std::u16string_view text) {
 std::vector<int32_t> LeadingNumbers(std::u16string_view text) {
   std::vector<int32_t> numbers;
   for (std::u16string_view part : SplitAtCommas(text)) {
-    std::optional<int32_t> number = ParseNumber(part);
+    std::optional<int32_t> number = ParseDwordText(part);
     if (!number) break;
     numbers.push_back(*number);
   }
@@ -129,7 +107,7 @@ std::optional<DialogPosition> PPositionFile::ReadDialogPosition(std::u16string_v
   if (parts.size() < 4) return std::nullopt;
   int32_t numbers[4];
   for (int i = 0; i < 4; ++i) {
-    std::optional<int32_t> number = ParseNumber(parts[static_cast<std::size_t>(i)]);
+    std::optional<int32_t> number = ParseDwordText(parts[static_cast<std::size_t>(i)]);
     if (!number) return std::nullopt;
     numbers[i] = *number;
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "framework/number_text.h"
 #include "framework/paths.h"
 #include "framework/positions.h"
 #include "framework/unicode.h"
@@ -73,32 +74,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     ::close(dir);
   }
   return true;
-}
-
-std::optional<int32_t> ParseInt(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
-    negative = text.front() == u'-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-  }
-  if (negative) {
-    if (value > uint64_t{1} << 31) return std::nullopt;
-    return static_cast<int32_t>(-static_cast<int64_t>(value));
-  }
-  if (value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
-std::u16string Widen(const std::string& ascii) {
-  return Utf8ToUtf16(ascii);
 }
 
 }  // namespace
@@ -192,7 +167,7 @@ int32_t PSettingsStore::GetInt(std::u16string_view section, std::u16string_view 
                                int32_t defaultValue) const {
   std::optional<std::u16string> text = FindString(section, key);
   if (!text) return defaultValue;
-  return ParseInt(*text).value_or(defaultValue);
+  return ParseDwordText(*text).value_or(defaultValue);
 }
 
 std::optional<std::vector<uint8_t>> PSettingsStore::GetBinary(std::u16string_view section,
@@ -203,7 +178,7 @@ std::optional<std::vector<uint8_t>> PSettingsStore::GetBinary(std::u16string_vie
   if (!value) return std::nullopt;
   std::optional<std::size_t> size;
   if (const std::u16string* sizeText = m_doc.Find(section, IniBinarySizeKey(key))) {
-    std::optional<int32_t> parsed = ParseInt(*sizeText);
+    std::optional<int32_t> parsed = ParseDwordText(*sizeText);
     if (!parsed || *parsed < 0) return std::nullopt;
     size = static_cast<std::size_t>(*parsed);
   }
@@ -220,13 +195,13 @@ bool PSettingsStore::WriteString(std::u16string_view section, std::u16string_vie
 }
 
 bool PSettingsStore::WriteInt(std::u16string_view section, std::u16string_view key, int32_t value) {
-  return WriteString(section, key, Widen(std::to_string(value)));
+  return WriteString(section, key, Decimal(value));
 }
 
 bool PSettingsStore::WriteBinary(std::u16string_view section, std::u16string_view key,
                                  std::span<const uint8_t> bytes) {
   return Modify([&](IniDocument& doc) {
-    doc.Set(section, IniBinarySizeKey(key), Widen(std::to_string(bytes.size())));
+    doc.Set(section, IniBinarySizeKey(key), Decimal(static_cast<int64_t>(bytes.size())));
     doc.Set(section, key, FormatIniBinary(bytes));
   });
 }

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "framework/format.h"
+#include "framework/number_text.h"
 #include "framework/settings.h"
 #include "framework/string_table.h"
 #include "model/entry.h"
@@ -23,25 +24,9 @@ constexpr std::u16string_view kFlagsKey = u"Flags";
 constexpr std::u16string_view kSearchKeyPrefix = u"Search";
 constexpr size_t kMaxRecentTexts = 100;
 
+// Numbers of the stored filter, as atoi reads them (kept far from overflow).
 int64_t ParseInt64(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == u' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT64_C(1) << 40);
-  }
-  return negative ? -value : value;
-}
-
-int32_t ParseInt32(std::u16string_view text) {
-  return static_cast<int32_t>(std::clamp<int64_t>(ParseInt64(text), INT_MIN, INT_MAX));
-}
-
-std::u16string Decimal(int64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  return ParseLeadingInteger(text, uint64_t{1} << 40);
 }
 
 // The short date format of the user's locale in the local time zone.
@@ -251,7 +236,7 @@ CEntryFilter FilterFromText(std::u16string_view text) {
     filter.conditions |= bit;
     const std::u16string_view parameter = line.substr(equals + 1);
     if (bit == CEntryFilter::kExpiresWithin) {
-      filter.expiresWithinDays = ParseInt32(parameter);
+      filter.expiresWithinDays = ParseLeadingInt32(parameter);
     } else if (bit == CEntryFilter::kModifiedIn) {
       std::vector<std::u16string_view> fields;
       std::u16string_view rest = parameter;
@@ -263,7 +248,7 @@ CEntryFilter FilterFromText(std::u16string_view text) {
       if (fields.size() < 4) continue;
       CFilterPeriod period;
       period.mode = static_cast<uint32_t>(ParseInt64(fields[0]));
-      period.days = ParseInt32(fields[1]);
+      period.days = ParseLeadingInt32(fields[1]);
       period.from = ParseShortDate(fields[2]).value_or(0);
       period.to = ParseShortDate(fields[3]).value_or(0);
       if (period.from != 0 && period.to != 0 && period.to < period.from)

@@ -174,6 +174,20 @@ void CMainDoc::RebuildQuickAccess() {
   PartChanged(CDocPart::QuickAccess);
 }
 
+// --- locking ---------------------------------------------------------------------------------
+
+bool CMainDoc::LockKey() {
+  if (m_key->GetType() == kCipherNone || (!m_key->HasCipher() && !m_key->IsKeyDiscarded()))
+    return false;
+  m_key->DiscardKey();
+  return true;
+}
+
+bool CMainDoc::UnlockKey(std::u16string_view password) {
+  if (!m_key->IsKeyDiscarded()) return true;
+  return m_key->VerifyPassword(password);
+}
+
 // --- master password -------------------------------------------------------------------------
 
 void CMainDoc::ReKeyAll(const CCryptObject& newKey) {

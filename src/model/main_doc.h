@@ -156,6 +156,20 @@ class CMainDoc : public IEntryLookup {
   // untouched.
   bool ChangeMasterPassword(const CMasterKey& newKey, std::u16string* message = nullptr);
 
+  // --- locking ---------------------------------------------------------------------
+  // Discards the live cipher of the key object: until UnlockKey succeeds
+  // nothing of the document can be decrypted, and changing a protected value
+  // throws CKeyDiscardedException. The encrypted contents stay as they are,
+  // so the document can still be saved. False (nothing done) for a file
+  // without a master password, which is never locked, and for a document
+  // without a key.
+  bool LockKey();
+  bool IsKeyLocked() const { return m_key->IsKeyDiscarded(); }
+  // Verifies the password against the key object, which restores the live
+  // cipher. A wrong password leaves the document locked. True when the
+  // document is unlocked afterwards (also when it was not locked).
+  bool UnlockKey(std::u16string_view password);
+
   // --- identifiers ----------------------------------------------------------------
   int32_t NewEntryId();
   uint32_t GetEntryCounter() const { return m_entryCounter; }
@@ -237,6 +251,15 @@ class CMainDoc : public IEntryLookup {
   // CTemplate::ApplyTo) and sets its expiry date; an entry of the tree is
   // then changed as by DataObjectsChanged.
   void ApplyTemplate(CEntry& entry, const CTemplate& shape);
+  // Gives node (a node of this tree) the contents of from: name, kind, symbol,
+  // data objects, AutoFill settings, expiry and times. ID, place and row stay;
+  // from's protected values must already be under this document's key
+  // (see ReKeyTo). Marks the document modified.
+  void SetEntryContents(CEntry* node, const CEntry& from);
+  // Re-encrypts every protected value under a copy of key, verifying each
+  // (CCMPException on a mismatch: the document must then be discarded). The
+  // synchronisation brings a mobile copy under its main file's key this way.
+  void ReKeyTo(const CCryptObject& key);
 
   // IEntryLookup
   CEntry* LookupEntry(int32_t id) const override { return FindEntryById(id); }

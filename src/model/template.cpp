@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "framework/format.h"
+#include "framework/number_text.h"
 #include "framework/string_table.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
@@ -28,25 +29,6 @@ constexpr std::u16string_view kLabelSupportURL = u"Support URL";
 
 int32_t ValidSymbol(int32_t symbol) {
   return (symbol >= 0 && symbol <= kMaxSymbol) || symbol == kSymbolCustom ? symbol : 0;
-}
-
-// A decimal number at the start of text (blanks, sign, digits), 0 without one.
-int32_t ParseInt(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), static_cast<int64_t>(INT_MAX) + 1);
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
-
-std::u16string Decimal(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 void AppendEscaped(std::u16string& out, std::u16string_view text) {
@@ -254,14 +236,14 @@ bool CTemplate::FromText(std::u16string_view text) {
       m_name = rest;
       m_builtIn = false;
     } else if (TakePrefix(item, u"BuiltIn=", rest)) {
-      m_name = Decimal(ParseInt(rest));
+      m_name = Decimal(ParseLeadingInt32(rest));
       m_builtIn = true;
     } else if (TakePrefix(item, u"Symbol=", rest)) {
-      m_symbol = ValidSymbol(ParseInt(rest));
+      m_symbol = ValidSymbol(ParseLeadingInt32(rest));
     } else if (TakePrefix(item, u"Exp=", rest)) {
-      m_expiryPeriod = ParseInt(rest);
+      m_expiryPeriod = ParseLeadingInt32(rest);
     } else if (TakePrefix(item, u"Type=", rest)) {
-      kind = ParseInt(rest);
+      kind = ParseLeadingInt32(rest);
       haveKind = true;
     } else if (TakePrefix(item, u"Prompt=", rest)) {
       label = rest;

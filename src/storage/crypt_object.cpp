@@ -92,6 +92,7 @@ void CCryptObject::NewSalt() {
 
 bool CCryptObject::Activate(const CMasterKey& masterKey) {
   m_cipher.reset();
+  m_discarded = false;
   m_cipher = CreateAlgorithm(masterKey, m_salt);
   m_type = masterKey.GetType();
   for (size_t i = 0; i < m_verify.size(); ++i) m_verify[i] = static_cast<uint8_t>(i);
@@ -117,6 +118,7 @@ bool CCryptObject::VerifyMasterKey(const CMasterKey& masterKey) {
   if (ok) m_cipher->Decrypt(scratch.data(), scratch.data(), scratch.size());
   for (size_t i = 0; ok && i < scratch.size(); ++i) ok = scratch[i] == static_cast<uint8_t>(i);
   if (!ok) m_cipher.reset();
+  if (ok) m_discarded = false;
   return ok;
 }
 
@@ -134,18 +136,28 @@ void CCryptObject::CopyKeyFrom(const CCryptObject& other) {
   m_salt = other.m_salt;
   m_verify = other.m_verify;
   m_cipher = other.m_cipher ? other.m_cipher->Clone() : nullptr;
+  m_discarded = other.m_discarded;
 }
 
 void CCryptObject::Clear() {
   m_type = 0;
   m_cipher.reset();
+  m_discarded = false;
   Botan::secure_scrub_memory(m_verify.data(), m_verify.size());
+}
+
+void CCryptObject::DiscardKey() {
+  // The cipher objects wipe their key schedules when destroyed.
+  m_cipher.reset();
+  m_discarded = true;
 }
 
 // --- protected values ----------------------------------------------------------
 
 std::vector<uint8_t> CCryptObject::EncryptText(std::u16string_view text) const {
-  if (!m_cipher || text.empty()) return {};
+  if (text.empty()) return {};
+  if (m_discarded) throw CKeyDiscardedException();
+  if (!m_cipher) return {};
   const size_t n = text.size() + 1;
   const size_t length = RoundUp(2 * n + 2, m_cipher->GetBlockSize());
   SecureBytes plain(length, 0);
@@ -194,7 +206,9 @@ SecureString CCryptObject::DecryptText(std::span<const uint8_t> bytes) const {
 }
 
 std::vector<uint8_t> CCryptObject::EncryptBytes(std::span<const uint8_t> plain) const {
-  if (!m_cipher || plain.empty()) return {};
+  if (plain.empty()) return {};
+  if (m_discarded) throw CKeyDiscardedException();
+  if (!m_cipher) return {};
   if (plain.size() > 0xFFFFFFFFu - 4) throw std::length_error("value too large to encrypt");
   const size_t length = RoundUp(plain.size() + 4, m_cipher->GetBlockSize());
   SecureBytes buffer(std::max(length, plain.size() + 4), 0);
@@ -290,6 +304,7 @@ void CCryptObject::Serialize(CArchive& ar) {
   }
   const uint32_t schema = ar.GetObjectSchema();
   m_cipher.reset();
+  m_discarded = false;
   if (schema != kNoSchema && schema < 2) {
     m_type = kCipherBlowfishAnsi;
     m_salt = 0;

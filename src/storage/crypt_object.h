@@ -33,6 +33,15 @@ class CCMPException : public PError {
   CCMPException() : PError(ErrorKind::Mismatch, "value changed when re-encrypted") {}
 };
 
+// A value was to be encrypted while the key object's cipher is discarded
+// (the program is locked). Thrown instead of producing an empty value, which
+// would lose the data silently.
+class CKeyDiscardedException : public std::logic_error {
+ public:
+  CKeyDiscardedException()
+      : std::logic_error("the key is discarded until the password is entered") {}
+};
+
 // The working buffers of CCryptObject::DecryptTextView: a decrypted text is
 // read in place and wiped when the scratch goes out of scope (or is reused).
 // Short values stay on the stack, so a scan over many values allocates
@@ -98,6 +107,13 @@ class CCryptObject : public CObject {
   // Type 0, no cipher, verification block wiped (the salt is kept).
   void Clear();
 
+  // Locking: drops the live cipher (the key material) and keeps type, salt
+  // and verification block. Until VerifyPassword or VerifyMasterKey succeeds
+  // again nothing decrypts (every value reads as empty) and encrypting a
+  // value throws CKeyDiscardedException.
+  void DiscardKey();
+  bool IsKeyDiscarded() const { return m_discarded; }
+
   // --- protected values ------------------------------------------------------
   std::vector<uint8_t> EncryptText(std::u16string_view text) const;
   SecureString DecryptText(std::span<const uint8_t> bytes) const;
@@ -137,6 +153,7 @@ class CCryptObject : public CObject {
   uint32_t m_salt = 0;
   std::array<uint8_t, 256> m_verify{};
   std::unique_ptr<CEncAlgorithm> m_cipher;
+  bool m_discarded = false;
 };
 
 // Registers CCryptObject and CByteArray (done automatically by FindClass).

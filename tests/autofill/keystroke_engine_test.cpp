@@ -233,9 +233,11 @@ class FakeField : public CKeyNoiseTarget {
     marked = receiving;
     marks.push_back(receiving);
   }
+  void ExpectNoise(char32_t character) override { expected += character; }
   void ProcessPendingInput() override { processedWhileMarked += marked ? 1 : 0; }
 
   int receivable = 100;
+  std::u32string expected;
   bool marked = false;
   std::vector<bool> marks;
   int processedWhileMarked = 0;
@@ -248,6 +250,8 @@ TEST(KeyNoise, TypesOneToThreeCharactersWhileTheFieldDiscardsThem) {
   RandomSource random = Scripted({32767, 0, 20000, 16383, 28986, 26214, 22937});
   EXPECT_EQ(TypeKeyNoise(keyboard, field, random), 3);
   EXPECT_EQ(keyboard.TypedText(), u"qX7");
+  // The field learns each character before it is typed.
+  EXPECT_EQ(field.expected, U"qX7");
   EXPECT_EQ(field.marks, (std::vector<bool>{true, false}));
   EXPECT_EQ(field.processedWhileMarked, 3);
   EXPECT_TRUE(keyboard.PressedKeys().empty());

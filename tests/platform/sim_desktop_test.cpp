@@ -1,3 +1,7 @@
+// What the simulated desktop does beyond the promises of every backend
+// (desktop_contract.h, run against it in sim_desktop_contract_test.cpp):
+// listing and stacking order, nested controls, combo boxes, button states,
+// focus, Tab and Enter.
 #include "platform/sim/sim_desktop.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +17,7 @@ namespace {
 TEST(SimDesktop, ListsVisibleWindowsOfOtherProcessesInCreationOrder) {
   SimDesktop desktop;
   WindowHandle first = desktop.AddWindow(u"Login", u"#32770", u"C:\\App\\login.exe");
-  WindowHandle own = desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
+  desktop.AddWindow(u"Quillock", u"QuillockMain", u"", SimDesktop::kOwnProcess);
   WindowHandle hidden = desktop.AddWindow(u"Hidden", u"#32770");
   desktop.SetVisible(hidden, false);
   WindowHandle second = desktop.AddWindow(u"Editor", u"Notepad");
@@ -21,7 +25,6 @@ TEST(SimDesktop, ListsVisibleWindowsOfOtherProcessesInCreationOrder) {
 
   desktop.BringToFront(second);  // the order does not follow the stacking
   EXPECT_EQ(desktop.TopLevelWindows(), (std::vector<WindowHandle>{first, second}));
-  EXPECT_TRUE(desktop.IsWindow(own));
   EXPECT_EQ(desktop.ExecutablePath(first), u"C:\\App\\login.exe");
 }
 
@@ -55,7 +58,7 @@ TEST(SimDesktop, HiddenAncestorHidesTheControl) {
   EXPECT_TRUE(desktop.IsVisible(dialog));
 }
 
-TEST(SimDesktop, ClosingInvalidatesTheWindowAndItsDescendants) {
+TEST(SimDesktop, ClosingTakesNestedControlsAlong) {
   SimDesktop desktop;
   WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
   WindowHandle combo = desktop.AddComboBox(dialog, 1000, u"alice");
@@ -63,7 +66,9 @@ TEST(SimDesktop, ClosingInvalidatesTheWindowAndItsDescendants) {
   WindowHandle other = desktop.AddWindow(u"Other", u"Notepad");
   desktop.Close(dialog);
 
-  for (WindowHandle gone : {dialog, combo, comboEdit}) {
+  // The window and its direct controls: see the contract; here a control's
+  // own child goes too.
+  for (WindowHandle gone : {combo, comboEdit}) {
     EXPECT_FALSE(desktop.IsWindow(gone));
     EXPECT_EQ(desktop.Text(gone), u"");
     EXPECT_EQ(desktop.ClassName(gone), u"");
@@ -122,14 +127,11 @@ TEST(SimDesktop, WindowFromPointFindsTheTopmostDeepestControl) {
       {"the first sibling in Z order where two overlap", 360, 160, "ok"},
       {"the later sibling where it is uncovered", 400, 160, "cancel"},
       {"a hidden control lets the dialog through", 150, 310, "dialog"},
-      {"the top left corner belongs to the window", 100, 100, "dialog"},
-      {"the bottom right pixel too", 499, 399, "dialog"},
       {"the first top-level window lies on top", 450, 350, "dialog"},
       {"the later one shows where it is uncovered", 450, 450, "below"},
       {"just right of the dialog", 500, 350, "below"},
       {"a hidden window lets the one below through", 750, 150, "underHidden"},
       {"a window of this process hides what is below", 950, 150, "none"},
-      {"an empty place", 50, 50, "none"},
       {"just left of the dialog", 99, 150, "none"},
   };
   for (const Case& c : cases) {
@@ -163,7 +165,6 @@ TEST(SimDesktop, ClicksChangeButtonState) {
   WindowHandle dialog = desktop.AddWindow(u"Login", u"#32770");
   WindowHandle ok = desktop.AddControl(dialog, u"Button", 1, u"OK", BS_DEFPUSHBUTTON);
   WindowHandle remember = desktop.AddControl(dialog, u"Button", 2, u"Remember", BS_AUTOCHECKBOX);
-  WindowHandle edit = desktop.AddControl(dialog, u"Edit", 3);
   WindowHandle forms = desktop.AddControl(dialog, u"WindowsForms10.BUTTON.app.0.1", 4);
 
   EXPECT_TRUE(desktop.ClickButton(remember));
@@ -171,8 +172,7 @@ TEST(SimDesktop, ClicksChangeButtonState) {
   EXPECT_TRUE(desktop.ClickButton(remember));
   EXPECT_FALSE(desktop.IsChecked(remember));
   EXPECT_EQ(desktop.ClickCount(remember), 2);
-  EXPECT_FALSE(desktop.ClickButton(edit));
-  EXPECT_TRUE(desktop.ClickButton(forms));
+  EXPECT_TRUE(desktop.ClickButton(forms));  // a button by its class alone
 
   // A handler may close the dialog it belongs to.
   desktop.OnClick(ok, [&] { desktop.Close(dialog); });

@@ -22,12 +22,18 @@
 #include "model/main_doc.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
 #include "shell/dialogs/data_page.h"
 #include "shell/dialogs/entry_editor.h"
 #include "shell/dialogs/field_dialog.h"
 #include "shell/dialogs/master_password_dlg.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/mainwindow/sort_dlg.h"
+#include "shell/sync/backup_dlg.h"
+#include "shell/sync/copy_mobile_dlg.h"
+#include "shell/sync/sync_dlg.h"
+#include "shell/sync/sync_file_message_dlg.h"
+#include "shell/sync/update_dlg.h"
 #include "storage/crypt_object.h"
 
 using namespace quillock;
@@ -208,6 +214,27 @@ class DialogTextsTest : public QObject {
     VERIFY_NONE(UnmarkedTexts(&firstRun));
     CSortDlg sort(QStringLiteral("\u00A7folder"), true, 0, false);
     VERIFY_NONE(UnmarkedTexts(&sort));
+  }
+
+  // Synchronisation, mobile copy, backup target and update check; paths
+  // and computer names shown in them are data, not texts.
+  void synchronisationDialogs() {
+    CMainDoc doc;
+    doc.NewDocument(kCipherBlowfish, u"pw", false);
+    auto record = std::make_unique<CSyncData>(&doc.GetKeyObject());
+    record->SetComputerName(u"\u00A7elsewhere");
+    record->SetPath(u"\u00A7/stick/x.kvault");
+    doc.GetSyncRecords().push_back(std::move(record));
+    CSyncDlg sync(doc, false);
+    VERIFY_NONE(UnmarkedTexts(&sync));
+    CSyncFileMessageDlg message(doc, LoadQString(20288));
+    VERIFY_NONE(UnmarkedTexts(&message));
+    CCopyMobileDlg copy(doc, {u"pc", {}, nullptr});
+    VERIFY_NONE(UnmarkedTexts(&copy));
+    CBackupDlg backup(CBackupDlg::kOneFile, CBackupTarget::New(), QStringLiteral("\u00A7pc"));
+    VERIFY_NONE(UnmarkedTexts(&backup));
+    CUpdateDlg update(CUpdateSettings{}, 9);
+    VERIFY_NONE(UnmarkedTexts(&update));
   }
 };
 

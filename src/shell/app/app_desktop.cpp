@@ -7,6 +7,7 @@
 #include "platform/sim/sim_keyboard.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_idle_time.h"
 #include "platform/x11/x11_keyboard.h"
 
 namespace quillock {
@@ -17,6 +18,7 @@ struct CAppDesktop::Owned {
   std::unique_ptr<platform::X11Connection> connection;
   std::unique_ptr<platform::Desktop> desktop;
   std::unique_ptr<platform::Keyboard> keyboard;
+  std::unique_ptr<platform::IdleTime> idle;
 };
 
 CAppDesktop::CAppDesktop(Kind kind, std::unique_ptr<Owned> owned, platform::Desktop& desktop,
@@ -24,6 +26,10 @@ CAppDesktop::CAppDesktop(Kind kind, std::unique_ptr<Owned> owned, platform::Desk
     : m_kind(kind), m_owned(std::move(owned)), m_desktop(&desktop), m_keyboard(&keyboard) {}
 
 CAppDesktop::~CAppDesktop() = default;
+
+platform::IdleTime* CAppDesktop::IdleTime() const {
+  return m_owned ? m_owned->idle.get() : nullptr;
+}
 
 std::unique_ptr<CAppDesktop> CAppDesktop::ForPlatform() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return Simulated();
@@ -42,6 +48,12 @@ std::unique_ptr<CAppDesktop> CAppDesktop::ForPlatform() {
     // A server without XTest or XKB: the desktop still serves (SHIFT-drop
     // sets texts), keystrokes go nowhere.
     owned->keyboard = std::make_unique<platform::SimKeyboard>();
+  }
+  try {
+    owned->idle = std::make_unique<platform::X11IdleTime>(owned->connection->Display());
+  } catch (const std::exception&) {
+    // A server without the screen-saver extension: auto-lock counts the
+    // input to this program only.
   }
   platform::Desktop& desktop = *owned->desktop;
   platform::Keyboard& keyboard = *owned->keyboard;

@@ -2,8 +2,9 @@
 // CAppDesktop: the desktop of other programs' windows and the keyboard that
 // types into them, chosen once for the whole run. The application object
 // owns one and hands it by reference to whoever reaches out of the program:
-// the SHIFT-drop target of the data view now; the AutoFill monitor, the
-// idle source of the lock and the accessibility-bus controls later.
+// the SHIFT-drop target of the data view, the decoy keystrokes of password
+// fields and the idle time of auto-lock now; the AutoFill monitor and the
+// accessibility-bus controls later.
 //
 // The choice: the X11 display when Qt runs on xcb and the display can be
 // reached (keyboard through XTest; where the server has no XTest, a
@@ -16,6 +17,7 @@ namespace quillock {
 
 namespace platform {
 class Desktop;
+class IdleTime;
 class Keyboard;
 class SimDesktop;
 class SimKeyboard;
@@ -42,6 +44,9 @@ class CAppDesktop {
   Kind GetKind() const { return m_kind; }
   platform::Desktop& Desktop() const { return *m_desktop; }
   platform::Keyboard& Keyboard() const { return *m_keyboard; }
+  // The time since the last input anywhere on the desktop (the X server's
+  // screen-saver extension); null when the desktop cannot tell it.
+  platform::IdleTime* IdleTime() const;
 
  private:
   struct Owned;

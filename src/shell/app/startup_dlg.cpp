@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "shell/app/recent_files.h"
@@ -41,13 +40,6 @@ const char* const kWelcome =
     "New File to create your first password file.\nIf you already have password files on your "
     "computer click on Open File .";
 
-void RealWait(int seconds) {
-  if (seconds <= 0) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QThread::sleep(static_cast<unsigned long>(seconds));
-  QApplication::restoreOverrideCursor();
-}
-
 }  // namespace
 
 CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles, bool withStartBox,
@@ -55,7 +47,6 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
     : QDialog(parent), m_withStartBox(withStartBox), m_startupType(startupType) {
   setWindowTitle(AppTitle());
   setObjectName(withStartBox ? QStringLiteral("Dlg133") : QStringLiteral("Dlg170"));
-  m_wait = RealWait;
 
   auto* grid = new QGridLayout;
   auto* fileLabel = new QLabel(LoadQString(kIdFileLabel));
@@ -238,15 +229,10 @@ void CStartupDlg::accept() {
       return;
     case PasswordCheck::WrongPassword: {
       Fail(LoadQStringOr(20400, "Password is not correct."));
-      if (m_failures >= 3) {
-        ++m_failures;
+      if (!m_retries.Failed()) {
         reject();
         return;
       }
-      const int seconds = m_failures;
-      m_waits << seconds;
-      m_wait(seconds);
-      ++m_failures;
       m_password->Edit()->setFocus();
       m_password->Edit()->selectAll();
       return;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/dialogs/password_retries.h"
 #include "storage/master_key.h"
 
 class QCheckBox;
@@ -78,15 +79,15 @@ class CStartupDlg : public QDialog {
   bool NeedsConversion() const { return m_needsConversion; }
   uint32_t CipherType() const { return m_cipherType; }
   // Number of wrong passwords so far.
-  int FailedAttempts() const { return m_failures; }
+  int FailedAttempts() const { return m_retries.Failures(); }
   // Seconds waited after the wrong passwords, in order (for tests).
-  const QList<int>& Waits() const { return m_waits; }
+  const QList<int>& Waits() const { return m_retries.Waits(); }
   // Whether this is the first run (no file given, no recent file exists).
   bool IsFirstRun() const { return m_firstRun; }
 
   // Waiting after a wrong password; tests replace it to avoid real waits.
-  using WaitFunction = std::function<void(int seconds)>;
-  void SetWaitFunction(WaitFunction wait) { m_wait = std::move(wait); }
+  using WaitFunction = CPasswordRetries::WaitFunction;
+  void SetWaitFunction(WaitFunction wait) { m_retries.SetWaitFunction(std::move(wait)); }
 
   // Controls, for tests.
   QComboBox* FileCombo() const { return m_fileCombo; }
@@ -123,7 +124,6 @@ class CStartupDlg : public QDialog {
   PasswordChecker m_checker;
   ConversionPrompt m_conversion;
   OpenFilePrompt m_openPrompt;
-  WaitFunction m_wait;
 
   bool m_firstRun = false;
   bool m_withStartBox = false;
@@ -134,8 +134,7 @@ class CStartupDlg : public QDialog {
   int m_startupType = 0;
   bool m_needsConversion = false;
   uint32_t m_cipherType = 0;
-  int m_failures = 0;
-  QList<int> m_waits;
+  CPasswordRetries m_retries;
 };
 
 }  // namespace quillock

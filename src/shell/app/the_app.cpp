@@ -1,10 +1,6 @@
 #include "shell/app/the_app.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -17,6 +13,7 @@
 
 #include "framework/paths.h"
 #include "framework/settings.h"
+#include "interchange/local_system.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
 #include "shell/app/app_desktop.h"
@@ -25,14 +22,18 @@
 #include "shell/app/new_file_prompt.h"
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
+#include "shell/common/clipboard_guard.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/dialogs/key_noise.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/sync/sync_commands.h"
 
 namespace quillock {
 namespace {
@@ -47,24 +48,9 @@ std::filesystem::path FsPath(const QString& path) {
   return ToFsPath(FromQString(path));
 }
 
-// The file is held open by another program (a running copy of this one
-// keeps a lock on the file it has open). Opening for writing is then
-// refused, as a file opened with all sharing denied would be.
-bool FileInUseByOthers(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  ::close(fd);
-  return inUse;
-}
-
 }  // namespace
 
-CTheApp::CTheApp() {
+CTheApp::CTheApp() : m_syncCommands(std::make_unique<CSyncCommands>(*this)) {
   g_app = this;
   m_idleTimer.setInterval(kIdleIntervalMs);
   connect(&m_idleTimer, &QTimer::timeout, this, &CTheApp::OnIdle);
@@ -76,6 +62,8 @@ CTheApp::~CTheApp() {
   if (m_frame) delete m_frame.data();
   m_doc.reset();
   m_shiftDrop.reset();
+  if (m_desktop && CKeyNoiseField::Keyboard() == &m_desktop->Keyboard())
+    CKeyNoiseField::SetKeyboard(nullptr);
   m_desktop.reset();
   if (g_app == this) g_app = nullptr;
 }
@@ -119,6 +107,12 @@ bool CTheApp::InitInstance(const QStringList& args) {
     m_options.keyProtection = on ? 1 : 0;
     settings::SetInt(kSettings, QStringLiteral("KeyProtection"), m_options.keyProtection);
   });
+  // The clipboard is emptied "AutoEmptyTime" seconds after a copy.
+  CClipboardGuard::Instance().SetAutoEmptyProvider(
+      [this]() -> std::optional<std::chrono::milliseconds> {
+        if (!m_options.autoEmptyClip || m_options.autoEmptyTime <= 0) return std::nullopt;
+        return std::chrono::seconds(m_options.autoEmptyTime);
+      });
   // 11. Language for this run.
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
@@ -127,6 +121,10 @@ bool CTheApp::InitInstance(const QStringList& args) {
   // view drops into its text fields.
   if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();
   m_shiftDrop = std::make_unique<CShiftDropTarget>(m_desktop->Desktop());
+  // Decoy keystrokes of the password fields go into the real keyboard input
+  // only; on a simulated desktop nobody could log keys.
+  if (m_desktop->GetKind() == CAppDesktop::Kind::X11)
+    CKeyNoiseField::SetKeyboard(&m_desktop->Keyboard());
   // 17. The shell command: choose and open the first file.
   if (!ProcessShellCommand()) return false;
   // 18. The startup type.
@@ -190,13 +188,16 @@ void CTheApp::ActOnStartupType() {
       });
       break;
     case CStartupDlg::kMinimized:
-    case CStartupDlg::kLocked:
-      // Until the program can lock itself, "Locked" at least keeps the data
-      // off the screen: the window starts minimised.
       m_frame->show();
       QTimer::singleShot(0, m_frame, [f = m_frame] {
         if (f) f->OnCommand(cmd::kMinimize);
       });
+      break;
+    case CStartupDlg::kLocked:
+      // Locked before the window shows anything; a file without a master
+      // password cannot be locked and shows normally.
+      m_frame->OnCommand(cmd::kLock);
+      if (!m_frame->View()->Locker()->IsLocked()) m_frame->show();
       break;
     default:
       m_frame->show();
@@ -227,7 +228,7 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     PasswordCheck result;
     {
       QFile file(path);
-      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(path))) {
+      if (!file.open(QIODevice::ReadOnly) || (!readOnly && FileInUseByOthers(FsPath(path)))) {
         result.status = PasswordCheck::CannotOpen;
         return result;
       }
@@ -308,6 +309,11 @@ QString CTheApp::PromptFileName(QWidget* parent, const QString& title, bool open
 void CTheApp::CreateFrame() {
   if (m_frame) return;
   m_frame = new CMainFrame(this);
+  // Screen saver, session lock, suspend, idle time and device removal come
+  // from the desktop; a headless platform has none of them.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    m_frame->View()->Locker()->AddDesktopSources(m_desktop ? m_desktop->IdleTime() : nullptr);
 }
 
 void CTheApp::AfterDocumentReplaced() {
@@ -353,6 +359,7 @@ bool CTheApp::OpenDocumentFile(const QString& path) {
   AfterDocumentReplaced();
   if (!m_doc->GetPendingMessage().empty())
     MessageBox(m_frame, m_doc->GetPendingMessage(), QMessageBox::Ok, QMessageBox::Warning);
+  m_syncCommands->AfterOpen();
   return true;
 }
 
@@ -400,6 +407,7 @@ bool CTheApp::OnFileSave() {
   if (!m_doc->CanSave()) return false;
   if (m_doc->GetPath().empty()) return OnFileSaveAs();
   if (!RunShowingErrors(m_frame, [&] { m_doc->Save(); })) return false;
+  m_syncCommands->AfterSave();
   return true;
 }
 
@@ -414,6 +422,7 @@ bool CTheApp::OnFileSaveAs() {
     return false;
   m_recent.Add(path);
   m_recent.Write();
+  m_syncCommands->AfterSave();
   if (m_frame) m_frame->RebuildRecentFilesMenu();
   return true;
 }
@@ -436,8 +445,7 @@ bool CTheApp::SaveModified() {
 bool CTheApp::OnAppExit() {
   if (m_exiting) return true;
   // 1. The clipboard is emptied when it holds what we put there.
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard && clipboard->ownsClipboard()) clipboard->clear();
+  CClipboardGuard::Instance().EmptyAtExit();
   // 2. The main window's placement.
   if (m_frame) settings::SaveWindowPlacement(m_frame, QStringLiteral("MainFrame"));
   // 3. The document is saved or the user asked.
@@ -488,6 +496,7 @@ void CTheApp::ExitInstance() {
 }
 
 std::optional<bool> CTheApp::CanExecute(int id) const {
+  if (std::optional<bool> state = m_syncCommands->CanExecute(id)) return state;
   switch (id) {
     case cmd::kNew:
     case cmd::kOpen:
@@ -500,10 +509,6 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
     case cmd::kContents:
     case cmd::kWhatsNew:
       return QFileInfo::exists(m_helpFile);
-    case cmd::kCheckUpdate:
-      // The portable copy answers with a message; the check itself is not in this version.
-      if (m_portable) return true;
-      return std::nullopt;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
@@ -512,6 +517,7 @@ std::optional<bool> CTheApp::CanExecute(int id) const {
 }
 
 bool CTheApp::OnCommand(int id) {
+  if (m_syncCommands->Execute(id)) return true;
   switch (id) {
     case cmd::kNew:
       OnFileNew();
@@ -531,10 +537,6 @@ bool CTheApp::OnCommand(int id) {
     case cmd::kContents:
     case cmd::kWhatsNew:
       QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
-      return true;
-    case cmd::kCheckUpdate:
-      if (!m_portable) return false;
-      MessageBox(m_frame, 20328, QMessageBox::Ok, QMessageBox::Information);
       return true;
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {

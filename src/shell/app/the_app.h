@@ -28,6 +28,7 @@ class CMainDoc;
 class CMainFrame;
 class CShiftDropTarget;
 class CStartupDlg;
+class CSyncCommands;
 
 class CTheApp : public QObject {
   Q_OBJECT
@@ -82,6 +83,8 @@ class CTheApp : public QObject {
   // The entry templates (loaded at start from "Templates").
   CTemplateArray& Templates() { return m_templates; }
   const CQvelCommandLineInfo& CommandLine() const { return m_cmdInfo; }
+  // Synchronisation, mobile copies, update check, and what follows a save.
+  CSyncCommands& SyncCommands() { return *m_syncCommands; }
   int StartupType() const { return m_startupType; }
   bool IsPortable() const { return m_portable; }
   int LanguageInUse() const { return m_languageInUse; }
@@ -148,6 +151,7 @@ class CTheApp : public QObject {
   std::unique_ptr<CAppDesktop> m_desktop;
   // Where SHIFT-drags of the data view drop: the text fields of m_desktop.
   std::unique_ptr<CShiftDropTarget> m_shiftDrop;
+  std::unique_ptr<CSyncCommands> m_syncCommands;
   QTimer m_idleTimer;
 
   FilePromptHook m_filePromptHook;

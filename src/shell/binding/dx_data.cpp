@@ -9,14 +9,16 @@
 #include <string>
 
 #include "framework/format.h"
+#include "framework/number_text.h"
+#include "model/file_time.h"
 
 namespace quillock {
 
 namespace {
 
 // FILETIME of 1970-01-01 00:00 UTC, and ticks per millisecond.
-constexpr uint64_t kUnixEpochFileTime = 116444736000000000ULL;
-constexpr uint64_t kTicksPerMs = 10000;
+constexpr uint64_t kUnixEpochFileTime = kFileTimeUnixEpochSeconds * kFileTimeTicksPerSecond;
+constexpr uint64_t kTicksPerMs = kFileTimeTicksPerSecond / 1000;
 
 QDateTime FileTimeToUtc(uint64_t fileTime) {
   const qint64 ms = static_cast<qint64>(fileTime / kTicksPerMs) -
@@ -36,6 +38,10 @@ QString PrintInteger(T value) {
   return QString::number(value);
 }
 
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
 }  // namespace
 
 const QString& DXDateFormat(int32_t mode) {
@@ -48,35 +54,13 @@ const QString& DXDateFormat(int32_t mode) {
 // --- number texts -------------------------------------------------------------
 
 int64_t DXParseInteger(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  uint64_t magnitude = 0;
-  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    const uint64_t digit = text[i].unicode() - u'0';
-    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
-  }
-  if (negative)
-    return magnitude == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min()
-                                            : -static_cast<int64_t>(magnitude);
-  return static_cast<int64_t>(magnitude);
+  return ParseLeadingInteger(View(text));
 }
 
 uint64_t DXParseUnsigned(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  uint64_t value = 0;
-  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    const uint64_t digit = text[i].unicode() - u'0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-  }
+  const LeadingDigits number = ReadLeadingDigits(View(text));
   // As the C library reads unsigned numbers: a minus sign negates modulo 2^64.
-  return negative ? uint64_t{0} - value : value;
+  return number.negative ? uint64_t{0} - number.magnitude : number.magnitude;
 }
 
 QString DXFormatDecimal(double value) {

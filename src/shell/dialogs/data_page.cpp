@@ -71,10 +71,6 @@ constexpr int kPartValue = 2;
 const char kRowMime[] = "application/x-quillock-editor-row";
 const char kKindMime[] = "application/x-quillock-editor-kind";
 
-QString ToQ(const SecureString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 QToolButton* SmallButton(const QString& text, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
@@ -113,7 +109,7 @@ class CMorePopup : public PDX2Dialog {
   CMorePopup(CDataObject& object, bool readOnly, QWidget* parent)
       : PDX2Dialog(parent), m_kinds(CDataPage::ConvertibleKinds(object.GetKind())) {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setWindowTitle(ToQ(object.GetLabel()));
+    setWindowTitle(ToQString(object.GetLabel()));
     const bool singleLine = object.GetKind() == kKindText || object.GetKind() == kKindPassword;
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(windowTitle(), this);
@@ -352,13 +348,13 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
       auto* box = new QWidget(m_content);
       auto* line = new QHBoxLayout(box);
       line->setContentsMargins(0, 0, 0, 0);
-      auto* state = new QLabel(ToQ(object->GetDisplayText()), box);
+      auto* state = new QLabel(ToQString(object->GetDisplayText()), box);
       line->addWidget(state, 1);
       auto* edit = new QPushButton(LoadQString(kIdEditTans), box);
       edit->setEnabled(!m_readOnly && HasTanHandlers());
       connect(edit, &QPushButton::clicked, this, [this, object, state] {
         if (RunEditTanList(this, *object)) {
-          state->setText(ToQ(object->GetDisplayText()));
+          state->setText(ToQString(object->GetDisplayText()));
           emit changed();
         }
       });
@@ -381,7 +377,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
       if (m_doc && m_doc->GetRoot()) {
         for (const CEntry* node = m_doc->GetRoot(); node; node = node->GetNextInTree()) {
           if (node->IsFolder() || node->GetId() == m_entry.GetId()) continue;
-          row.refEntry->addItem(ToQ(node->GetPath()), node->GetId());
+          row.refEntry->addItem(ToQString(node->GetPath()), node->GetId());
         }
       }
       row.refEntry->setCurrentIndex(
@@ -392,7 +388,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
     }
     default: {
       // Files and messages are shown, not edited here.
-      auto* text = new QLabel(ToQ(object->GetDisplayText()), m_content);
+      auto* text = new QLabel(ToQString(object->GetDisplayText()), m_content);
       text->setTextFormat(Qt::PlainText);
       row.value = text;
       break;
@@ -482,7 +478,7 @@ void CDataPage::FillReferenceObjects(Row& row, int32_t entryId, int32_t objectId
   if (!target) return;
   for (const auto& object : target->GetDataObjects()) {
     if (object->GetKind() == kKindReference) continue;
-    row.refObject->addItem(DataKindIcon(object->GetKind()), ToQ(object->GetLabel()),
+    row.refObject->addItem(DataKindIcon(object->GetKind()), ToQString(object->GetLabel()),
                            object->GetId());
   }
   const int at = row.refObject->findData(objectId);

@@ -27,6 +27,7 @@
 #include "model/expiry.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_data.h"
+#include "shell/common/auto_lock_event.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/data_page.h"
@@ -475,6 +476,14 @@ bool CEditFrame::CloseForAutoLock() {
   m_closing = true;
   QDialog::reject();
   return true;
+}
+
+bool CEditFrame::event(QEvent* event) {
+  if (event->type() == CloseForAutoLockEventType()) {
+    event->setAccepted(CloseForAutoLock());
+    return true;
+  }
+  return PDX2Dialog::event(event);
 }
 
 CEditFrame::SaveAnswer CEditFrame::AskSaveChanges() {

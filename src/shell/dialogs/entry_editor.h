@@ -92,6 +92,8 @@ class CEditFrame : public PDX2Dialog {
   bool ValidateMore(int id) override;
   void AfterStore(int id) override;
   void done(int result) override;
+  // The lock's close request (CloseForAutoLockEventType) runs CloseForAutoLock.
+  bool event(QEvent* event) override;
 
  private:
   QWidget* MakeAutoFillPage();

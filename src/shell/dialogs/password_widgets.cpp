@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
@@ -12,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "shell/common/qt_text.h"
+#include "shell/common/screen_place.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/key_noise.h"
 
 namespace quillock {
 
@@ -78,6 +79,7 @@ CProtectedEdit::CProtectedEdit(QWidget* parent, bool masked)
   connect(&CKeyProtection::Instance(), &CKeyProtection::changed, this,
           &CProtectedEdit::UpdateColor);
   UpdateColor();
+  m_noise = new CKeyNoiseField(m_edit);
 }
 
 CProtectedEdit::~CProtectedEdit() {
@@ -212,15 +214,8 @@ QString CPWTipsDlg::PlainText() const {
 
 void CPWTipsDlg::PlaceBeside(const QWidget* meter) {
   const QPoint topRight = meter->mapToGlobal(QPoint(meter->width(), 0));
-  QRect frame(topRight, size());
-  if (const QScreen* screen = meter->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (frame.right() > area.right()) frame.moveRight(area.right());
-    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-    if (frame.left() < area.left()) frame.moveLeft(area.left());
-    if (frame.top() < area.top()) frame.moveTop(area.top());
-  }
-  move(frame.topLeft());
+  // On the screen of the meter's last pixel.
+  move(KeptOnScreen(QRect(topRight, size()), topRight - QPoint(1, 0)).topLeft());
 }
 
 QWidget* MakeLink(const QString& text, QWidget* parent) {

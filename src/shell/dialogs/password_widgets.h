@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace quillock {
 
+class CKeyNoiseField;
+
 // The option "KeyProtection", shared by every protected field. The
 // application sets the stored value at start-up and stores it on `changed`.
 class CKeyProtection : public QObject {
@@ -54,6 +56,8 @@ class CProtectedEdit : public QWidget {
 
   QLineEdit* Edit() const { return m_edit; }
   QToolButton* KeyboardButton() const { return m_keyboard; }
+  // The decoy keystrokes of the key logger protection.
+  CKeyNoiseField* Noise() const { return m_noise; }
   // The text in a self-wiping buffer.
   SecureString Secret() const;
   // Empties the field (the line edit's undo history goes with it).
@@ -70,6 +74,7 @@ class CProtectedEdit : public QWidget {
 
   QLineEdit* m_edit;
   QToolButton* m_keyboard;
+  CKeyNoiseField* m_noise = nullptr;
 };
 
 // The strength meter bar: three parts "bad", "good", "very good"; the part(s)

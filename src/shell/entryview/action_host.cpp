@@ -1,12 +1,12 @@
 #include "shell/entryview/action_host.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QUrl>
 
 #include "model/ref_object.h"
 #include "model/text_objects.h"
+#include "shell/common/clipboard_guard.h"
+#include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/field_dialog.h"
 #include "shell/entryview/file_actions.h"
@@ -18,10 +18,6 @@ namespace {
 CActionHost::ClipboardHandler& Clipboard() {
   static CActionHost::ClipboardHandler handler;
   return handler;
-}
-
-QString ToQ(const SecureString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 bool IsPasswordText(CDataObject* object) {
@@ -41,7 +37,7 @@ void CActionHost::CopyToClipboard(const SecureString& text) {
     Clipboard()(text);
     return;
   }
-  QGuiApplication::clipboard()->setText(ToQ(text));
+  CClipboardGuard::Instance().Copy(text);
 }
 
 int32_t CActionHost::EditObject(CDataObject& object) {
@@ -59,7 +55,7 @@ int32_t CActionHost::EditObject(CDataObject& object) {
 }
 
 void CActionHost::OpenURL(const SecureString& url) {
-  const QUrl target = QUrl::fromUserInput(ToQ(url).trimmed());
+  const QUrl target = QUrl::fromUserInput(ToQString(url).trimmed());
   if (target.isValid()) QDesktopServices::openUrl(target);
 }
 

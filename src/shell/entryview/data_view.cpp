@@ -71,10 +71,6 @@ const QString& MaskText() {
   return text;
 }
 
-QString ToQ(const SecureString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 CDataView::ShiftDropHandler& ShiftDrop() {
   static CDataView::ShiftDropHandler handler;
   return handler;
@@ -309,27 +305,27 @@ QString CDataView::DisplayText(const CDataObject& object, FileTime now) const {
   switch (object.GetKind()) {
     case kKindPassword: {
       const auto& text = static_cast<const CSingleText&>(object);
-      return text.IsPasswordShown(now) ? ToQ(text.GetValue()) : MaskText();
+      return text.IsPasswordShown(now) ? ToQString(text.GetValue()) : MaskText();
     }
     case kKindReference: {
       const auto& reference = static_cast<const CRefObject&>(object);
       const CEntry* entry = reference.ResolveEntry();
       if (!entry) return MissingReferenceText();
       const CDataObject* target = reference.ResolveTarget();
-      if (!target) return ToQ(entry->GetPath());
+      if (!target) return ToQString(entry->GetPath());
       return DisplayText(*target, now);
     }
     case kKindFile: {
       const auto& file = static_cast<const CFileObject&>(object);
       const CFileRecord* record = file.GetFileRecord();
-      QString text = ToQ(file.GetDisplayText());
+      QString text = ToQString(file.GetDisplayText());
       if (record)
         text += QStringLiteral(" (") + ToQString(FormNumber(record->GetSize())) +
                 LoadQString(kIdBytes) + u')';
       return text;
     }
     default:
-      return ToQ(object.GetDisplayText());
+      return ToQString(object.GetDisplayText());
   }
 }
 
@@ -343,7 +339,7 @@ void CDataView::BuildRows() {
   int widest = 0;
   for (const auto& object : m_entry->GetDataObjects()) {
     if (!object->IsVisible()) continue;
-    widest = std::max(widest, metrics.horizontalAdvance(ToQ(object->GetLabel()) + u':'));
+    widest = std::max(widest, metrics.horizontalAdvance(ToQString(object->GetLabel()) + u':'));
   }
   m_labelWidth = std::clamp(widest + 8, 100, 180);
 
@@ -359,7 +355,7 @@ void CDataView::BuildRows() {
     symbol->setPixmap(DataKindIcon(object->GetKind()).pixmap(16, 16));
     symbol->setToolTip(DataKindName(object->GetKind()));
     line->addWidget(symbol, 0, Qt::AlignTop);
-    row.label = new QLabel(ToQ(object->GetLabel()) + u':', row.widget);
+    row.label = new QLabel(ToQString(object->GetLabel()) + u':', row.widget);
     row.label->setTextFormat(Qt::PlainText);
     row.label->setFixedWidth(m_labelWidth);
     row.label->installEventFilter(this);
@@ -485,7 +481,7 @@ void CDataView::BuildFolderList() {
   for (const CEntry* child = m_entry->GetFirstChild(); child; child = child->GetNextSibling()) {
     html += QStringLiteral("<a href=\"entry:%1\">%2</a><br>")
                 .arg(child->GetId())
-                .arg(ToQ(child->GetName(true)).toHtmlEscaped());
+                .arg(ToQString(child->GetName(true)).toHtmlEscaped());
   }
   m_message = new QLabel(html, m_content);
   m_message->setTextFormat(Qt::RichText);
@@ -704,7 +700,7 @@ void CDataView::StartDrag(int row, int32_t action, bool shift) {
   } else {
     data = new QMimeData;
     const SecureString text = object->GetValueText();
-    data->setText(ToQ(text).left(kMaxDragCharacters));
+    data->setText(ToQString(text).left(kMaxDragCharacters));
   }
   if (m_entry)
     data->setData(DataObjectMimeType(), EncodeDataObjectRef(m_entry->GetId(), object->GetId()));

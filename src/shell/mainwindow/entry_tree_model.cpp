@@ -44,6 +44,16 @@ CEntryTreeModel::Node* CEntryTreeModel::NewNode(CEntry* entry, Node* parent, int
   return node;
 }
 
+void CEntryTreeModel::AppendSpecials(const std::vector<Special>& specials) {
+  for (const Special& s : specials) {
+    Node* node = NewNode(nullptr, nullptr, static_cast<int>(m_top.size()));
+    node->kind = s.kind;
+    node->label = s.label;
+    node->populated = true;
+    m_top.push_back(node);
+  }
+}
+
 void CEntryTreeModel::Reset(CEntry* root, const std::vector<Special>& specials, bool readOnly) {
   beginResetModel();
   m_top.clear();
@@ -52,13 +62,7 @@ void CEntryTreeModel::Reset(CEntry* root, const std::vector<Special>& specials, 
   m_root = root;
   m_readOnly = readOnly;
   if (m_root) m_top.push_back(NewNode(m_root, nullptr, 0));
-  for (const Special& s : specials) {
-    Node* node = NewNode(nullptr, nullptr, static_cast<int>(m_top.size()));
-    node->kind = s.kind;
-    node->label = s.label;
-    node->populated = true;
-    m_top.push_back(node);
-  }
+  AppendSpecials(specials);
   endResetModel();
 }
 
@@ -86,13 +90,7 @@ void CEntryTreeModel::SetSpecials(const std::vector<Special>& specials) {
   }
   if (!specials.empty()) {
     beginInsertRows({}, first, first + static_cast<int>(specials.size()) - 1);
-    for (const Special& s : specials) {
-      Node* node = NewNode(nullptr, nullptr, static_cast<int>(m_top.size()));
-      node->kind = s.kind;
-      node->label = s.label;
-      node->populated = true;
-      m_top.push_back(node);
-    }
+    AppendSpecials(specials);
     endInsertRows();
   }
 }

@@ -95,6 +95,8 @@ class CEntryTreeModel : public QAbstractItemModel {
 
   Node* NodeAt(const QModelIndex& index) const;
   Node* NewNode(CEntry* entry, Node* parent, int row) const;
+  // Items for the special nodes after the last top-level row.
+  void AppendSpecials(const std::vector<Special>& specials);
   void Populate(Node* node) const;
   QModelIndex IndexOfNode(const Node* node) const;
   Node* NodeOf(const CEntry* entry);

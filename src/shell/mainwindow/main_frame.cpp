@@ -22,6 +22,7 @@
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
 #include "shell/interchange/interchange_commands.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -175,9 +176,7 @@ void CMainFrame::CreateMenus() {
       m_quickAccessMenu->removeAction(items[i]);
       items[i]->deleteLater();
     }
-    auto* none = new QAction(LoadQString(20105), m_quickAccessMenu);
-    none->setEnabled(false);
-    m_quickAccessMenu->insertAction(m_quickAccessMenu->actions().first(), none);
+    AddQuickAccessItems(m_quickAccessMenu, m_quickAccessMenu->actions().first());
   });
 
   m_extrasMenu = menuBar()->addMenu(tr("E&xtras"));
@@ -203,6 +202,12 @@ void CMainFrame::CreateMenus() {
   // "Enable Auto &New" leaves the menu whenever the menu bar is opened.
   connect(m_extrasMenu, &QMenu::aboutToShow, this,
           [this] { m_extrasMenu->removeAction(m_actions.value(cmd::kEnableAutoNew)); });
+}
+
+void CMainFrame::AddQuickAccessItems(QMenu* menu, QAction* before) {
+  auto* none = new QAction(LoadQString(20105), menu);
+  none->setEnabled(false);
+  menu->insertAction(before, none);
 }
 
 void CMainFrame::RebuildTemplateCommands() {
@@ -301,6 +306,8 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 }
 
 void CMainFrame::OnCommand(int id) {
+  // While locked nothing but unlocking and leaving runs.
+  if (!m_view->Locker()->Allows(id)) return;
   if (CInterchangeCommands::Handles(id)) {
     m_interchange->Execute(id);
     UpdateCommandStates();
@@ -320,7 +327,8 @@ void CMainFrame::UpdateCommandStates() {
     QAction* action = it.value();
     const std::optional<bool> appState =
         CInterchangeCommands::Handles(id) ? m_interchange->CanExecute(id) : m_app->CanExecute(id);
-    action->setEnabled(appState.has_value() ? *appState : m_view->CanExecute(id));
+    action->setEnabled(m_view->Locker()->Allows(id) &&
+                       (appState.has_value() ? *appState : m_view->CanExecute(id)));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }
 }

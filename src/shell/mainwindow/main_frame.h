@@ -44,6 +44,9 @@ class CMainFrame : public QMainWindow, private IMainDocListener {
   void RebuildRecentFilesMenu();
   // Fills a "New" menu (templates, "&Empty entry...", "&Folder").
   void FillNewMenu(QMenu* menu);
+  // Puts the quick access items into a menu before `before` (null: at the
+  // end); the menu owns them.
+  void AddQuickAccessItems(QMenu* menu, QAction* before = nullptr);
   // Makes the template commands 9000 + n and the toolbar buttons of the
   // first 8 templates again (after start and after the Options dialog).
   void RebuildTemplateCommands();

@@ -34,6 +34,7 @@
 #include "shell/entryview/action_host.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
+#include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
@@ -69,7 +70,8 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   m_clock.start();
   m_find = std::make_unique<CViewFind>(*this);
   m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
-  m_parts = {m_find.get(), m_embeddedFiles.get()};
+  m_lock = std::make_unique<CLockController>(*this, *app);
+  m_parts = {m_find.get(), m_embeddedFiles.get(), m_lock.get()};
   m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
     // The editor hides the main window while "&Hide main window" is checked.
     QWidget* owner = parent ? parent->window() : nullptr;
@@ -167,6 +169,24 @@ void CMainView::SetDocument(CMainDoc* doc) {
   m_selectedId = 0;
   RebuildTree(0);
   m_tree->setFocus();
+  m_lock->DocumentChanged();
+}
+
+void CMainView::SetLocked(bool locked) {
+  if (locked) {
+    m_lockedSelection = m_selectedId;
+    ++m_rebuilding;
+    m_model->Reset(nullptr, {}, true);
+    --m_rebuilding;
+    m_titleLine->Clear();
+    m_dataView->ShowEntry(nullptr, nullptr, false);
+    m_stack->setCurrentWidget(m_dataView);
+    m_folderList->Model()->Clear();
+    if (m_compact) m_compact->ShowEntry(nullptr, nullptr);
+  } else {
+    RebuildTree(m_lockedSelection);
+  }
+  emit stateChanged();
 }
 
 bool CMainView::IsReadOnly() const {
@@ -653,6 +673,7 @@ CEntry* CMainView::EditTarget() const {
 
 bool CMainView::CanExecute(int id) const {
   if (!IsAvailable(id) || !m_doc) return false;
+  if (!m_lock->Allows(id)) return false;
   if (const CViewPart* part = PartOf(id)) return part->CanExecute(id);
   CEntry* e = SelectedEntry();
   const bool ro = IsReadOnly();

@@ -34,6 +34,7 @@ class CDataViewTitle;
 class CEntry;
 class CEntryTree;
 class CFolderList;
+class CLockController;
 class CMainDoc;
 class CTemplate;
 class CTheApp;
@@ -99,6 +100,12 @@ class CMainView : public QWidget, private IMainDocListener {
   bool DefineTemplate();
   void ToggleCompactMode();
   void ToggleAlwaysOnTop();
+
+  // Locking, auto-lock and the tray (the view's lock commands go there).
+  CLockController* Locker() const { return m_lock.get(); }
+  // Locked: the tree and the right pane are emptied; unlocked: the tree is
+  // built again with the entry selected before.
+  void SetLocked(bool locked);
 
   // The editor used for Edit Entry and new entries: returns the entry as
   // stored, null for Cancel. `folder` comes in as the folder the entry lives
@@ -206,6 +213,8 @@ class CMainView : public QWidget, private IMainDocListener {
   EntryEditor m_editor;
   std::unique_ptr<CViewFind> m_find;
   std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
+  std::unique_ptr<CLockController> m_lock;
+  int32_t m_lockedSelection = 0;
   std::vector<CViewPart*> m_parts;  // asked in turn for their commands
   // The part a command belongs to, null for the view's own.
   CViewPart* PartOf(int id) const;

@@ -1,6 +1,8 @@
-// The X11 backend against a real X server (Xvfb, started by xvfb-run): a test
-// window in a process of its own is found among the top-level windows and
-// typed into through XTest.
+// The X11 backend against a real X server (Xvfb, started by xvfb-run), beyond
+// the promises of every backend (desktop_contract.h, run against it in
+// x11_desktop_contract_test.cpp): a test window in a process of its own as
+// AutoFill sees it, window manager lists and frames, stacking, activation,
+// and typing through the keystroke engine and XTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,10 +100,6 @@ class X11Backend : public testing::Test {
 
 TEST_F(X11Backend, FindsTheWindowByTitleClassAndExecutable) {
   X11TestWindow target("Quillock test login");
-  Window own = OwnWindow();
-  Window unmapped = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
-  XStoreName(display, unmapped, "Unmapped");
-  XSync(display, False);
 
   // No window manager runs: the root window's children are the list.
   CWindowInfoArray windows(*desktop);
@@ -112,8 +110,6 @@ TEST_F(X11Backend, FindsTheWindowByTitleClassAndExecutable) {
   EXPECT_EQ(info->GetClassName(), u"QuillockTestWindow");
   info->FetchApplication();
   EXPECT_EQ(info->GetApplication(), SelfPath());
-  EXPECT_EQ(windows.Find(own).first, nullptr);
-  EXPECT_EQ(windows.Find(unmapped).first, nullptr);
 
   // X11 windows have no controls: searches find nothing, without failing.
   std::vector<std::u16string> references{u"stale"};
@@ -121,25 +117,6 @@ TEST_F(X11Backend, FindsTheWindowByTitleClassAndExecutable) {
   EXPECT_TRUE(references.empty());
   EXPECT_EQ(FindControlByReference(*desktop, target.window(), kKindEdit, u"Edit#1"),
             platform::kNoWindow);
-  EXPECT_FALSE(desktop->SetText(target.window(), u"x"));
-
-  // A closed window yields empty texts and leaves the list.
-  target.Close();
-  // The server drops a killed client's windows once it notices the closed
-  // connection, which may take a moment on a busy machine.
-  for (int i = 0; i < 500 && desktop->IsWindow(info->GetWindow()); ++i) {
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(desktop->IsWindow(info->GetWindow()));
-  EXPECT_EQ(desktop->Text(info->GetWindow()), u"");
-  EXPECT_EQ(desktop->ExecutablePath(info->GetWindow()), u"");
-  windows.RefreshWindowList();
-  EXPECT_EQ(windows.Find(target.window()).first, nullptr);
-
-  XDestroyWindow(display, own);
-  XDestroyWindow(display, unmapped);
-  XSync(display, False);
 }
 
 TEST_F(X11Backend, TakesTheWindowManagersClientList) {
@@ -215,11 +192,9 @@ TEST_F(X11Backend, WindowFromPointGivesTheTopmostWindowOfAnotherProcess) {
     platform::WindowHandle expected;
   };
   const Case cases[] = {
-      {"a window alone", 400, 200, below.window()},
       {"where two overlap, the upper one", 250, 110, above.window()},
       {"the upper one alone", 100, 80, above.window()},
       {"a window of this process hides those below", 20, 20, platform::kNoWindow},
-      {"the bare root window", 600, 400, platform::kNoWindow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
