@@ -2,6 +2,8 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
+
 #include "framework/resources.h"
 #include "framework/unicode.h"
 
@@ -152,14 +154,17 @@ SecureString CHTMLWriter::Substitute(std::u16string_view line) const {
   std::vector<Piece> pieces;
   pieces.push_back({SecureString(line), false});
   for (const Variable& variable : m_variables) {
+    // Most variables do not occur in a given line: leave the pieces alone.
+    if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+          return !piece.fixed && piece.text.view().find(variable.key) != std::u16string_view::npos;
+        }))
+      continue;
     std::vector<Piece> next;
-    bool changed = false;
     for (Piece& piece : pieces) {
       if (piece.fixed || piece.text.view().find(variable.key) == std::u16string_view::npos) {
         next.push_back(std::move(piece));
         continue;
       }
-      changed = true;
       std::u16string_view text = piece.text.view();
       size_t start = 0;
       for (size_t at; (at = text.find(variable.key, start)) != std::u16string_view::npos;
@@ -168,10 +173,6 @@ SecureString CHTMLWriter::Substitute(std::u16string_view line) const {
         next.push_back({variable.value, !variable.loop});
       }
       next.push_back({SecureString(text.substr(start)), false});
-    }
-    if (!changed) {
-      pieces = std::move(next);
-      continue;
     }
     // Join neighbouring free pieces ("%PROMPT" "0" "%" become "%PROMPT0%").
     pieces.clear();
