@@ -526,7 +526,7 @@ void MainWindowTreeTest::HistoryGoesBackAndForward() {
 
 void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
   const QList<int> unavailable = m_app->Frame()->UnavailableCommands();
-  QVERIFY(unavailable.contains(cmd::kLock));
+  QVERIFY(!unavailable.contains(cmd::kLock));
   QVERIFY(!unavailable.contains(cmd::kSort));
   for (int id : unavailable)
     QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
