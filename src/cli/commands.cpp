@@ -5,12 +5,10 @@
 #include <cstdio>
 
 #include "cli/cli_common.h"
-#include "cli/json_export.h"
 #include "model/data_object_factory.h"
 #include "model/file_object.h"
 #include "model/tan_list.h"
 #include "model/text_objects.h"
-#include "storage/file_io.h"
 
 namespace quillock::cli {
 namespace {
@@ -221,35 +219,6 @@ int CmdPasswd(const Args& raw) {
   return kExitOk;
 }
 
-int CmdExport(const Args& raw) {
-  Arguments args(raw, {"--format", "-o"}, {"--no-password"});
-  args.ExpectPositional(1, 1);
-  std::optional<std::string> format = args.Value("--format");
-  if (!format) throw UsageError("--format is required (json)");
-  if (*format != "json") throw UsageError("unknown format '" + *format + "' (json)");
-  std::optional<std::string> out = args.Value("-o");
-  // A target that would be refused is refused before the password is asked.
-  if (out) CheckSecretFileTarget(*out);
-  auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
-  std::string json;
-  ExportJson(*doc, json);
-  std::fputs("warning: the exported data is not encrypted and includes every password\n", stderr);
-  try {
-    if (out) {
-      // Readable by its owner only; never written through a link, never over
-      // a password file (the exported one or any other).
-      WriteSecretFile(*out, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
-    } else {
-      std::fwrite(json.data(), 1, json.size(), stdout);
-    }
-  } catch (const PFileException& e) {
-    SecureWipe(json);
-    throw UserError(e.what());
-  }
-  SecureWipe(json);
-  return kExitOk;
-}
-
 const CliCommand kDocumentCommands[] = {
     {"create", "FILE [--cipher blowfish|twofish|aes|none] [--samples]",
      "make a new password file (default cipher aes)", CmdCreate},
@@ -260,7 +229,6 @@ const CliCommand kDocumentCommands[] = {
      "add an entry or folder (a --password without a value\nis read like the master password)",
      CmdAdd},
     {"passwd", "FILE [--cipher ...]", "change the master password", CmdPasswd},
-    {"export", "FILE --format json [-o OUT]", "the whole file as JSON, unencrypted", CmdExport},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ std::span<const CliCommand> ToolCommands();      // tool_commands.cpp
 std::span<const CliCommand> SyncCommands();      // commands_sync.cpp
 // desktop_commands.cpp, in builds with the X11 desktop (QUILLOCK_CLI_DESKTOP).
 std::span<const CliCommand> DesktopCommands();
-std::span<const CliCommand> PrintCommands();  // commands_print.cpp (with Qt only)
+std::span<const CliCommand> PrintCommands();        // commands_print.cpp (with Qt only)
+std::span<const CliCommand> InterchangeCommands();  // interchange_commands.cpp
 
 }  // namespace quillock::cli

@@ -14,7 +14,8 @@ namespace {
 using namespace quillock::cli;
 
 const std::span<const CliCommand> kCommandTables[] = {
-    DocumentCommands(), FeatureCommands(), ToolCommands(), SyncCommands(), AutoFillCommands(),
+    DocumentCommands(), FeatureCommands(),  ToolCommands(),
+    SyncCommands(),     AutoFillCommands(), InterchangeCommands(),
 #ifdef QUILLOCK_CLI_DESKTOP
     DesktopCommands(),
 #endif

@@ -9,6 +9,7 @@
 #include "framework/paths.h"
 #include "framework/string_table.h"
 #include "framework/unicode.h"
+#include "interchange/entry_transfer.h"
 #include "interchange/local_system.h"
 #include "interchange/sync_merge.h"
 
@@ -135,10 +136,7 @@ const CSyncLog& CSyncSession::Synchronise(CSyncData& record) {
   // salt and cipher) needs no re-encryption; its values are the main file's
   // bytes already.
   const CCryptObject& mainKeyObject = m_main.GetKeyObject();
-  const CCryptObject& copyKeyObject = copy->GetKeyObject();
-  const bool sameKey = mainKey == copyKey && mainKeyObject.GetType() == copyKeyObject.GetType() &&
-                       mainKeyObject.GetSalt() == copyKeyObject.GetSalt() &&
-                       mainKeyObject.VerificationBlock() == copyKeyObject.VerificationBlock();
+  const bool sameKey = mainKey == copyKey && SameKey(mainKeyObject, copy->GetKeyObject());
   try {
     if (!sameKey) copy->ReKeyTo(mainKeyObject);
   } catch (const CCMPException&) {

@@ -32,7 +32,8 @@ QString QtFileFilter(const QString& pipeFilter) {
     // "*.*" means every file; on our platform that is "*".
     patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
     name.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    filters << (name.contains(QLatin1Char('('))
+    // A name like "Text (*.x)" shows its patterns already; "File(.x)" does not.
+    filters << (name.contains(QStringLiteral("(*"))
                     ? name
                     : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }

@@ -24,6 +24,7 @@
 #include "shell/common/keyboard_access.h"
 #include "shell/common/qt_text.h"
 #include "shell/entryview/data_view.h"
+#include "shell/interchange/interchange_commands.h"
 #include "shell/lock/lock_controller.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
@@ -56,6 +57,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
   setMinimumSize(kMinWidth, kMinHeight);
   m_view = new CMainView(app, this);
   setCentralWidget(m_view);
+  m_interchange = new CInterchangeCommands(m_view, this);
   CreateActions();
   CreateMenus();
   CreateToolBar();
@@ -94,7 +96,8 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value())
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+        !CInterchangeCommands::Handles(c.id))
       action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -303,7 +306,9 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value()) ids << c.id;
+    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
+        !CInterchangeCommands::Handles(c.id))
+      ids << c.id;
   }
   return ids;
 }
@@ -320,6 +325,11 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 void CMainFrame::OnCommand(int id) {
   // While locked nothing but unlocking and leaving runs.
   if (!m_view->Locker()->Allows(id)) return;
+  if (CInterchangeCommands::Handles(id)) {
+    m_interchange->Execute(id);
+    UpdateCommandStates();
+    return;
+  }
   if (m_app->OnCommand(id)) {
     UpdateCommandStates();
     return;
@@ -332,7 +342,8 @@ void CMainFrame::UpdateCommandStates() {
   for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
     const int id = it.key();
     QAction* action = it.value();
-    const std::optional<bool> appState = m_app->CanExecute(id);
+    const std::optional<bool> appState =
+        CInterchangeCommands::Handles(id) ? m_interchange->CanExecute(id) : m_app->CanExecute(id);
     action->setEnabled(m_view->Locker()->Allows(id) &&
                        (appState.has_value() ? *appState : m_view->CanExecute(id)));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));

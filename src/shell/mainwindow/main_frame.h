@@ -13,6 +13,7 @@ class QToolBar;
 
 namespace quillock {
 
+class CInterchangeCommands;
 class CMainDoc;
 class CMainView;
 class CTheApp;
@@ -28,6 +29,7 @@ class CMainFrame : public QMainWindow, private IMainDocListener {
   ~CMainFrame() override;
 
   CMainView* View() const { return m_view; }
+  CInterchangeCommands* Interchange() const { return m_interchange; }
   void SetDocument(CMainDoc* doc);
 
   // The action of a command (every command of the table has one).
@@ -73,6 +75,7 @@ class CMainFrame : public QMainWindow, private IMainDocListener {
 
   CTheApp* m_app;
   CMainView* m_view = nullptr;
+  CInterchangeCommands* m_interchange = nullptr;
   CMainDoc* m_doc = nullptr;
   QHash<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;

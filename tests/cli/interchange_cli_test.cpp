@@ -1,0 +1,125 @@
+// quillock-cli import, export and merge, run as a program.
+#include <sys/stat.h>
+
+#include "cli_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Result = quillock::test::CliResult;
+using quillock::test::ReadAll;
+
+class InterchangeCliTest : public quillock::test::CliFixture {
+ protected:
+  Result Run(const std::vector<std::string>& args, const std::string& input = "pw\n") {
+    return CliFixture::Run(args, input);
+  }
+  void Create(const std::string& path, const std::string& password = "pw") {
+    Result r = CliFixture::Run({"create", path}, password + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+};
+
+TEST_F(InterchangeCliTest, ImportCsvWithColumnsIntoAFolder) {
+  Create(file);
+  ASSERT_EQ(Run({"add", file, "Target", "--folder"}).status, 0);
+  std::string csv = Write("in.csv", "site;login;secret;notes\nMail;jane;pw1;a\nBank;joe;pw2;b\n");
+  Result r = Run({"import", file, csv, "--into", "Target", "--columns",
+                  "name,text=User,password=Secret,skip"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "imported 2 entries and 0 folders\n");
+  r = Run({"show", file, "Target | Mail", "--reveal"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("User: jane\nSecret: pw1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("notes"), std::string::npos) << r.out;
+
+  // Settings for csv only; an unknown format; a file that is no import.
+  EXPECT_EQ(Run({"import", file, csv, "--format", "ewallet", "--header"}).status, 2);
+  EXPECT_EQ(Run({"import", file, csv, "--format", "xls"}).status, 2);
+  r = Run({"import", file, Write("plain.txt", "nothing here\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("give --format"), std::string::npos);
+  r = Run({"import", file, Write("bad.xml", "<KeePassFile><Root>"), "--format", "keepass-xml"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("XML file has invalid format"), std::string::npos) << r.err;
+}
+
+TEST_F(InterchangeCliTest, ImportAnotherPasswordFileWithItsOwnPassword) {
+  Create(file);
+  std::string other = (dir / "other.kvault").string();
+  ASSERT_EQ(CliFixture::Run({"create", other, "--samples"}, "second\n").status, 0);
+  Result r = Run({"import", file, other}, "pw\nsecond\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "imported 4 entries and 3 folders\n");
+  r = Run({"import", file, other}, "pw\nwrong\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Password is not correct."), std::string::npos);
+}
+
+TEST_F(InterchangeCliTest, ExportFormatsScopeAndPermissions) {
+  Create(file);
+  ASSERT_EQ(Run({"add", file, "Work | Mail", "--field", "User=jane", "--password", "P=x<y"}).status,
+            0);
+  ASSERT_EQ(Run({"add", file, "Other", "--field", "User=joe"}).status, 0);
+  Result r = Run({"export", file, "--format", "text", "--scope", "Work"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("not encrypted"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n\r\nWork | Mail\r\nUser\tjane\r\nP\tx<y\r\n\r\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Other"), std::string::npos);
+
+  std::string out = (dir / "e.csv").string();
+  r = Run(
+      {"export", file, "--format", "csv", "--columns", "unique", "--encoding", "ansi", "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(out), "Entry\tUser\tP\r\nWork | Mail\tjane\tx<y\r\nOther\tjoe\t\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  r = Run({"export", file, "--format", "html"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("<td width=\"80%\">x&lt;y</td>"), std::string::npos);
+
+  std::string copy = (dir / "copy.kvault").string();
+  ASSERT_EQ(Run({"export", file, "--format", "kvault", "--scope", "Work", "-o", copy}).status, 0);
+  r = Run({"ls", copy, "-R"});
+  EXPECT_EQ(r.out, "folder\tWork\nentry\tWork | Mail\n");
+
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"export", file, "--format", "json", "--scope", "Work"},
+           {"export", file, "--format", "kvault"},
+           {"export", file, "--format", "text", "--encoding", "utf8"},
+           {"export", file, "--format", "csv", "--columns", "x"}}) {
+    EXPECT_EQ(Run(bad).status, 2) << bad[3];
+  }
+}
+
+TEST_F(InterchangeCliTest, MergeListsThenImportsAndOverwrites) {
+  Create(file);
+  ASSERT_EQ(Run({"add", file, "Mail", "--field", "User=jane"}).status, 0);
+  std::string other = (dir / "other.kvault").string();
+  fs::copy_file(file, other);  // the same file identifier
+  ASSERT_EQ(Run({"add", other, "Deep | New", "--field", "User=n"}).status, 0);
+
+  Result r = Run({"merge", file, other}, "pw\npw\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "New\tNothing\tDeep | New\n");
+  EXPECT_EQ(Run({"ls", file, "-R"}).out, "entry\tMail\n");
+
+  r = Run({"merge", file, other, "--import-new", "--overwrite-changed"}, "pw\npw\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "New\tImport\tDeep | New\nimported 1, overwritten 0\n");
+  EXPECT_EQ(Run({"ls", file, "-R"}).out, "entry\tMail\nfolder\tDeep\nentry\tDeep | New\n");
+
+  r = Run({"merge", file, other}, "pw\npw\n");
+  EXPECT_EQ(r.out, "The file does not contain new or changed entries.\n");
+  EXPECT_EQ(Run({"merge", file, other}, "pw\nwrong\n").status, 1);
+}
+
+}  // namespace
