@@ -69,7 +69,7 @@ std::optional<std::filesystem::path> WriteSubScriptFile(CTemporaryFileList& file
                                                         std::u16string_view text,
                                                         std::u16string_view type) {
   if (!CanRunSubScriptType(type)) return std::nullopt;
-  const Botan::secure_vector<char> utf8 = SecureUtf16ToUtf8(text);
+  const SecureVector<char> utf8 = SecureUtf16ToUtf8(text);
   return files.WriteNewFile(kFileStem, "sh",
                             std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()));
 }

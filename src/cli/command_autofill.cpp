@@ -139,7 +139,7 @@ void ListSetting(const CEntry& entry, const CAutoFillData& setting, bool reveal)
   Print("    script:");
   for (const CScriptCmd& command : commands.Commands()) {
     const SecureString line = ListedCommand(command, objects, reveal);
-    const Botan::secure_vector<char> utf8 = SecureUtf16ToUtf8(line.view());
+    const SecureVector<char> utf8 = SecureUtf16ToUtf8(line.view());
     std::fprintf(stdout, "      %.*s\n", static_cast<int>(utf8.size()), utf8.data());
   }
   if (!commands.ErrorText().empty()) {

@@ -29,7 +29,7 @@ void Print(const std::string& line) {
 
 // A secret to standard output, then the rest of the line; the UTF-8 copy is wiped.
 void PrintSecret(std::u16string_view secret, const std::string& rest = {}) {
-  const Botan::secure_vector<char> utf8 = SecureUtf16ToUtf8(secret);
+  const SecureVector<char> utf8 = SecureUtf16ToUtf8(secret);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fprintf(stdout, "%s\n", rest.c_str());
 }

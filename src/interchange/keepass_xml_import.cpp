@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <botan/secmem.h>
 #include <pugixml.hpp>
 #include <vector>
 
