@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "model/main_doc.h"
 #include "shell/common/message_box.h"
@@ -199,6 +200,10 @@ void CMasterPasswordDlg::UpdateWeakWarning() {
   // grows to its layout's new minimum.
   if (weak) m_weakWarning->setMinimumHeight(m_weakWarning->heightForWidth(m_password->width()));
   m_weakWarning->setVisible(weak);
+  if (!weak) {
+    // The rows close up again once the layout has let go of the line.
+    QTimer::singleShot(0, this, [this] { resize(width(), sizeHint().height()); });
+  }
 }
 
 bool CMasterPasswordDlg::CheckRepetition() {
