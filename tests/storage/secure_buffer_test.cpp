@@ -56,7 +56,17 @@ TEST(SecureStringTest, WipeHelpersAndUtf8) {
   EXPECT_EQ(std::string(utf8.begin(), utf8.end()), "\xC3\xBC");
 }
 
+// The address sanitizer turns mlock into a no-op, so nothing is ever locked
+// in its builds.
+constexpr bool kMlockIgnored =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 TEST(LockedMemoryTest, SecretsOfEverySizeAreLockedWhereTheLimitAllows) {
+  if (kMlockIgnored) GTEST_SKIP() << "mlock is a no-op under the address sanitizer";
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (1u << 20))
@@ -89,7 +99,7 @@ TEST(LockedMemoryTest, BeyondTheLockLimitSecretsStillWork) {
   // The limit's room is given back when they are released.
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (2u << 20)) return;
+  if (kMlockIgnored || (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (2u << 20))) return;
   SecureBytes again(6000, 1);
   EXPECT_TRUE(locked_memory::IsLocked(again.data()));
 }
