@@ -69,8 +69,8 @@ CsvColumnType ColumnTypeFromName(const std::string& name) {
 }
 
 // --columns TYPE[=PROMPT],...: one item per column from the first on.
-void ApplyColumns(CCsvImport& csv, const std::string& spec) {
-  std::stringstream items(spec);
+void ApplyColumns(CCsvImport& csv, const std::string& columnList) {
+  std::stringstream items(columnList);
   size_t column = 0;
   for (std::string item; std::getline(items, item, ','); ++column) {
     if (column >= csv.Columns().size())
