@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "framework/file_descriptor_ops.h"
 #include "framework/regular_file.h"
 
 namespace quillock {
@@ -26,25 +27,6 @@ constexpr std::string_view kKeyClassName = "CCryptObject";
 constexpr size_t kSignatureLength = 6 + kKeyClassName.size();
 
 constexpr size_t kRandomPart = 6;  // the "XXXXXX" of mkostemp
-
-int OpenRetry(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool TryLock(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    if (errno == EINTR) continue;
-    return false;
-  }
-  return true;
-}
 
 // Another open file description holds a lock on the file (a program has it open).
 bool HeldByAnyone(const fs::path& path) {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/file_descriptor_ops.h"
 #include "framework/regular_file.h"
 
 namespace quillock {
@@ -56,28 +57,6 @@ class Fd {
  private:
   int m_fd = -1;
 };
-
-int OpenRetry(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Takes an open-file-description lock; false when another holder conflicts.
-bool TryLock(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // the whole file
-  while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    if (errno == EINTR) continue;
-    return false;
-  }
-  return true;
-}
 
 // The file a save replaces: the password file saves through a symbolic link to
 // the file it names, keeping the link.
