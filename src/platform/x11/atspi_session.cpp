@@ -5,6 +5,7 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -104,6 +105,10 @@ std::chrono::milliseconds CallTimeout() {
   return timeout;
 }
 
+std::chrono::milliseconds OperationBound() {
+  return CallTimeout();
+}
+
 Session& Session::Get() {
   static Session session;
   return session;
@@ -118,7 +123,7 @@ bool Session::Connect(_XDisplay* display) {
   if (!Reachable(BusAddress(display))) return false;
   // No startup grace: a program that has just appeared gets the same short
   // timeout as every other.
-  atspi_set_timeout(static_cast<gint>(CallTimeout().count()), 0);
+  ApplyTimeout(CallTimeout());
   if (atspi_init() > 1) {
     atspi_exit();  // so that a later attempt starts afresh
     return false;
@@ -127,9 +132,49 @@ bool Session::Connect(_XDisplay* display) {
   return true;
 }
 
-bool Session::IsAnswering(const std::string& busName) const {
+bool Session::IsAnswering(const std::string& busName) {
+  const bool answering = !OperationSpent() && ProgramAnswering(busName);
+  if (!answering && m_operationDepth > 0) m_cutShort = true;
+  return answering;
+}
+
+bool Session::ProgramAnswering(const std::string& busName) const {
   auto it = m_unresponsiveUntil.find(busName);
   return it == m_unresponsiveUntil.end() || Clock::now() >= it->second;
+}
+
+void Session::BeginOperation() {
+  if (m_operationDepth++ == 0) m_operationDeadline = Clock::now() + OperationBound();
+  m_outerCutShort.push_back(m_cutShort);
+  m_cutShort = false;
+}
+
+void Session::EndOperation() {
+  if (m_operationDepth == 0) return;
+  --m_operationDepth;
+  m_cutShort = m_outerCutShort.back() || m_cutShort;
+  m_outerCutShort.pop_back();
+}
+
+bool Session::OperationSpent() const {
+  return m_operationDepth > 0 && Clock::now() >= m_operationDeadline;
+}
+
+std::chrono::milliseconds Session::CallLimit() {
+  if (m_operationDepth == 0) return CallTimeout();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(m_operationDeadline - Clock::now());
+  if (left.count() <= 0) {
+    m_cutShort = true;
+    return std::chrono::milliseconds(0);
+  }
+  return std::min(left, CallTimeout());
+}
+
+void Session::ApplyTimeout(std::chrono::milliseconds timeout) {
+  if (timeout == m_appliedTimeout) return;
+  m_appliedTimeout = timeout;
+  atspi_set_timeout(static_cast<gint>(timeout.count()), 0);
 }
 
 void Session::NoteUnresponsive(const std::string& busName) {

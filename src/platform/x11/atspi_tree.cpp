@@ -57,6 +57,9 @@ AccessibleTree AccessibleTree::Read(AtspiAccessible* window, const std::string& 
                                     const TreeLimits& limits) {
   AccessibleTree tree;
   Session& session = Session::Get();
+  // A call skipped for lack of time answers like an object without
+  // children: the operation tells whether that happened.
+  const Operation operation;
   const Clock::time_point deadline = Clock::now() + limits.budget;
   auto stop = [&] {
     return !session.IsAnswering(busName) || Clock::now() >= deadline ||
@@ -137,6 +140,7 @@ AccessibleTree AccessibleTree::Read(AtspiAccessible* window, const std::string& 
       tree.m_nodes[static_cast<std::size_t>(parent.node)].children = std::move(ordered);
     }
   }
+  if (session.OperationCutShort()) tree.m_complete = false;
   return tree;
 }
 

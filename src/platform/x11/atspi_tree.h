@@ -47,13 +47,14 @@ struct TreeNode {
 };
 
 // A window's tree is read in one go: up to these limits, so that a huge one
-// (a spreadsheet, a long web page) does not hold the program up. The time
-// allowed grows with the call timeout (a slow machine).
+// (a spreadsheet, a long web page) does not hold the program up. A reading
+// is one operation of the session (atspi_session.h): it ends, incomplete, when
+// the operation's time is used up, at the latest after the budget.
 struct TreeLimits {
   std::size_t maxNodes = 3000;
   std::size_t maxChildren = 1000;  // per object
   int maxDepth = 64;
-  Clock::duration budget = std::max<Clock::duration>(std::chrono::seconds(1), 4 * CallTimeout());
+  Clock::duration budget = OperationBound();
 };
 
 class AccessibleTree {

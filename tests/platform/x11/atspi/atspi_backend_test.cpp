@@ -406,5 +406,44 @@ TEST_P(GtkWindow, AProgramThatStopsAnsweringShowsNoControlsWithoutAHang) {
   program->Continue();
 }
 
+TEST_P(GtkWindow, AProgramThatAnswersSlowlyHoldsTheCallerNoLongerThanTheBound) {
+  const WindowHandle window = Launch("Slow");
+  ASSERT_NE(window, kNoWindow);
+  const WindowHandle user = Field(window, u"User name");
+  ASSERT_NE(user, kNoWindow);
+  CAutoFillData setting(&key);
+  Describe(setting, "Slow", Field(window, u"Password"), u"*");
+  // Every answer now takes a fifth of the bound, each well within the call
+  // timeout: reading the window takes many times the bound.
+  const auto bound = platform::atspi::OperationBound();
+  ASSERT_TRUE(program->Command("stall " + std::to_string((bound / 5).count())));
+  // Scheduling on a busy machine; far below one more answer's wait.
+  const auto slack = std::chrono::milliseconds(150) + bound / 10;
+  auto within = [&](const char* what, auto&& operation) {
+    LetTheTreeAge();
+    const auto start = Clock::now();
+    operation();
+    EXPECT_LT(Clock::now() - start, bound + slack) << what;
+  };
+  within("list", [&] {
+    std::vector<std::u16string> references;
+    EXPECT_TRUE(ListControlReferences(*desktop, window, kKindEdit, &references, nullptr));
+  });
+  within("find", [&] { FindControlByReference(*desktop, window, kKindButton, u"Log in"); });
+  within("check", [&] { ControlChecksPass(setting, *desktop, window); });
+  within("point", [&] { desktop->WindowFromPoint(30, 30); });
+  within("address", [&] {
+    CWindowInfo info(*desktop, window);
+    ASSERT_TRUE(info.Refresh(window));
+    info.FetchUrl();
+  });
+  // The program was slow, not gone: once it answers briskly again, every
+  // control is there under its handle.
+  ASSERT_TRUE(program->Command("stall 0"));
+  LetTheTreeAge();
+  EXPECT_EQ(Field(window, u"User name"), user);
+  EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
+}
+
 }  // namespace
 }  // namespace quillock
