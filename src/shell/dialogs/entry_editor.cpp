@@ -34,6 +34,7 @@
 #include "shell/dialogs/data_page.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/entryview/data_view_title.h"
+#include "shell/help/help_link.h"
 
 namespace quillock {
 
@@ -310,6 +311,9 @@ QWidget* CEditFrame::MakeAutoFillPage() {
   layout->addWidget(wizard, 0, Qt::AlignHCenter);
   layout->addWidget(empty, 0, Qt::AlignHCenter);
   layout->addStretch(1);
+  QLabel* notes = MakeAutoFillSecurityNotesLink(start);
+  SetControlId(notes, kIdSecurityNotes);
+  layout->addWidget(notes, 0, Qt::AlignRight);
   m_autoFillStack->addWidget(start);
   if (!m_copy->GetAutoFill().empty()) ShowAutoFillSettingsPage();
   return m_autoFillStack;
@@ -318,7 +322,8 @@ QWidget* CEditFrame::MakeAutoFillPage() {
 void CEditFrame::ShowAutoFillSettingsPage() {
   QWidget* page = nullptr;
   if (PageFactory())
-    page = PageFactory()(m_doc, *m_copy, m_readOnly, [this] { MarkChanged(); }, m_autoFillStack);
+    page = PageFactory()(
+        m_doc, *m_copy, m_readOnly, [this] { MarkChanged(); }, m_autoFillStack);
   if (!page) {
     // Until the AutoFill page is installed: the names of the settings.
     auto* list = new QListWidget(m_autoFillStack);
