@@ -127,6 +127,9 @@ class Desktop {
   // Whether the current operation was cut short (its time ran out, or a
   // program did not answer): the controls it found may be incomplete.
   virtual bool OperationCutShort() { return false; }
+  // Whether it was cut short because its time ran out: the same operation
+  // again gets further (a large window is read over several).
+  virtual bool OperationTimeUp() { return false; }
 };
 
 }  // namespace quillock::platform

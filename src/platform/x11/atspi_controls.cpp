@@ -30,9 +30,12 @@ using atspi::TreeNode;
 using atspi::WholeText;
 
 struct AtspiControls::Window {
-  AccessiblePtr object;  // the window's accessible object
-  std::string busName;   // its program on the bus
-  AccessibleTree tree;
+  AccessiblePtr object;                       // the window's accessible object
+  std::string busName;                        // its program on the bus
+  std::unique_ptr<atspi::TreeReader> reader;  // a reading under way (of object)
+  Clock::time_point readerStarted{};
+  AccessibleTree tree;         // the last reading that was done
+  std::uint64_t servedIn = 0;  // the operation that last walked it
   std::unordered_map<std::string, int> nodeOfKey;
   Clock::time_point read{};
   Clock::time_point searchAgain{};
@@ -49,6 +52,8 @@ constexpr int kHandleShift = 32;
 constexpr std::size_t kAddressSearchLimit = 400;
 constexpr std::chrono::seconds kPruneInterval{2};
 constexpr std::chrono::seconds kSearchInterval{1};
+// A reading that took the operations of this long is begun again.
+constexpr std::chrono::seconds kReadingAge{10};
 // How long a program may take to show what it was told through the bus.
 constexpr std::chrono::milliseconds kSettleTime{300};
 // How long typed keys may take to arrive in a field.
@@ -243,21 +248,38 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
       same = titled || (rect && facts->rect && Near(*rect, *facts->rect));
     }
     if (!answering()) return result;
-    if (!same) window.object.reset();
+    if (!same) {
+      // Another window now: nothing read of the old one serves.
+      window.reader.reset();
+      window.object.reset();
+      window.tree = AccessibleTree();
+      window.nodeOfKey.clear();
+    }
   }
   if (!window.object) Locate(window, *facts);
   AccessibleTree tree;
-  if (window.object) tree = AccessibleTree::Read(window.object.get(), window.busName);
-  if (window.object && !session.ProgramAnswering(window.busName)) {
-    window.fresh = false;
-    return false;
+  if (window.object) {
+    // A reading goes on where the last operation left it, unless that is
+    // long ago.
+    if (window.reader && Clock::now() - window.readerStarted > kReadingAge) window.reader.reset();
+    if (!window.reader) {
+      window.reader = std::make_unique<atspi::TreeReader>(window.object.get(), window.busName);
+      window.readerStarted = Clock::now();
+    }
+    window.reader->Continue();
+    if (!session.ProgramAnswering(window.busName)) {
+      window.reader.reset();
+      window.fresh = false;
+      return false;
+    }
+    if (!window.reader->Done()) {
+      // The operation's time is used up: the last reading serves meanwhile.
+      window.fresh = false;
+      return !window.tree.Nodes().empty();
+    }
+    tree = window.reader->Take();
+    window.reader.reset();
   }
-  if (session.OperationSpent() && tree.Nodes().empty()) {
-    window.fresh = false;
-    return !window.tree.Nodes().empty();
-  }
-  // Else a reading that was cut short serves this once: what it found keeps
-  // its handles, and what it did not reach keeps them too.
 
   std::unordered_map<std::string, int> nodeOfKey;
   for (int i = 0; i < static_cast<int>(tree.Nodes().size()); ++i) {
@@ -269,8 +291,8 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
       m_handles.emplace(handle, std::make_pair(topLevel, key));
     }
   }
-  // Widgets that are gone take their handles with them (a reading that was
-  // cut short does not tell which are gone).
+  // Widgets that are gone take their handles with them (a tree cut by a
+  // limit does not tell which are gone).
   for (auto it = m_handles.begin(); it != m_handles.end();) {
     if (tree.Complete() && it->second.first == topLevel &&
         nodeOfKey.find(it->second.second) == nodeOfKey.end()) {
@@ -283,7 +305,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
   window.tree = std::move(tree);
   window.nodeOfKey = std::move(nodeOfKey);
   window.read = Clock::now();
-  window.fresh = window.tree.Complete() || !session.OperationSpent();
+  window.fresh = true;
   return true;
 }
 
@@ -303,7 +325,13 @@ AtspiControls::Window* AtspiControls::Tree(WindowHandle topLevel,
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
   Window& window = *slot;
-  if (window.fresh && Clock::now() - window.read < freshness) return &window;
+  // A walk that goes on from one that ran out of time (a large window of a
+  // slow program) keeps the reading, with the names and labels read so far.
+  Session& session = Session::Get();
+  const bool continuing = window.servedIn != 0 && session.RanOutOfTime(window.servedIn) &&
+                          Clock::now() - window.read < kReadingAge;
+  window.servedIn = session.OperationNumber();
+  if (window.fresh && (Clock::now() - window.read < freshness || continuing)) return &window;
   if (!Reread(topLevel, window)) {
     if (!m_topLevel(topLevel)) Forget(topLevel);
     return nullptr;

@@ -133,7 +133,11 @@ bool Session::Connect(_XDisplay* display) {
 }
 
 bool Session::IsAnswering(const std::string& busName) {
-  const bool answering = !OperationSpent() && ProgramAnswering(busName);
+  if (OperationSpent()) {
+    m_cutShort = m_timeUp = true;
+    return false;
+  }
+  const bool answering = ProgramAnswering(busName);
   if (!answering && m_operationDepth > 0) m_cutShort = true;
   return answering;
 }
@@ -144,16 +148,34 @@ bool Session::ProgramAnswering(const std::string& busName) const {
 }
 
 void Session::BeginOperation() {
-  if (m_operationDepth++ == 0) m_operationDeadline = Clock::now() + OperationBound();
-  m_outerCutShort.push_back(m_cutShort);
-  m_cutShort = false;
+  if (m_operationDepth++ == 0) {
+    m_operationDeadline = Clock::now() + OperationBound();
+    ++m_operationNumber;
+  }
+  m_outer.emplace_back(m_cutShort, m_timeUp);
+  m_cutShort = m_timeUp = false;
 }
 
 void Session::EndOperation() {
   if (m_operationDepth == 0) return;
   --m_operationDepth;
-  m_cutShort = m_outerCutShort.back() || m_cutShort;
-  m_outerCutShort.pop_back();
+  m_cutShort = m_outer.back().first || m_cutShort;
+  m_timeUp = m_outer.back().second || m_timeUp;
+  m_outer.pop_back();
+  if (m_operationDepth == 0 && m_timeUp) {
+    m_outOfTime.push_back(m_operationNumber);
+    if (m_outOfTime.size() > 8) m_outOfTime.pop_front();
+  }
+}
+
+void Session::EndOperationTime() {
+  if (m_operationDepth == 0) return;
+  m_operationDeadline = std::min(m_operationDeadline, Clock::now());
+  m_cutShort = m_timeUp = true;
+}
+
+bool Session::RanOutOfTime(std::uint64_t number) const {
+  return std::find(m_outOfTime.begin(), m_outOfTime.end(), number) != m_outOfTime.end();
 }
 
 bool Session::OperationSpent() const {
@@ -165,7 +187,7 @@ std::chrono::milliseconds Session::CallLimit() {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(m_operationDeadline - Clock::now());
   if (left.count() <= 0) {
-    m_cutShort = true;
+    EndOperationTime();  // less than a millisecond left counts as none
     return std::chrono::milliseconds(0);
   }
   return std::min(left, CallTimeout());

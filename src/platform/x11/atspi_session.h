@@ -28,6 +28,8 @@
 // it was cut short by itself. Calls outside an
 // operation (writing a field, a click) have only their own timeout.
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -80,9 +82,19 @@ class Session {
   // Whether something in the current operation could not be asked (its time
   // ran out, or a program did not answer): what it read may be incomplete.
   bool OperationCutShort() const { return m_operationDepth > 0 && m_cutShort; }
+  // Whether the current operation's time ran out (the next one may get
+  // further: a reading goes on where it stopped).
+  bool OperationTimeUp() const { return m_operationDepth > 0 && m_timeUp; }
+  // The number of the current outermost operation (0 outside of one).
+  std::uint64_t OperationNumber() const { return m_operationDepth > 0 ? m_operationNumber : 0; }
+  // Whether the operation of that number (one of the last few) ran out of
+  // time: the next one continues what it did.
+  bool RanOutOfTime(std::uint64_t number) const;
   // The timeout for the next call: the call timeout, cut to what is left of
   // the operation; zero when nothing is left.
   std::chrono::milliseconds CallLimit();
+  // The current operation's time is up now.
+  void EndOperationTime();
   // Sets libatspi's timeout for the next call (and back afterwards).
   void ApplyTimeout(std::chrono::milliseconds timeout);
 
@@ -95,7 +107,10 @@ class Session {
   int m_operationDepth = 0;
   Clock::time_point m_operationDeadline{};
   bool m_cutShort = false;
-  std::vector<bool> m_outerCutShort;  // of the enclosing operations
+  bool m_timeUp = false;
+  std::uint64_t m_operationNumber = 0;
+  std::deque<std::uint64_t> m_outOfTime;       // the last operations that ran out of time
+  std::vector<std::pair<bool, bool>> m_outer;  // cut short, time up of the enclosing operations
   std::chrono::milliseconds m_appliedTimeout{0};
 };
 
@@ -132,9 +147,16 @@ auto Timed(const std::string& busName, Call&& call) {
   const std::chrono::milliseconds limit = session.CallLimit();
   if (limit.count() <= 0) return Result{};
   session.ApplyTimeout(limit);
-  CallTimer timer(busName);
-  Result result = call();
+  const Clock::time_point start = Clock::now();
+  Result result{};
+  {
+    CallTimer timer(busName);
+    result = call();
+  }
   session.ApplyTimeout(CallTimeout());
+  // A call that ran into the operation's cut timeout may have failed for it:
+  // its answer counts for nothing, and the operation's time is up.
+  if (limit < CallTimeout() && Clock::now() - start >= limit) session.EndOperationTime();
   return result;
 }
 

@@ -375,6 +375,10 @@ bool X11Desktop::OperationCutShort() {
   return atspi::Session::Get().OperationCutShort();
 }
 
+bool X11Desktop::OperationTimeUp() {
+  return atspi::Session::Get().OperationTimeUp();
+}
+
 std::u16string X11Desktop::ComputerName() {
   return x11::Utf8ToUtf16(HostName());
 }

@@ -72,6 +72,7 @@ class X11Desktop : public Desktop {
   void BeginOperation() override;
   void EndOperation() override;
   bool OperationCutShort() override;
+  bool OperationTimeUp() override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.
