@@ -309,6 +309,7 @@ class CArchive {
   void Need(size_t n) const;
   void RequireLoading() const;
   void RequireStoring() const;
+  uint8_t* Append(size_t n);
   uint32_t NewIndex();
   void WriteClass(const CRuntimeClass& cls);
   void WriteTag(uint32_t index, bool isClass);
