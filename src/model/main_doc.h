@@ -373,6 +373,9 @@ class CMainDoc : public IEntryLookup {
   void RememberIds(const CEntry* subtree);
   void AfterLoad(const CMasterKey& masterKey, const std::optional<CMasterKey>& conversionKey);
   std::vector<uint8_t> Write(bool mobileCopy, const CFileId& mobileId) const;
+  void WriteInto(CArchive& ar, bool mobileCopy, const CFileId& mobileId) const;
+  // The file's stream handed to `sink` piece by piece.
+  void WriteTo(PFileSink& sink) const;
   void SaveTo(const std::filesystem::path& path, bool keepLock);
   void ReadHeader(CArchive& ar, const std::filesystem::path& path);
   void Read(CArchive& ar, const std::filesystem::path& path);
@@ -413,6 +416,9 @@ class CMainDoc : public IEntryLookup {
   bool m_headerOnly = false;
   bool m_converted = false;
   uint32_t m_versionRead = kCurrentFileVersion;
+  // Size of the last stream read or written: the next write reserves about
+  // that much at once instead of growing a large buffer step by step.
+  mutable size_t m_streamSizeHint = 0;
   bool m_modified = false;
   std::vector<IMainDocListener*> m_listeners;  // null: removed while being told
   int m_announcing = 0;
