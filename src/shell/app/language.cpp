@@ -60,6 +60,14 @@ std::unique_ptr<QTranslator> LoadQtTranslation(int languageId) {
   return translator;
 }
 
+QLocale LocaleOf(int languageId) {
+  const QString iso = IsoCodeOf(languageId);
+  const QLocale system = QLocale::system();
+  if (iso.isEmpty() || system.name().section(QLatin1Char('_'), 0, 0).toLower() == iso)
+    return system;
+  return QLocale(iso);
+}
+
 int UserDefaultLanguageId() {
   const QString iso = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toLower();
   for (const LangCode& l : kLanguages) {
