@@ -31,7 +31,7 @@ constexpr CommandPicture kPictures[] = {
     {cmd::kSynchronize, "folder-sync"},
     {cmd::kExport, "document-export"},
     {cmd::kImport, "document-import"},
-    {cmd::kMerge, "edit-select"},
+    {cmd::kMerge, "edit-paste"},
     {cmd::kExit, "application-exit"},
     // Edit
     {cmd::kFolder, "folder-new"},

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -66,10 +67,12 @@ CLoadIconDlg::CLoadIconDlg(const CEntry* root, int32_t symbol, QWidget* parent)
   m_grid->setResizeMode(QListView::Adjust);
   m_grid->setWrapping(true);
   m_grid->setIconSize(QSize(32, 32));
-  m_grid->setGridSize(QSize(104, 64));
+  // Room for all the built-in symbols with their names: 6 by 4 cells.
+  m_grid->setGridSize(QSize(124, 72));
   m_grid->setWordWrap(true);
-  m_grid->setUniformItemSizes(true);
-  m_grid->setMinimumSize(5 * 104 + 24, 3 * 64 + 8);
+  m_grid->setTextElideMode(Qt::ElideNone);
+  m_grid->setMinimumSize(6 * 124 + 8 + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                         4 * 72 + 8);
   layout->addWidget(m_grid, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   layout->addWidget(buttons);
