@@ -28,6 +28,7 @@ class AppSettingsTest : public QObject {
   void AbbreviatedPaths();
   void LanguageFileChoice();
   void QtsOwnTextsFollowTheLanguage();
+  void DatesFollowTheLanguage();
   void HistoryCoalescesQuickSelections();
   void HistoryDropsOldestAfter64();
   void HistoryNewSelectionAfterBackEndsForward();
@@ -160,6 +161,17 @@ void AppSettingsTest::QtsOwnTextsFollowTheLanguage() {
   QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
   QCoreApplication::removeTranslator(german.get());
+}
+
+void AppSettingsTest::DatesFollowTheLanguage() {
+  // German gives German short dates, unless the system speaks German with
+  // its own conventions; an unknown language keeps the system's locale.
+  const QLocale german = LocaleOf(0x0407);
+  QCOMPARE(german.language(), QLocale::German);
+  if (QLocale::system().language() != QLocale::German)
+    QCOMPARE(german.toString(QDate(2026, 12, 24), QLocale::ShortFormat),
+             QStringLiteral("24.12.26"));
+  QCOMPARE(LocaleOf(0x03FF), QLocale::system());
 }
 
 void AppSettingsTest::LanguageFileChoice() {
