@@ -45,6 +45,24 @@ bool Shows(const QIcon& icon) {
   return !image.isNull() && image != Drawn(ThemeIcon("help-hint"));
 }
 
+// The program started on a new file with the sample entries.
+struct SampleApp {
+  SampleApp() {
+    SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
+      *samples = true;
+      *key = CMasterKey::Make(2, u"pw");
+      return true;
+    });
+    app.SetStartupDlgHook([](CStartupDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
+    });
+    started = app.InitInstance({});
+  }
+  ~SampleApp() { SetNewFileDialogHook(nullptr); }
+  CTheApp app;
+  bool started = false;
+};
+
 }  // namespace
 
 class PicturesTest : public QObject {
@@ -63,17 +81,10 @@ class PicturesTest : public QObject {
 
     TempConfig config;
     MessageRecorder messages;
-    SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
-      *samples = true;
-      *key = CMasterKey::Make(2, u"pw");
-      return true;
-    });
     {
-      CTheApp app;
-      app.SetStartupDlgHook([](CStartupDlg& dlg) {
-        QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
-      });
-      QVERIFY(app.InitInstance({}));
+      SampleApp running;
+      CTheApp& app = running.app;
+      QVERIFY(running.started);
       auto* toolbar = app.Frame()->findChild<QToolBar*>(QStringLiteral("toolbar128"));
       QVERIFY(toolbar);
       int buttons = 0;
@@ -85,7 +96,6 @@ class PicturesTest : public QObject {
       }
       QVERIFY(buttons >= 10);  // the fixed buttons and the four templates
     }
-    SetNewFileDialogHook(nullptr);
   }
 
   // Kinds, action buttons and the 22 symbols: each has a picture of its own
@@ -185,17 +195,10 @@ class PicturesTest : public QObject {
              QStringLiteral("\"Properties\" is not available in this version yet."));
     TempConfig config;
     MessageRecorder messages;
-    SetNewFileDialogHook([](QWidget*, bool* samples, CMasterKey* key) {
-      *samples = true;
-      *key = CMasterKey::Make(2, u"pw");
-      return true;
-    });
     {
-      CTheApp app;
-      app.SetStartupDlgHook([](CStartupDlg& dlg) {
-        QTimer::singleShot(0, &dlg, [&dlg] { dlg.NewFileButton()->click(); });
-      });
-      QVERIFY(app.InitInstance({}));
+      SampleApp running;
+      CTheApp& app = running.app;
+      QVERIFY(running.started);
       CMainFrame* frame = app.Frame();
       QVERIFY(!frame->IsUnbuilt(cmd::kSave));
       QVERIFY(!frame->IsUnbuilt(cmd::kTemplateFirst));  // numbered items are not in the table
@@ -207,7 +210,6 @@ class PicturesTest : public QObject {
         QCOMPARE(messages.texts, QStringList{UnbuiltCommandMessage(action->text())});
       }
     }
-    SetNewFileDialogHook(nullptr);
   }
 };
 
