@@ -187,10 +187,19 @@ void AppSettingsTest::LanguageFileChoice() {
   LanguageChoice choice = SelectLanguage(1031, dir.path(), false);
   QCOMPARE(choice.languageFile, dir.filePath(QStringLiteral("kvault07.lng")));
   QCOMPARE(choice.languageInUse, 7);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/index.html")));
+  // With a German user guide beside it, that one.
+  QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("help/de")));
+  QFile germanGuide(dir.filePath(QStringLiteral("help/de/index.html")));
+  QVERIFY(germanGuide.open(QIODevice::WriteOnly));
+  germanGuide.close();
+  choice = SelectLanguage(1031, dir.path(), false);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/de/index.html")));
   // Language 9 looks for nothing.
   choice = SelectLanguage(9, dir.path(), false);
   QVERIFY(choice.languageFile.isEmpty());
   QCOMPARE(choice.languageInUse, 9);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/index.html")));
   // A file of another version is not used.
   write(QStringLiteral("kvault0c01.lng"), "0.0.1");
   choice = SelectLanguage(0x040c, dir.path(), false);

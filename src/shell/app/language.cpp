@@ -135,6 +135,12 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
     choice.helpFile = FindLanguageFile(programFolder, QStringLiteral("chm"),
                                        choice.languageInUse & 0x3FF, choice.languageInUse >> 10);
   }
+  // Else the user guide in the language in use ("help/de/"), then the English one.
+  if (choice.helpFile.isEmpty() && !choice.languageFile.isEmpty()) {
+    const QString iso = IsoCodeOf(choice.languageInUse);
+    const QString translated = QStringLiteral("%1/help/%2/index.html").arg(programFolder, iso);
+    if (!iso.isEmpty() && QFileInfo::exists(translated)) choice.helpFile = translated;
+  }
   if (choice.helpFile.isEmpty())
     choice.helpFile = programFolder + QStringLiteral("/help/index.html");
   return choice;
