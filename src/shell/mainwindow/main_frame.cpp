@@ -98,8 +98,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (IsUnbuilt(c.id))
-      action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
+    if (IsUnbuilt(c.id)) action->setStatusTip(UnbuiltCommandMessage(action->text()));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.insert(c.id, action);
