@@ -13,6 +13,8 @@ packages=(
   # the accessibility-bus tests: a GTK 3 test program
   python3-gi gir1.2-gtk-3.0
   dpkg-dev
+  # the pictures embedded into the program
+  oxygen-icon-theme
 )
 
 missing=()

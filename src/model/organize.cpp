@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 
@@ -59,8 +60,8 @@ bool ApplyFileOptions(CMainDoc& doc, const CFileOptions& edited) {
   return true;
 }
 
-std::u16string_view CurrentFileOptionsNote() {
-  return u"These settings are stored within the current file.";
+std::u16string CurrentFileOptionsNote() {
+  return LoadString(22076);
 }
 
 }  // namespace quillock

@@ -24,6 +24,6 @@ void ApplyOrganizedQuickAccess(CMainDoc& doc, const CQuickAccessArray& edited);
 // byte for byte) and is then marked modified. Returns whether they changed.
 bool ApplyFileOptions(CMainDoc& doc, const CFileOptions& edited);
 // "These settings are stored within the current file."
-std::u16string_view CurrentFileOptionsNote();
+std::u16string CurrentFileOptionsNote();
 
 }  // namespace quillock

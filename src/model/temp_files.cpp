@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "framework/string_table.h"
 #include "framework/unicode.h"
 #include "model/embedded_files.h"
 #include "model/records/file_record.h"
@@ -154,16 +155,12 @@ bool CTemporaryFileList::CleanTemporaryFiles(bool force, FileTime now) {
   return m_files.empty();
 }
 
-std::u16string_view OpenTemporarilyQuestion() {
-  return u"This will decrypt the file temporarily and open it.\n"
-         u"Tarnwick Quillock will try to delete the file after use.\n\n"
-         u"NOTE:\nFiles that are currently in use cannot be deleted.\n"
-         u"Some applications make copies of the files they open.\n\n"
-         u"Do you want to proceed?";
+std::u16string OpenTemporarilyQuestion() {
+  return LoadString(22074);
 }
 
-std::u16string_view WaitingForProcessText() {
-  return u"Waiting for external process";
+std::u16string WaitingForProcessText() {
+  return LoadString(22075);
 }
 
 OpenResult OpenTemporarily(const CFileRecord& file, CTemporaryFileList& list, IFileOpener& opener,

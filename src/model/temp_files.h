@@ -102,9 +102,9 @@ class CTemporaryFileList {
 };
 
 // "This will decrypt the file temporarily and open it. ..."
-std::u16string_view OpenTemporarilyQuestion();
+std::u16string OpenTemporarilyQuestion();
 // "Waiting for external process"
-std::u16string_view WaitingForProcessText();
+std::u16string WaitingForProcessText();
 
 enum class OpenMode {
   kAddToList,  // the copy goes into the list at once (file objects)

@@ -19,13 +19,18 @@ namespace {
 constexpr int32_t kMaxSymbol = 21;
 constexpr int32_t kHighestFieldKind = kKindReference;
 
-// Labels of the default templates that the string table has no number for.
-constexpr std::u16string_view kLabelUserName = u"User name";
-constexpr std::u16string_view kLabelCardNumber = u"Card number";
-constexpr std::u16string_view kLabelExpires = u"Expires";
-constexpr std::u16string_view kLabelPin = u"PIN";
-constexpr std::u16string_view kLabelLicenseString = u"License string";
-constexpr std::u16string_view kLabelSupportURL = u"Support URL";
+// Labels of the default templates, and their texts.
+constexpr uint32_t kLabelUserName = 22060;       // "User name"
+constexpr uint32_t kLabelCardNumber = 22061;     // "Card number"
+constexpr uint32_t kLabelExpires = 22062;        // "Expires"
+constexpr uint32_t kLabelPin = 22063;            // "PIN"
+constexpr uint32_t kLabelLicenseString = 22064;  // "License string"
+constexpr uint32_t kLabelSupportURL = 22065;     // "Support URL"
+constexpr uint32_t kFirstBuiltInName = 22066;    // "Password Entry", then the other three
+constexpr uint32_t kTooManyTemplates = 22070;
+constexpr uint32_t kCannotDeleteBuiltIn = 22071;
+constexpr uint32_t kDeleteTemplates = 22072;
+constexpr uint32_t kResetTemplates = 22073;
 
 int32_t ValidSymbol(int32_t symbol) {
   return (symbol >= 0 && symbol <= kMaxSymbol) || symbol == kSymbolCustom ? symbol : 0;
@@ -346,35 +351,24 @@ void TakeTemplateFromScratch(CTemplate& tmpl, const CEntry& entry) {
 // --- texts -------------------------------------------------------------------------------
 
 std::u16string BuiltInTemplateName(int32_t digit) {
-  switch (digit) {
-    case 1:
-      return u"Password Entry";
-    case 2:
-      return u"PIN card";
-    case 3:
-      return u"Online Banking";
-    case 4:
-      return u"Software License";
-    default:
-      return {};
-  }
+  if (digit < 1 || digit > 4) return {};
+  return LoadString(kFirstBuiltInName + static_cast<uint32_t>(digit) - 1);
 }
 
 std::u16string TooManyTemplatesMessage() {
-  return FormText(u"Cannot add template. The maximum of %1 templates has been reached.", "%d",
-                  static_cast<int32_t>(CTemplateArray::kMaxTemplates));
+  return FormText(kTooManyTemplates, "%d", static_cast<int32_t>(CTemplateArray::kMaxTemplates));
 }
 
 std::u16string CannotDeleteBuiltInMessage() {
-  return u"Cannot delete built-in templates";
+  return LoadString(kCannotDeleteBuiltIn);
 }
 
 std::u16string DeleteTemplatesQuestion(int32_t count) {
-  return FormCount(u"Do you want to delete the selected template[||s]?", count);
+  return FormCount(kDeleteTemplates, count);
 }
 
 std::u16string ResetTemplatesQuestion() {
-  return u"Do you want to delete all existing templates and create default templates?";
+  return LoadString(kResetTemplates);
 }
 
 }  // namespace quillock

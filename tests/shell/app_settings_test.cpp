@@ -28,6 +28,7 @@ class AppSettingsTest : public QObject {
   void AbbreviatedPaths();
   void LanguageFileChoice();
   void QtsOwnTextsFollowTheLanguage();
+  void DatesFollowTheLanguage();
   void HistoryCoalescesQuickSelections();
   void HistoryDropsOldestAfter64();
   void HistoryNewSelectionAfterBackEndsForward();
@@ -162,6 +163,17 @@ void AppSettingsTest::QtsOwnTextsFollowTheLanguage() {
   QCoreApplication::removeTranslator(german.get());
 }
 
+void AppSettingsTest::DatesFollowTheLanguage() {
+  // German gives German short dates, unless the system speaks German with
+  // its own conventions; an unknown language keeps the system's locale.
+  const QLocale german = LocaleOf(0x0407);
+  QCOMPARE(german.language(), QLocale::German);
+  if (QLocale::system().language() != QLocale::German)
+    QCOMPARE(german.toString(QDate(2026, 12, 24), QLocale::ShortFormat),
+             QStringLiteral("24.12.26"));
+  QCOMPARE(LocaleOf(0x03FF), QLocale::system());
+}
+
 void AppSettingsTest::LanguageFileChoice() {
   QTemporaryDir dir;
   auto write = [&](const QString& name, const QByteArray& version) {
@@ -175,10 +187,19 @@ void AppSettingsTest::LanguageFileChoice() {
   LanguageChoice choice = SelectLanguage(1031, dir.path(), false);
   QCOMPARE(choice.languageFile, dir.filePath(QStringLiteral("kvault07.lng")));
   QCOMPARE(choice.languageInUse, 7);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/index.html")));
+  // With a German user guide beside it, that one.
+  QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("help/de")));
+  QFile germanGuide(dir.filePath(QStringLiteral("help/de/index.html")));
+  QVERIFY(germanGuide.open(QIODevice::WriteOnly));
+  germanGuide.close();
+  choice = SelectLanguage(1031, dir.path(), false);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/de/index.html")));
   // Language 9 looks for nothing.
   choice = SelectLanguage(9, dir.path(), false);
   QVERIFY(choice.languageFile.isEmpty());
   QCOMPARE(choice.languageInUse, 9);
+  QCOMPARE(choice.helpFile, dir.filePath(QStringLiteral("help/index.html")));
   // A file of another version is not used.
   write(QStringLiteral("kvault0c01.lng"), "0.0.1");
   choice = SelectLanguage(0x040c, dir.path(), false);

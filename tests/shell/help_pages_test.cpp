@@ -93,18 +93,23 @@ class HelpPagesTest : public QObject {
     QCOMPARE(QFileInfo(HelpPageFile(4242)).fileName(), QStringLiteral("index.html"));
     QCOMPARE(QFileInfo(HelpPageFile(QStringLiteral("/Reference/AutoFill/script.htm"))).fileName(),
              QStringLiteral("autofill.html"));
-    // Links between the pages lead to pages that are there.
+    // Links between the pages lead to pages that are there; the German
+    // guide has every page of the English one.
     const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#:]+)\""));
     const QStringList pages = QDir(kGuide).entryList({QStringLiteral("*.html")});
     QVERIFY(pages.size() >= 10);
-    for (const QString& page : pages) {
-      QFile file(QDir(kGuide).filePath(page));
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      const QString html = QString::fromUtf8(file.readAll());
-      QVERIFY2(html.contains(QStringLiteral("<title>")), qPrintable(page));
-      for (const auto& match : link.globalMatch(html)) {
-        QVERIFY2(QFile::exists(QDir(kGuide).filePath(match.captured(1))),
-                 qPrintable(page + QStringLiteral(": ") + match.captured(1)));
+    const QDir german(QDir(kGuide).filePath(QStringLiteral("de")));
+    QCOMPARE(german.entryList({QStringLiteral("*.html")}), pages);
+    for (const QDir& guide : {QDir(kGuide), german}) {
+      for (const QString& page : pages) {
+        QFile file(guide.filePath(page));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY2(html.contains(QStringLiteral("<title>")), qPrintable(file.fileName()));
+        for (const auto& match : link.globalMatch(html)) {
+          QVERIFY2(QFile::exists(guide.filePath(match.captured(1))),
+                   qPrintable(file.fileName() + QStringLiteral(": ") + match.captured(1)));
+        }
       }
     }
   }

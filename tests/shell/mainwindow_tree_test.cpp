@@ -534,8 +534,9 @@ void MainWindowTreeTest::CommandTableMarksUnavailableCommands() {
     QVERIFY2(!unavailable.contains(id), qPrintable(QString::number(id)));
   QVERIFY(!unavailable.contains(cmd::kPasswordGenerator));
   QVERIFY(!unavailable.contains(cmd::kLearnPasswords));
+  // They stay enabled and say so when chosen (common_pictures_test).
   for (int id : unavailable)
-    QVERIFY2(!m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY2(m_app->Frame()->Action(id)->isEnabled(), qPrintable(QString::number(id)));
   QCOMPARE(m_app->Frame()->Action(cmd::kFindPrevious)->text(),
            QStringLiteral("Find &Previous\tShift + F3"));
   QCOMPARE(m_app->Frame()->Action(cmd::kCollapseTree)->shortcuts().size(), 2);

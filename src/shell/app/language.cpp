@@ -60,6 +60,14 @@ std::unique_ptr<QTranslator> LoadQtTranslation(int languageId) {
   return translator;
 }
 
+QLocale LocaleOf(int languageId) {
+  const QString iso = IsoCodeOf(languageId);
+  const QLocale system = QLocale::system();
+  if (iso.isEmpty() || system.name().section(QLatin1Char('_'), 0, 0).toLower() == iso)
+    return system;
+  return QLocale(iso);
+}
+
 int UserDefaultLanguageId() {
   const QString iso = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toLower();
   for (const LangCode& l : kLanguages) {
@@ -126,6 +134,12 @@ LanguageChoice SelectLanguage(int requested, const QString& programFolder, bool 
   if (choice.languageInUse != 9) {
     choice.helpFile = FindLanguageFile(programFolder, QStringLiteral("chm"),
                                        choice.languageInUse & 0x3FF, choice.languageInUse >> 10);
+  }
+  // Else the user guide in the language in use ("help/de/"), then the English one.
+  if (choice.helpFile.isEmpty() && !choice.languageFile.isEmpty()) {
+    const QString iso = IsoCodeOf(choice.languageInUse);
+    const QString translated = QStringLiteral("%1/help/%2/index.html").arg(programFolder, iso);
+    if (!iso.isEmpty() && QFileInfo::exists(translated)) choice.helpFile = translated;
   }
   if (choice.helpFile.isEmpty())
     choice.helpFile = programFolder + QStringLiteral("/help/index.html");

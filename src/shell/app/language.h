@@ -1,6 +1,7 @@
 #pragma once
 // The user-interface language: the language file beside the program that
 // belongs to a language identifier, and the help file.
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 #include <memory>
@@ -33,6 +34,11 @@ QString IsoCodeOf(int languageId);
 // identifier, from Qt's translations folder; null for English or when none is
 // installed.
 std::unique_ptr<QTranslator> LoadQtTranslation(int languageId);
+
+// The locale whose dates and numbers go with language `languageId`: the
+// system's locale when it speaks that language (its country's conventions),
+// else the language's own; the system's for an unknown language.
+QLocale LocaleOf(int languageId);
 
 // Chooses (and loads, unless `load` is false) the language for the
 // requested identifier; see the start-up order of the application.

@@ -153,6 +153,8 @@ void CTheApp::SelectLanguage(int requested) {
   m_options.language = m_languageInUse;
   m_helpFile = choice.helpFile;
   SetHelpIndex(m_helpFile);
+  // Dates and numbers in dialogs follow the language in use.
+  QLocale::setDefault(LocaleOf(m_languageInUse));
   // Qt's own texts (standard buttons, file dialogs) follow the language file.
   if (m_qtTranslator) {
     QCoreApplication::removeTranslator(m_qtTranslator.get());

@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "framework/format.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 
 namespace quillock {
 namespace {
@@ -27,25 +27,8 @@ QString CommandTip(int id) {
   return prompt.section(QLatin1Char('\n'), 1);
 }
 
-QIcon PaintedIcon(const QColor& color, const QString& glyph) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-  return QIcon(pixmap);
-}
-
 QIcon ArrowIcon(bool up) {
-  return QApplication::style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown);
+  return ThemeIcon(up ? "arrow-up" : "arrow-down");
 }
 
 }  // namespace
@@ -53,23 +36,23 @@ QIcon ArrowIcon(bool up) {
 QIcon ScriptCommandIcon(int type) {
   switch (type) {
     case kCmdSendKeys:
-      return PaintedIcon(QColor(40, 110, 200), QStringLiteral("K"));
+      return ThemeIcon("input-keyboard");
     case kCmdEnterText:
-      return PaintedIcon(QColor(40, 150, 80), QStringLiteral("T"));
+      return ThemeIcon("insert-text");
     case kCmdClickButton:
-      return PaintedIcon(QColor(200, 120, 30), QStringLiteral("B"));
+      return ThemeIcon("input-mouse");
     case kCmdMsgBox:
-      return PaintedIcon(QColor(150, 60, 170), QStringLiteral("!"));
+      return ThemeIcon("dialog-information");
     case kCmdSleep:
-      return PaintedIcon(QColor(110, 110, 110), QStringLiteral("Z"));
+      return ThemeIcon("chronometer");
     case kCmdComment:
-      return PaintedIcon(QColor(30, 60, 200), QStringLiteral(";"));
+      return ThemeIcon("knotes");
     case kCmdSelectEntry:
-      return PaintedIcon(QColor(0, 130, 130), QStringLiteral("E"));
+      return ThemeIcon("go-jump");
     case kCmdSelectChar:
-      return PaintedIcon(QColor(180, 50, 50), QStringLiteral("C"));
+      return ThemeIcon("accessories-character-map");
     case kCmdSubScript:
-      return PaintedIcon(QColor(60, 60, 60), QStringLiteral(">"));
+      return ThemeIcon("system-run");
     default:
       return {};
   }
@@ -380,15 +363,12 @@ CScriptEditor::CScriptEditor(const CScriptEditContext& context, QWidget* parent)
         [this, type] { m_list->InsertCommand(type); });
   }
   bar->addSpacing(10);
-  const QStyle* style = QApplication::style();
-  add(scriptcmd::kEdit, style->standardIcon(QStyle::SP_FileDialogDetailedView),
-      [this] { m_list->EditSelected(); });
-  add(scriptcmd::kDelete, style->standardIcon(QStyle::SP_TrashIcon),
-      [this] { m_list->DeleteSelected(); });
+  add(scriptcmd::kEdit, ThemeIcon("document-edit"), [this] { m_list->EditSelected(); });
+  add(scriptcmd::kDelete, ThemeIcon("edit-delete"), [this] { m_list->DeleteSelected(); });
   add(scriptcmd::kMoveUp, ArrowIcon(true), [this] { m_list->MoveSelected(true); });
   add(scriptcmd::kMoveDown, ArrowIcon(false), [this] { m_list->MoveSelected(false); });
-  QToolButton* toggle = add(scriptcmd::kToggle, style->standardIcon(QStyle::SP_BrowserStop),
-                            [this] { m_list->ToggleSelected(); });
+  QToolButton* toggle =
+      add(scriptcmd::kToggle, ThemeIcon("process-stop"), [this] { m_list->ToggleSelected(); });
   toggle->setCheckable(true);
   bar->addStretch(1);
   layout->addLayout(bar);
@@ -437,9 +417,7 @@ void CScriptEditor::UpdateButtons() {
   QToolButton* toggle = Button(scriptcmd::kToggle);
   const Qt::CheckState state = m_list->DisabledState();
   toggle->setChecked(state == Qt::Checked);
-  toggle->setIcon(state == Qt::PartiallyChecked
-                      ? PaintedIcon(kDisabledColor, QStringLiteral("~"))
-                      : QApplication::style()->standardIcon(QStyle::SP_BrowserStop));
+  toggle->setIcon(ThemeIcon(state == Qt::PartiallyChecked ? "edit-clear" : "process-stop"));
 }
 
 }  // namespace quillock

@@ -1,117 +1,52 @@
 #include "shell/common/images.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
 #include <QVector>
 #include <cstring>
 
+#include "shell/common/symbols.h"
+#include "shell/common/theme_icons.h"
+
 namespace quillock {
 namespace {
-
-QPixmap Canvas() {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  return pm;
-}
-
-QIcon Folder(bool open, const QColor& colour) {
-  QPixmap pm = Canvas();
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(colour.darker(160));
-  p.setBrush(colour);
-  p.drawRect(QRectF(1.5, 3.5, 6, 2));
-  if (open) {
-    p.drawRect(QRectF(1.5, 5.5, 12, 8));
-    p.setBrush(colour.lighter(125));
-    QPolygonF lid({QPointF(3.5, 8.5), QPointF(15.5, 8.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});
-    p.drawPolygon(lid);
-  } else {
-    p.drawRect(QRectF(1.5, 5.5, 13, 8));
-  }
-  return QIcon(pm);
-}
-
-QIcon Badge(const QColor& colour, const QString& text, bool round = false) {
-  QPixmap pm = Canvas();
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(colour.darker(170));
-  p.setBrush(colour);
-  if (round)
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-  else
-    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-  QFont f = QApplication::font();
-  f.setPixelSize(text.size() > 1 ? 7 : 10);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(colour.lightness() > 150 ? Qt::black : Qt::white);
-  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-  return QIcon(pm);
-}
-
-QIcon Key(const QColor& colour) {
-  QPixmap pm = Canvas();
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour.darker(160), 1));
-  p.setBrush(colour);
-  p.drawEllipse(QRectF(1.5, 4.5, 7, 7));
-  p.drawRect(QRectF(7.5, 7, 7.5, 2));
-  p.drawRect(QRectF(12, 9, 1.5, 3));
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(3.5, 6.5, 3, 3));
-  return QIcon(pm);
-}
 
 QIcon MakeImage(int index) {
   using namespace image;
   switch (index) {
     case kRoot:
-      return Badge(QColor(0x2a, 0x6f, 0xb8), QStringLiteral("Q"));
+      return ThemeIcon("wallet-open");
     case kFolder:
-      return Folder(false, QColor(0xf2, 0xc9, 0x4c));
+      return ThemeIcon("folder");
     case kOpenFolder:
-      return Folder(true, QColor(0xf2, 0xc9, 0x4c));
+      return ThemeIcon("folder-open");
     case kExpiring:
-      return Badge(QColor(0xf0, 0xa0, 0x30), QStringLiteral("!"), true);
+      return ThemeIcon("view-calendar-upcoming-events");
     case kExpired:
-      return Badge(QColor(0xd0, 0x30, 0x30), QStringLiteral("!"), true);
+      return ThemeIcon("emblem-important");
     case kEmbeddedFiles:
-      return Badge(QColor(0x90, 0x90, 0x90), QStringLiteral("F"));
+      return ThemeIcon("mail-attachment");
     case kSyncConflicts:
-      return Badge(QColor(0xc0, 0x40, 0xc0), QStringLiteral("S"));
+      return ThemeIcon("dialog-warning");
     case kAutoFill:
-      return Badge(QColor(0x30, 0xa0, 0x60), QStringLiteral("A"));
+      return ThemeIcon("tools-wizard");
     case kFind:
-      return Badge(QColor(0x40, 0x80, 0xd0), QStringLiteral("?"), true);
+      return ThemeIcon("edit-find");
     case kSearchFolder:
-      return Folder(false, QColor(0x90, 0xc0, 0xf0));
-    case kFirstDefaultTemplate + 1:
-      return Key(QColor(0x60, 0xa0, 0xe0));
-    case kFirstDefaultTemplate + 2:
-      return Badge(QColor(0x50, 0x90, 0x50), QStringLiteral("#"));
-    case kFirstDefaultTemplate + 3:
-      return Badge(QColor(0x30, 0x60, 0xa0), QStringLiteral("$"));
-    case kFirstDefaultTemplate + 4:
-      return Badge(QColor(0x90, 0x60, 0x30), QStringLiteral("L"));
+      return ThemeIcon("view-filter");
+    case kFirstDefaultTemplate + 1:  // Password Entry
+      return ThemeIcon("dialog-password");
+    case kFirstDefaultTemplate + 2:  // PIN card
+      return ThemeIcon("secure-card");
+    case kFirstDefaultTemplate + 3:  // Online Banking
+      return ThemeIcon("view-bank");
+    case kFirstDefaultTemplate + 4:  // Software License
+      return ThemeIcon("view-certificate");
     default:
       break;
   }
-  if (index >= kFirstSymbol && index < kBuiltInCount) {
-    const int symbol = index - kFirstSymbol;
-    if (symbol == 0) return Key(QColor(0xe0, 0xb0, 0x30));
-    static const char* const kLetters[] = {"",  "@", "W", "$", "#", "C", "P", "M", "T", "L", "S",
-                                           "N", "E", "G", "H", "I", "U", "V", "X", "Y", "Z", "*"};
-    const QColor colour = QColor::fromHsv((symbol * 37) % 360, 150, 200);
-    return Badge(colour, QString::fromLatin1(kLetters[symbol]));
-  }
+  if (index >= kFirstSymbol && index < kBuiltInCount) return SymbolIcon(index - kFirstSymbol);
   return {};
 }
 
@@ -146,22 +81,7 @@ QIcon IconFromIcoFile(const QByteArray& data) {
 }  // namespace
 
 QIcon LockImage() {
-  QPixmap pm = Canvas();
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.6));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
-  p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
-  p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
-  p.setPen(QColor(0x8a, 0x6a, 0x10));
-  p.setBrush(QColor(0xe8, 0xb8, 0x30));
-  p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x60, 0x40, 0x00));
-  p.drawEllipse(QRectF(7, 9.5, 2, 2));
-  p.drawRect(QRectF(7.6, 11, 0.8, 2.2));
-  return QIcon(pm);
+  return ThemeIcon("object-locked");
 }
 
 QIcon BuiltInImage(int index) {

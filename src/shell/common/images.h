@@ -4,7 +4,8 @@
 // folder, 3 expiring, 4 expired, 5 embedded files, 6 synchronization
 // conflicts, 7 AutoFill, 8 find, 9 search folder, 11 to 14 the four default
 // templates, 15 onwards the built-in entry symbols 0..21), plus custom icons
-// added at run time.
+// added at run time. The pictures come from the embedded icon theme
+// (theme_icons.h); the symbols' pictures and names from symbols.h.
 #include <QIcon>
 #include <cstdint>
 #include <span>

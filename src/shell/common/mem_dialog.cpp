@@ -19,6 +19,7 @@
 #include "shell/binding/dx_control_set.h"
 #include "shell/binding/dx_types.h"
 #include "shell/common/dialog_positions.h"
+#include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 
@@ -27,16 +28,16 @@ namespace {
 
 constexpr int kMaxCaption = 80;
 
-QStyle::StandardPixmap SystemIcon(uint16_t id) {
+QIcon SystemIcon(uint16_t id) {
   switch (id) {
     case kAlertIconStop:
-      return QStyle::SP_MessageBoxCritical;
+      return MessageIcon(QMessageBox::Critical);
     case kAlertIconQuestion:
-      return QStyle::SP_MessageBoxQuestion;
+      return MessageIcon(QMessageBox::Question);
     case kAlertIconExclamation:
-      return QStyle::SP_MessageBoxWarning;
+      return MessageIcon(QMessageBox::Warning);
     default:
-      return QStyle::SP_MessageBoxInformation;
+      return MessageIcon(QMessageBox::Information);
   }
 }
 
@@ -74,8 +75,7 @@ void PMemDialog::Build(QWidget* owner) {
   if (const AlertItem* icon = m_alert.Icon()) {
     auto* picture = new QLabel(this);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    picture->setPixmap(
-        style()->standardIcon(SystemIcon(icon->number1), nullptr, this).pixmap(size, size));
+    picture->setPixmap(SystemIcon(icon->number1).pixmap(size, size));
     picture->setAlignment(Qt::AlignTop);
     SetControlId(picture, kAlertIconId);
     body->addWidget(picture);

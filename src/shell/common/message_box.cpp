@@ -1,6 +1,9 @@
 #include "shell/common/message_box.h"
 
+#include <QStyle>
+
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 
 namespace quillock {
 namespace {
@@ -16,6 +19,10 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text,
                                        QMessageBox::StandardButton defaultButton) {
   if (g_hook) return g_hook(text, buttons);
   QMessageBox box(icon, AppTitle(), text, buttons, parent);
+  if (icon != QMessageBox::NoIcon) {
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    box.setIconPixmap(MessageIcon(icon).pixmap(size, size));
+  }
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -44,6 +51,21 @@ bool RunShowingErrors(QWidget* parent, const std::function<void()>& action) {
     return false;
   }
   return true;
+}
+
+QIcon MessageIcon(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Critical:
+      return ThemeIcon("dialog-error");
+    case QMessageBox::Question:
+      return ThemeIcon("system-help");
+    case QMessageBox::Warning:
+      return ThemeIcon("dialog-warning");
+    case QMessageBox::Information:
+      return ThemeIcon("dialog-information");
+    default:
+      return {};
+  }
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {

@@ -30,6 +30,10 @@ QMessageBox::StandardButton MessageBox(
     QMessageBox::Icon icon = QMessageBox::Information,
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// The picture of a message of kind `icon` (null for NoIcon), as message
+// boxes and alerts show it.
+QIcon MessageIcon(QMessageBox::Icon icon);
+
 // Yes/No question with No as the default button; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 

@@ -37,6 +37,7 @@
 #include "shell/common/keyboard_access.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/action_host.h"
@@ -59,10 +60,8 @@ constexpr uint32_t kIdOpenButton = 20761;         // "&Open"
 constexpr uint32_t kIdDeleteObjectButton = 20762;
 constexpr uint32_t kIdGenerateButton = 20763;
 constexpr uint32_t kIdTypeLabel = 20764;
-constexpr uint32_t kIdHiddenCheck = 20765;        // "&Do not show in main window"
-constexpr uint32_t kIdQuickAccessLetter = 20766;  // "Q", the caption of the Quick Access button
-constexpr uint32_t kIdLearnLetter = 20767;        // "L", the caption of the learn button
-constexpr uint32_t kIdGoToField = 22003;          // "Go to this field: %1" (the key)
+constexpr uint32_t kIdHiddenCheck = 20765;  // "&Do not show in main window"
+constexpr uint32_t kIdGoToField = 22003;    // "Go to this field: %1" (the key)
 constexpr char16_t kDirectorySection[] = u"Directory";
 constexpr char16_t kEmbeddedFileKey[] = u"EmbeddedFile";
 
@@ -75,9 +74,9 @@ constexpr int kPartValue = 2;
 const char kRowMime[] = "application/x-quillock-editor-row";
 const char kKindMime[] = "application/x-quillock-editor-kind";
 
-QToolButton* SmallButton(const QString& text, const QString& tip, QWidget* parent) {
+QToolButton* SmallButton(const QIcon& icon, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setText(text);
+  button->setIcon(icon);
   button->setToolTip(tip);
   button->setAutoRaise(true);
   return button;
@@ -445,8 +444,7 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
 
   int column = 3;
   if (SupportsQuickAccess(*object)) {
-    row.quickAccess =
-        SmallButton(LoadQString(kIdQuickAccessLetter), LoadQString(kIdQuickAccess), m_content);
+    row.quickAccess = SmallButton(ThemeIcon("bookmarks"), LoadQString(kIdQuickAccess), m_content);
     row.quickAccess->setCheckable(true);
     row.quickAccess->setChecked(object->HasQuickAccessText());
     connect(row.quickAccess, &QToolButton::clicked, this,
@@ -455,7 +453,8 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
   }
   ++column;
   if (SupportsLearn(*object)) {
-    row.learn = SmallButton(LoadQString(kIdLearnLetter), LoadQString(kIdAddToLearn), m_content);
+    row.learn =
+        SmallButton(ThemeIcon("applications-education"), LoadQString(kIdAddToLearn), m_content);
     row.learn->setCheckable(true);
     row.learn->setChecked(object->IsLearnItem());
     connect(row.learn, &QToolButton::clicked, this, [this] { ToggleLearn(RowOf(sender())); });
@@ -463,29 +462,30 @@ void CDataPage::BuildRow(int index, CDataObject* object) {
   }
   ++column;
   if (kind == kKindPassword) {
-    row.reveal = SmallButton(QStringLiteral("\u25CB"), LoadQString(kIdTempVisible), m_content);
+    row.reveal =
+        SmallButton(ActionIcon(kActionShowPassword, false), LoadQString(kIdTempVisible), m_content);
     row.reveal->setCheckable(true);
     auto* edit = static_cast<QLineEdit*>(row.value);
     QToolButton* reveal = row.reveal;
     connect(row.reveal, &QToolButton::toggled, this, [edit, reveal](bool on) {
       edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-      reveal->setText(on ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+      reveal->setIcon(ActionIcon(kActionShowPassword, on));
     });
     m_grid->addWidget(row.reveal, index, column, Qt::AlignTop);
   }
   ++column;
   const int count = static_cast<int>(m_entry.GetDataObjects().size());
-  row.up = SmallButton(QStringLiteral("\u25B2"), LoadQString(kIdMoveUp), m_content);
+  row.up = SmallButton(ThemeIcon("arrow-up"), LoadQString(kIdMoveUp), m_content);
   row.up->setEnabled(index > 0);
   connect(row.up, &QToolButton::clicked, this,
           [this] { MoveWithButton(RowOf(sender()), -1, true); });
   m_grid->addWidget(row.up, index, column++, Qt::AlignTop);
-  row.down = SmallButton(QStringLiteral("\u25BC"), LoadQString(kIdMoveDown), m_content);
+  row.down = SmallButton(ThemeIcon("arrow-down"), LoadQString(kIdMoveDown), m_content);
   row.down->setEnabled(index + 1 < count);
   connect(row.down, &QToolButton::clicked, this,
           [this] { MoveWithButton(RowOf(sender()), +1, false); });
   m_grid->addWidget(row.down, index, column++, Qt::AlignTop);
-  row.more = SmallButton(QStringLiteral("\u2026"), LoadQString(kIdMore), m_content);
+  row.more = SmallButton(ThemeIcon("application-menu"), LoadQString(kIdMore), m_content);
   connect(row.more, &QToolButton::clicked, this, [this] { ShowMore(RowOf(sender())); });
   m_grid->addWidget(row.more, index, column++, Qt::AlignTop);
 

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,8 +30,11 @@
 #include "shell/common/auto_lock_event.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/symbols.h"
+#include "shell/common/theme_icons.h"
 #include "shell/dialogs/data_page.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/load_icon_dlg.h"
 #include "shell/entryview/data_view_title.h"
 #include "shell/help/help_link.h"
 
@@ -70,6 +72,7 @@ constexpr uint32_t kIdSaveQuestion = 20749;       // "You have changed data in t
 constexpr uint32_t kIdYesButton = 20750;
 constexpr uint32_t kIdNoButton = 20751;
 constexpr uint32_t kIdBackButton = 20752;
+constexpr uint32_t kIdChooseFolderTip = 22043;  // "Choose the folder of the entry"
 constexpr char16_t kSettings[] = u"Settings";
 constexpr char16_t kHideWndOnEdit[] = u"HideWndOnEdit";
 // Help topics of the pages (the dialogs they come from).
@@ -195,7 +198,8 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   SetControlId(m_folderLine, kIdFolder);
   m_folderLine->SetPath(m_folder);
   m_folderButton = new QToolButton(this);
-  m_folderButton->setText(QStringLiteral("..."));
+  m_folderButton->setIcon(ThemeIcon("folder-open"));
+  m_folderButton->setToolTip(LoadQString(kIdChooseFolderTip));
   folderLabel->setBuddy(m_folderButton);
   SetControlId(m_folderButton, kIdFolderButton);
   connect(m_folderButton, &QToolButton::clicked, this, &CEditFrame::ChooseFolder);
@@ -380,21 +384,19 @@ void CEditFrame::MarkChanged() {
 }
 
 void CEditFrame::UpdateSymbol() {
-  const QIcon icon = m_symbol == kSymbolCustom ? IconFromResource(m_copy->GetCustomIcon())
-                                               : BuiltInImage(image::kFirstSymbol + m_symbol);
+  const QIcon icon =
+      m_symbol == kSymbolCustom ? IconFromResource(m_copy->GetCustomIcon()) : SymbolIcon(m_symbol);
   m_symbolImage->setPixmap(icon.pixmap(16, 16));
 }
 
 void CEditFrame::ChooseSymbol() {
-  QMenu menu(this);
-  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
-    QAction* action =
-        menu.addAction(BuiltInImage(image::kFirstSymbol + symbol), QString::number(symbol));
-    action->setData(symbol);
+  CLoadIconDlg dialog(m_doc ? m_doc->GetRoot() : nullptr, m_symbol, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  m_symbol = dialog.Symbol();
+  if (m_symbol == kSymbolCustom) {
+    m_copy->SetCustomIcon(dialog.CustomIcon());
+    m_copy->SetCustomIconSource(dialog.CustomIconSource().toStdU16String());
   }
-  QAction* chosen = menu.exec(m_selectSymbol->mapToGlobal(QPoint(0, m_selectSymbol->height())));
-  if (!chosen) return;
-  m_symbol = chosen->data().toInt();
   UpdateSymbol();
   MarkChanged();
 }

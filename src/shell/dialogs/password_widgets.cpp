@@ -12,6 +12,7 @@
 
 #include "shell/common/qt_text.h"
 #include "shell/common/screen_place.h"
+#include "shell/common/theme_icons.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/key_noise.h"
 
@@ -68,7 +69,7 @@ CProtectedEdit::CProtectedEdit(QWidget* parent, bool masked)
   layout->addWidget(m_edit, 1);
   layout->addWidget(m_keyboard);
   m_keyboard->setFixedWidth(24);
-  m_keyboard->setText(QStringLiteral("\u2328"));
+  m_keyboard->setIcon(ThemeIcon("input-keyboard"));
   m_keyboard->setToolTip(LoadQString(kIdKeyboardTip));
   m_keyboard->setFocusPolicy(Qt::NoFocus);
   m_keyboard->setEnabled(HasVirtualKeyboard());

@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,67 +80,7 @@ CDataView::ShiftHoverHandler& ShiftHover() {
   return handler;
 }
 
-QIcon GlyphIcon(const QString& glyph, const QColor& background,
-                const QColor& foreground = Qt::black) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (background.isValid()) {
-    painter.setPen(background.darker(140));
-    painter.setBrush(background);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-  }
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(foreground);
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-  return QIcon(pixmap);
-}
-
 constexpr int kRowSpacing = 4;
-
-// The glyph of an action button.
-QString ActionGlyph(int32_t action, bool shown) {
-  switch (action) {
-    case kActionCopy:
-      return {};  // drawn, see CopyIcon
-    case kActionEdit:
-      return QStringLiteral("\u270E");
-    case kActionDrag:
-      return QStringLiteral("\u2725");
-    case kActionShowPassword:
-      return shown ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB");
-    case kActionOpenURL:
-      return QStringLiteral("\u2197");
-    case kActionDelete:
-      return QStringLiteral("\u2716");
-    case kActionDragFile:
-      return QStringLiteral("\u21F2");
-    case kActionExtractFile:
-      return QStringLiteral("\u2193");
-    case kActionOpenFile:
-      return QStringLiteral("\u25B6");
-    case kActionGoToReference:
-      return QStringLiteral("\u279C");
-    default:
-      return QStringLiteral("?");
-  }
-}
-
-// Two overlapping sheets.
-QIcon CopyIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QPen(Qt::black, 1));
-  painter.setBrush(Qt::white);
-  painter.drawRect(2, 2, 8, 9);
-  painter.drawRect(6, 5, 8, 9);
-  return QIcon(pixmap);
-}
 
 bool IsDragAction(int32_t action) {
   return action == kActionDrag || action == kActionDragFile;
@@ -189,29 +128,6 @@ class FileDragData : public QMimeData {
 };
 
 }  // namespace
-
-QIcon DataKindIcon(int32_t kind) {
-  switch (kind) {
-    case kKindText:
-      return GlyphIcon(QStringLiteral("T"), QColor(230, 240, 255));
-    case kKindPassword:
-      return GlyphIcon(QStringLiteral("*"), QColor(255, 240, 200));
-    case kKindMemo:
-      return GlyphIcon(QStringLiteral("M"), QColor(235, 235, 235));
-    case kKindTANList:
-      return GlyphIcon(QStringLiteral("#"), QColor(230, 255, 230));
-    case kKindURL:
-      return GlyphIcon(QStringLiteral("@"), QColor(220, 235, 255));
-    case kKindFile:
-      return GlyphIcon(QStringLiteral("F"), QColor(255, 235, 220));
-    case kKindReference:
-      return GlyphIcon(QStringLiteral("\u2192"), QColor(240, 230, 255));
-    case kKindMessage:
-      return GlyphIcon(QStringLiteral("!"), QColor(255, 225, 225));
-    default:
-      return GlyphIcon(QStringLiteral("?"), QColor(240, 240, 240));
-  }
-}
 
 QString DataKindName(int32_t kind) {
   switch (kind) {
@@ -450,11 +366,7 @@ void CDataView::UpdateRow(Row& row, FileTime now) {
   }
   const bool shown = PasswordText(row.object) && PasswordText(row.object)->IsPasswordShown(now);
   for (auto& [action, button] : row.buttons) {
-    if (action == kActionCopy) {
-      if (button->icon().isNull()) button->setIcon(CopyIcon());
-    } else {
-      button->setText(ActionGlyph(action, shown));
-    }
+    button->setIcon(ActionIcon(action, shown));
     if (action == kActionShowPassword) {
       button->setToolTip(shown ? LoadQString(kIdRevealOff)
                                : ToQString(row.object->GetActionTip(action)));

@@ -18,6 +18,7 @@
 
 #include "model/data_object.h"
 #include "model/file_time.h"
+#include "shell/entryview/object_icons.h"
 
 class QAbstractButton;
 class QLabel;
@@ -151,8 +152,7 @@ class CDataView : public QWidget {
   QPointer<QToolButton> m_pressButton;
 };
 
-// A short symbol for each data-object kind, and the name of the kind.
-QIcon DataKindIcon(int32_t kind);
+// The name of a data-object kind (its picture: object_icons.h).
 QString DataKindName(int32_t kind);
 
 }  // namespace quillock

@@ -20,6 +20,7 @@
 #include "model/template.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
+#include "shell/common/command_icons.h"
 #include "shell/common/images.h"
 #include "shell/common/keyboard_access.h"
 #include "shell/common/qt_text.h"
@@ -30,6 +31,7 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/mainwindow/unbuilt_command.h"
 #include "shell/quickaccess/view_quick_access.h"
 
 namespace quillock {
@@ -96,9 +98,7 @@ void CMainFrame::CreateActions() {
     action->setStatusTip(prompt.isEmpty() ? plain : prompt.section(QLatin1Char('\n'), 0, 0));
     action->setToolTip(prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1)
                                                           : plain);
-    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
-        !CInterchangeCommands::Handles(c.id))
-      action->setStatusTip(action->statusTip() + tr(" (not available in this version yet)"));
+    if (IsUnbuilt(c.id)) action->setStatusTip(UnbuiltCommandMessage(action->text()));
     const int id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.insert(c.id, action);
@@ -115,24 +115,7 @@ void CMainFrame::CreateActions() {
   m_actions.insert(cmd::kMinimize, minimize);
   m_view->Tree()->addAction(rename);
 
-  const QStyle* s = style();
-  auto icon = [&](int id, QStyle::StandardPixmap pm) {
-    m_actions.value(id)->setIcon(s->standardIcon(pm));
-  };
-  icon(cmd::kNew, QStyle::SP_FileIcon);
-  icon(cmd::kOpen, QStyle::SP_DialogOpenButton);
-  icon(cmd::kSave, QStyle::SP_DialogSaveButton);
-  icon(cmd::kFind, QStyle::SP_FileDialogContentsView);
-  icon(cmd::kBack, QStyle::SP_ArrowBack);
-  icon(cmd::kForward, QStyle::SP_ArrowForward);
-  icon(cmd::kEmptyEntry, QStyle::SP_FileDialogNewFolder);
-  icon(cmd::kFolder, QStyle::SP_DirIcon);
-  icon(cmd::kEditEntry, QStyle::SP_FileDialogDetailedView);
-  icon(cmd::kCompactMode, QStyle::SP_TitleBarNormalButton);
-  m_actions.value(cmd::kLock)->setIcon(LockImage());
-  icon(cmd::kDelete, QStyle::SP_TrashIcon);
-  icon(cmd::kAbout, QStyle::SP_MessageBoxInformation);
-  icon(cmd::kContents, QStyle::SP_DialogHelpButton);
+  for (auto it = m_actions.begin(); it != m_actions.end(); ++it) ApplyCommandIcon(*it, it.key());
 }
 
 void CMainFrame::CreateMenus() {
@@ -306,11 +289,15 @@ QList<QAction*> CMainFrame::CompactKeyActions() const {
 QList<int> CMainFrame::UnavailableCommands() const {
   QList<int> ids;
   for (const cmd::Command& c : cmd::AllCommands()) {
-    if (!m_view->IsAvailable(c.id) && !m_app->CanExecute(c.id).has_value() &&
-        !CInterchangeCommands::Handles(c.id))
-      ids << c.id;
+    if (IsUnbuilt(c.id)) ids << c.id;
   }
   return ids;
+}
+
+bool CMainFrame::IsUnbuilt(int id) const {
+  if (!cmd::FindCommand(id)) return false;
+  return !m_view->IsAvailable(id) && !m_app->CanExecute(id).has_value() &&
+         !CInterchangeCommands::Handles(id);
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
@@ -325,6 +312,11 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 void CMainFrame::OnCommand(int id) {
   // While locked nothing but unlocking and leaving runs.
   if (!m_view->Locker()->Allows(id)) return;
+  if (IsUnbuilt(id)) {
+    if (const cmd::Command* command = cmd::FindCommand(id))
+      ShowUnbuiltCommand(this, QString::fromUtf8(command->text));
+    return;
+  }
   if (CInterchangeCommands::Handles(id)) {
     m_interchange->Execute(id);
     UpdateCommandStates();
@@ -344,8 +336,10 @@ void CMainFrame::UpdateCommandStates() {
     QAction* action = it.value();
     const std::optional<bool> appState =
         CInterchangeCommands::Handles(id) ? m_interchange->CanExecute(id) : m_app->CanExecute(id);
-    action->setEnabled(m_view->Locker()->Allows(id) &&
-                       (appState.has_value() ? *appState : m_view->CanExecute(id)));
+    // A command not built yet stays enabled and says so when chosen.
+    action->setEnabled(
+        m_view->Locker()->Allows(id) &&
+        (IsUnbuilt(id) || (appState.has_value() ? *appState : m_view->CanExecute(id))));
     if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
   }
 }

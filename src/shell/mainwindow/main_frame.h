@@ -53,6 +53,9 @@ class CMainFrame : public QMainWindow, private IMainDocListener {
   void ApplyAlwaysOnTop();
   // Commands present in the menus that this version cannot run yet.
   QList<int> UnavailableCommands() const;
+  // True for a command of the table that nothing carries out yet: it stays
+  // enabled and tells the user so when chosen.
+  bool IsUnbuilt(int id) const;
 
   QList<QAction*> CompactToolbarActions() const;
   QList<QAction*> CompactKeyActions() const;

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/options/options_texts.h"
 
 namespace quillock {
@@ -22,7 +23,9 @@ namespace {
 
 using namespace options_texts;
 
-// What the ">" menus insert: date, time, page number, job name, tab, line feed.
+constexpr uint32_t kIdInsertPlaceholderTip = 22045;  // "Insert a placeholder"
+
+// What the insert menus insert: date, time, page number, job name, tab, line feed.
 const char* const kPlaceholders[] = {"&d", "&t", "&p", "&j", "\\t", "\\n"};
 
 }  // namespace
@@ -64,7 +67,8 @@ CPageSetupDlg::CPageSetupDlg(PPrintSettings& settings, QWidget* parent)
     auto* l = new QLabel(LoadQString(label));
     l->setBuddy(field);
     auto* insert = new QToolButton;
-    insert->setText(QStringLiteral(">"));
+    insert->setIcon(ThemeIcon("insert-text"));
+    insert->setToolTip(LoadQString(kIdInsertPlaceholderTip));
     insert->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(insert);
     for (int i = 0; i < 6; ++i) {

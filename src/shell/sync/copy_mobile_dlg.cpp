@@ -24,6 +24,7 @@
 #include "platform/removable_devices.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/sync/sync_texts.h"
 
 namespace quillock {
@@ -119,7 +120,7 @@ void CCopyMobileDlg::RefreshDevices() {
   const QString previous = m_devices->currentData().toString();
   QSignalBlocker block(m_devices);
   m_devices->clear();
-  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+  const QIcon icon = ThemeIcon("drive-removable-media");
   static const std::string user = platform::CurrentUserName();
   for (const platform::RemovableMount& mount : platform::RemovableMounts(m_mounts->Read(), user)) {
     const QString point = QString::fromStdString(mount.mountPoint);

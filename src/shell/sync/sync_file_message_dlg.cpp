@@ -11,6 +11,7 @@
 #include "model/main_doc.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/sync/sync_texts.h"
 
@@ -21,7 +22,7 @@ CSyncFileMessageDlg::CSyncFileMessageDlg(CMainDoc& doc, const QString& text, QWi
   setObjectName(QStringLiteral("Dlg262"));
   setWindowTitle(LoadQString(sync_texts::kSyncFileTitle));
   auto* icon = new QLabel;
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  icon->setPixmap(ThemeIcon("dialog-information").pixmap(32, 32));
   auto* heading = new QLabel(LoadQString(sync_texts::kIsSyncFile));
   QFont bold = heading->font();
   bold.setBold(true);

@@ -13,26 +13,26 @@
 #include "model/file_time.h"
 #include "model/records/sync_data.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/sync/sync_texts.h"
 
 namespace quillock {
 namespace {
 
 QIcon CategoryIcon(int category) {
-  QStyle* style = QApplication::style();
   switch (category) {
     case kSyncLogToMain:
-      return style->standardIcon(QStyle::SP_ArrowLeft);
+      return ThemeIcon("go-previous");
     case kSyncLogToCopy:
-      return style->standardIcon(QStyle::SP_ArrowRight);
+      return ThemeIcon("go-next");
     case kSyncLogConflict:
-      return style->standardIcon(QStyle::SP_MessageBoxWarning);
+      return ThemeIcon("dialog-warning");
     case kSyncLogDeleteInCopy:
-      return style->standardIcon(QStyle::SP_TrashIcon);
+      return ThemeIcon("edit-delete");
     case kSyncLogError:
-      return style->standardIcon(QStyle::SP_MessageBoxCritical);
+      return ThemeIcon("dialog-error");
     default:
-      return style->standardIcon(QStyle::SP_MessageBoxInformation);
+      return ThemeIcon("dialog-information");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/resources.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 
 namespace quillock {
 namespace {
@@ -44,7 +45,7 @@ CTipPane::CTipPane(CTipItemArray& tips, QWidget* parent) : QFrame(parent), m_tip
   m_next = new QLabel(Anchor(LoadQString(kNextTip)));
   m_close = new QToolButton;
   m_close->setAutoRaise(true);
-  m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  m_close->setIcon(ThemeIcon("window-close"));
   m_close->setToolTip(LoadQString(kClose));
   for (QLabel* l : {m_title, m_heading}) l->setTextFormat(Qt::PlainText);
 

@@ -23,6 +23,7 @@
 #include "platform/keymap.h"
 #include "platform/x11/x11_keymap.h"
 #include "shell/common/qt_text.h"
+#include "shell/common/theme_icons.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
 #include "tools/keyboard_keys.h"
@@ -270,7 +271,7 @@ CKeyboardDlg::CKeyboardDlg(QLineEdit* field)
   row->addWidget(new QLabel(LoadQString(kIdLayout), this));
   m_layoutName->setMinimumWidth(80);
   row->addWidget(m_layoutName);
-  m_layoutButton->setText(QStringLiteral("\u2328"));
+  m_layoutButton->setIcon(ThemeIcon("input-keyboard"));
   m_layoutButton->setToolTip(LoadQString(kIdLayout));
   m_layoutButton->setPopupMode(QToolButton::InstantPopup);
   m_layoutButton->setFocusPolicy(Qt::NoFocus);

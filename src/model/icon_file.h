@@ -1,0 +1,25 @@
+#pragma once
+// Reading a Windows icon file (.ico) for the symbol chooser: the images it
+// holds, each as the icon resource bytes an entry stores as its custom icon.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace quillock {
+
+struct IconFileContents {
+  enum class Error { kNone, kCannotOpen, kInvalid, kNoImages };
+  Error error = Error::kNone;
+  // One element per image of the directory, in the file's order.
+  std::vector<std::vector<uint8_t>> images;
+};
+
+// Parses the bytes of an icon file: a 6-byte header (reserved word, type 1,
+// image count), 16-byte directory records and the images they point to. A
+// record pointing outside the file makes the file invalid.
+IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes);
+
+// Reads and parses the icon file at `path`.
+IconFileContents ReadIconFile(const std::filesystem::path& path);
+
+}  // namespace quillock

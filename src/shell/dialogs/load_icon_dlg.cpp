@@ -1,0 +1,204 @@
+#include "shell/dialogs/load_icon_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "framework/paths.h"
+#include "model/entry.h"
+#include "model/icon_file.h"
+#include "shell/common/images.h"
+#include "shell/common/message_box.h"
+#include "shell/common/qt_text.h"
+#include "shell/common/symbols.h"
+#include "shell/common/theme_icons.h"
+
+namespace quillock {
+namespace {
+
+constexpr uint32_t kIdCaption = 22032;         // "Load Symbol"
+constexpr uint32_t kIdBuiltIn = 22033;         // "Select &built-in icon"
+constexpr uint32_t kIdExtracted = 22034;       // "Select icon that has already been &extracted"
+constexpr uint32_t kIdFromFile = 22035;        // "E&xtract icon from"
+constexpr uint32_t kIdNoExtracted = 22036;     // "The current document has no extracted icons."
+constexpr uint32_t kIdNoneSelected = 22037;    // "No icon selected."
+constexpr uint32_t kIdNoImages = 22038;        // "File contains no 16x16 icons"
+constexpr uint32_t kIdInvalidFile = 22039;     // "Invalid icon file"
+constexpr uint32_t kIdCannotOpen = 22040;      // "Cannot open file"
+constexpr uint32_t kIdIconFilter = 22041;      // "Icons(*.ico)|*.ico|All Files (*.*)|*.*||"
+constexpr uint32_t kIdBrowseTip = 22042;       // "Choose an icon file"
+constexpr int kRoleSymbol = Qt::UserRole;      // built-in: the symbol number
+constexpr int kRoleCustom = Qt::UserRole + 1;  // custom: index into m_customs
+
+}  // namespace
+
+CLoadIconDlg::CLoadIconDlg(const CEntry* root, int32_t symbol, QWidget* parent)
+    : QDialog(parent),
+      m_root(root),
+      m_builtIn(new QRadioButton(LoadQString(kIdBuiltIn), this)),
+      m_extracted(new QRadioButton(LoadQString(kIdExtracted), this)),
+      m_fromFile(new QRadioButton(LoadQString(kIdFromFile), this)),
+      m_path(new QLineEdit(this)),
+      m_grid(new QListWidget(this)),
+      m_symbol(symbol) {
+  setObjectName(QStringLiteral("DlgLoadIcon"));
+  setWindowTitle(LoadQString(kIdCaption));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_builtIn);
+  layout->addWidget(m_extracted);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(m_fromFile);
+  fileRow->addWidget(m_path, 1);
+  auto* browse = new QToolButton(this);
+  browse->setIcon(ThemeIcon("document-open"));
+  browse->setToolTip(LoadQString(kIdBrowseTip));
+  fileRow->addWidget(browse);
+  layout->addLayout(fileRow);
+
+  m_grid->setViewMode(QListView::IconMode);
+  m_grid->setMovement(QListView::Static);
+  m_grid->setResizeMode(QListView::Adjust);
+  m_grid->setWrapping(true);
+  m_grid->setIconSize(QSize(32, 32));
+  // Room for all the built-in symbols with their names: 6 by 4 cells.
+  m_grid->setGridSize(QSize(124, 72));
+  m_grid->setWordWrap(true);
+  m_grid->setTextElideMode(Qt::ElideNone);
+  m_grid->setMinimumSize(6 * 124 + 8 + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                         4 * 72 + 8);
+  layout->addWidget(m_grid, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+
+  connect(m_builtIn, &QRadioButton::clicked, this, [this] { ShowSource(Source::kBuiltIn); });
+  connect(m_extracted, &QRadioButton::clicked, this, [this] { ShowSource(Source::kExtracted); });
+  connect(m_fromFile, &QRadioButton::clicked, this, [this] { ShowSource(Source::kFile); });
+  connect(browse, &QToolButton::clicked, this, &CLoadIconDlg::BrowseFile);
+  connect(m_path, &QLineEdit::returnPressed, this, [this] {
+    m_fromFile->setChecked(true);
+    ShowSource(Source::kFile);
+  });
+  connect(m_grid, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, &CLoadIconDlg::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CLoadIconDlg::reject);
+
+  m_builtIn->setChecked(true);
+  FillBuiltIn();
+  if (symbol >= 0 && symbol < kSymbolCount) m_grid->setCurrentRow(symbol);
+  m_grid->setFocus();
+}
+
+void CLoadIconDlg::ShowSource(Source source) {
+  m_sourceShown = source;
+  (source == Source::kBuiltIn     ? m_builtIn
+   : source == Source::kExtracted ? m_extracted
+                                  : m_fromFile)
+      ->setChecked(true);
+  m_grid->clear();
+  m_customs.clear();
+  switch (source) {
+    case Source::kBuiltIn:
+      FillBuiltIn();
+      break;
+    case Source::kExtracted:
+      FillExtracted();
+      break;
+    case Source::kFile:
+      if (m_path->text().trimmed().isEmpty())
+        BrowseFile();
+      else
+        LoadFile(m_path->text().trimmed());
+      break;
+  }
+}
+
+void CLoadIconDlg::FillBuiltIn() {
+  m_grid->setIconSize(QSize(32, 32));
+  for (int symbol = 0; symbol < kSymbolCount; ++symbol) {
+    auto* item = new QListWidgetItem(SymbolIcon(symbol), SymbolName(symbol), m_grid);
+    item->setData(kRoleSymbol, symbol);
+    item->setToolTip(SymbolName(symbol));
+  }
+}
+
+void CLoadIconDlg::AddCustom(const std::vector<uint8_t>& bytes) {
+  if (std::find(m_customs.begin(), m_customs.end(), bytes) != m_customs.end()) return;
+  const QIcon icon = IconFromResource(bytes);
+  if (icon.isNull()) return;
+  auto* item = new QListWidgetItem(icon, QString(), m_grid);
+  item->setData(kRoleCustom, static_cast<int>(m_customs.size()));
+  m_customs.push_back(bytes);
+}
+
+void CLoadIconDlg::FillExtracted() {
+  m_grid->setIconSize(QSize(16, 16));
+  for (const CEntry* entry = m_root; entry; entry = entry->GetNextInTree()) {
+    if (entry->GetSymbol() != kSymbolCustom) continue;
+    const SecureBytes bytes = entry->GetCustomIcon();
+    if (!bytes.empty()) AddCustom(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+  if (m_customs.empty()) MessageBox(this, kIdNoExtracted);
+}
+
+bool CLoadIconDlg::LoadFile(const QString& path) {
+  m_path->setText(path);
+  m_fromFile->setChecked(true);
+  m_sourceShown = Source::kFile;
+  m_grid->clear();
+  m_customs.clear();
+  m_grid->setIconSize(QSize(16, 16));
+  const IconFileContents contents = ReadIconFile(ToFsPath(path.toStdU16String()));
+  switch (contents.error) {
+    case IconFileContents::Error::kCannotOpen:
+      MessageBox(this, kIdCannotOpen, QMessageBox::Ok, QMessageBox::Warning);
+      return false;
+    case IconFileContents::Error::kInvalid:
+      MessageBox(this, kIdInvalidFile, QMessageBox::Ok, QMessageBox::Warning);
+      return false;
+    case IconFileContents::Error::kNoImages:
+      MessageBox(this, kIdNoImages, QMessageBox::Ok, QMessageBox::Warning);
+      return false;
+    case IconFileContents::Error::kNone:
+      break;
+  }
+  for (const std::vector<uint8_t>& image : contents.images) AddCustom(image);
+  if (m_customs.empty()) {
+    MessageBox(this, kIdNoImages, QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  m_grid->setCurrentRow(0);
+  return true;
+}
+
+void CLoadIconDlg::BrowseFile() {
+  const QString path = QFileDialog::getOpenFileName(this, LoadQString(kIdBrowseTip), m_path->text(),
+                                                    QtFileFilter(LoadQString(kIdIconFilter)));
+  if (!path.isEmpty()) LoadFile(path);
+}
+
+void CLoadIconDlg::accept() {
+  QListWidgetItem* item = m_grid->currentItem();
+  if (!item || !item->isSelected()) {
+    MessageBox(this, kIdNoneSelected);
+    return;
+  }
+  if (item->data(kRoleSymbol).isValid()) {
+    m_symbol = item->data(kRoleSymbol).toInt();
+    m_icon.clear();
+    m_source.clear();
+  } else {
+    m_symbol = kSymbolCustom;
+    m_icon = m_customs[static_cast<size_t>(item->data(kRoleCustom).toInt())];
+    m_source = m_sourceShown == Source::kFile ? m_path->text().trimmed() : QString();
+  }
+  QDialog::accept();
+}
+
+}  // namespace quillock
