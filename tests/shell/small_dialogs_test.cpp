@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/mainwindow/sort_dlg.h"
 #include "shell/quickaccess/organize_dlg.h"
 #include "shell/quickaccess/quick_access_dlg.h"
 #include "shell/quickaccess/view_quick_access.h"
@@ -82,6 +84,7 @@ class SmallDialogsTest : public QObject {
   void FolderChooserSitsUnderTheFieldAndMovesTheEntry();
   void PropertiesOfSavedAndUnsavedFiles();
   void AboutLinksAndTheSupportForum();
+  void SortMixesFoldersWithEntriesAndKeepsTheSelection();
   void EveryCommandIsAvailable();
   void MenusFollowTheLanguageFile();
 
@@ -373,6 +376,49 @@ void SmallDialogsTest::AboutLinksAndTheSupportForum() {
   Frame()->OnCommand(cmd::kSupportForum);
   QCOMPARE(opened.last(), QUrl(QStringLiteral("https://forum.quillock.tarnwick.example/")));
   QCOMPARE(opened.size(), 3);
+}
+
+void SmallDialogsTest::SortMixesFoldersWithEntriesAndKeepsTheSelection() {
+  CEntry* root = Doc()->GetRoot();
+  Doc()->InsertEntry(root, Doc()->CreateEntry(u"Bank", false), true);
+  Doc()->SetModifiedFlag(false);
+  auto names = [root] {
+    QStringList list;
+    for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling())
+      list << QString::fromStdU16String(std::u16string(c->GetName().view()));
+    return list;
+  };
+  CEntry* ebay = Find(u"Internet | eBay");
+  const struct {
+    int placement;
+    QStringList order;
+  } cases[] = {{CSortDlg::kFoldersMixed, {"Bank", "Internet", "Online Banking"}},
+               {CSortDlg::kFoldersFirst, {"Internet", "Online Banking", "Bank"}}};
+  for (const auto& c : cases) {
+    QVERIFY(Frame()->View()->SelectEntryById(root->GetId()));
+    WhenModal<CSortDlg>([&c](CSortDlg* dialog) {
+      QVERIFY(dialog->PlacementCombo()->isEnabled());
+      dialog->PlacementCombo()->setCurrentIndex(c.placement);
+      dialog->RecursiveBox()->setChecked(false);
+      dialog->accept();
+    });
+    Frame()->OnCommand(cmd::kSort);
+    QCOMPARE(names(), c.order);
+    QCOMPARE(settings::GetInt(QStringLiteral("Settings"), QStringLiteral("SubFolderPos"), -1),
+             c.placement);
+  }
+  QVERIFY(Doc()->IsModified());
+  // The selection stays where it was; a folder without sub-folders offers
+  // neither choice.
+  QVERIFY(Frame()->View()->SelectEntryById(ebay->GetId()));
+  QVERIFY(Frame()->View()->SelectEntryById(ebay->GetParent()->GetId()));
+  WhenModal<CSortDlg>([](CSortDlg* dialog) {
+    QVERIFY(!dialog->PlacementCombo()->isEnabled());
+    QVERIFY(!dialog->RecursiveBox()->isEnabled());
+    dialog->accept();
+  });
+  Frame()->OnCommand(cmd::kSort);
+  QCOMPARE(Frame()->View()->SelectedEntry(), ebay->GetParent());
 }
 
 void SmallDialogsTest::EveryCommandIsAvailable() {
