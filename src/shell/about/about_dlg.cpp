@@ -67,6 +67,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   QLabel* forum = LinkLabel(QStringLiteral("forum"), texts::kGoToForum, this);
   m_mail = new QLineEdit(SupportMailAddress(), this);
   m_mail->setReadOnly(true);
+  // Wide enough for the whole address.
+  m_mail->setMinimumWidth(m_mail->fontMetrics().horizontalAdvance(m_mail->text()) + 16);
+  m_mail->setCursorPosition(0);
 
   auto* form = new QFormLayout;
   form->addRow(new QLabel(LoadQString(texts::kVersion), this), versionRow);

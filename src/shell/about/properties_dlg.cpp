@@ -40,7 +40,10 @@ CPropertiesDlg::CPropertiesDlg(const CMainDoc& doc, QWidget* parent) : QDialog(p
     const QFileInfo file(ToQString(FromFsPath(doc.GetPath())));
     name = file.fileName();
     location = QDir::toNativeSeparators(file.absolutePath());
-    if (file.exists()) size = QLocale().toString(file.size()) + LoadQString(texts::kBytes);
+    // The size always with thousands separators.
+    QLocale grouped;
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+    if (file.exists()) size = grouped.toString(file.size()) + LoadQString(texts::kBytes);
   }
   const CContentCounts counts = CountContents(doc.GetRoot());
   const QLocale locale;
