@@ -417,6 +417,9 @@ class CMainDoc : public IEntryLookup {
   bool m_headerOnly = false;
   bool m_converted = false;
   uint32_t m_versionRead = kCurrentFileVersion;
+  // Size of the last stream read or written: the next write reserves about
+  // that much at once instead of growing a large buffer step by step.
+  mutable size_t m_streamSizeHint = 0;
   bool m_modified = false;
   std::vector<IMainDocListener*> m_listeners;  // null: removed while being told
   int m_announcing = 0;

@@ -216,6 +216,7 @@ void CMainDoc::LoadFromBytes(std::span<const uint8_t> bytes, const CMasterKey& m
                              const std::filesystem::path& nameForErrors) {
   CBulkChange bulk(*this);  // the listeners see the new tree once, also after a failure
   DeleteContents();
+  m_streamSizeHint = bytes.size();
   m_pendingMessage.clear();
   CArchive ar(bytes);
   try {
@@ -292,6 +293,7 @@ void CMainDoc::OpenWithPassword(const std::filesystem::path& path, std::u16strin
 
 std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) const {
   CArchive ar;
+  if (m_streamSizeHint > 0) ar.Reserve(m_streamSizeHint + m_streamSizeHint / 16 + 4096);
   CDocArchiveContext context;
   context.keyObject = m_key.get();
   context.entries = this;
@@ -324,6 +326,7 @@ std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) c
   }
   ar.WriteDword(0);  // the AutoFill log is not kept in the file
   ar.WriteElementList(m_savedSearches);
+  m_streamSizeHint = ar.Buffer().size();
   return ar.TakeBuffer();
 }
 

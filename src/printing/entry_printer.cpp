@@ -4,6 +4,7 @@
 
 #include "model/data_object.h"
 #include "model/entry.h"
+#include "printing/text_table_printer.h"
 
 namespace quillock {
 namespace {
@@ -40,11 +41,7 @@ PTableLayout CEntryPrinter::Layout() {
 
 bool CEntryPrinter::Print(QPagedPaintDevice& device, const PPrintSettings& settings,
                           const QString& jobName, PPrintJob::Progress progress) {
-  PPrintJob job(device, settings, jobName);
-  if (!job.Start(std::move(progress))) return false;
-  job.PrintTable(*this, Layout());
-  job.End();
-  return true;
+  return PrintTableJob(device, settings, jobName, *this, Layout(), std::move(progress));
 }
 
 QString CEntryPrinter::GetCellText(int row, int column) const {

@@ -93,17 +93,27 @@ void CArchive::WriteByte(uint8_t v) {
   m_out.push_back(v);
 }
 
-void CArchive::WriteWord(uint16_t v) {
+// Room for `n` more bytes at the end of the stream. A fixed-size store into
+// it compiles to a single move, where a range insert calls memmove each time.
+uint8_t* CArchive::Append(size_t n) {
   RequireStoring();
-  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  m_out.insert(m_out.end(), b, b + 2);
+  const size_t start = m_out.size();
+  m_out.resize(start + n);
+  return m_out.data() + start;
+}
+
+void CArchive::WriteWord(uint16_t v) {
+  uint8_t* p = Append(2);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 void CArchive::WriteDword(uint32_t v) {
-  RequireStoring();
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  m_out.insert(m_out.end(), b, b + 4);
+  uint8_t* p = Append(4);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 void CArchive::WriteFiletime(uint64_t v) {
@@ -144,10 +154,7 @@ void CArchive::WriteText(std::u16string_view text) {
     WriteWord(0xFFFF);
     WriteDword(length);
   }
-  RequireStoring();
-  const size_t start = m_out.size();
-  m_out.resize(start + 2 * static_cast<size_t>(length));
-  uint8_t* p = m_out.data() + start;
+  uint8_t* p = Append(2 * static_cast<size_t>(length));
   for (char16_t unit : text) {
     *p++ = static_cast<uint8_t>(unit);
     *p++ = static_cast<uint8_t>(unit >> 8);

@@ -71,6 +71,8 @@ class CArchive {
   // Storing: the bytes written so far.
   const std::vector<uint8_t>& Buffer() const { return m_out; }
   std::vector<uint8_t> TakeBuffer() { return std::move(m_out); }
+  // Storing: room for this many bytes in all, so a large stream grows once.
+  void Reserve(size_t bytes) { m_out.reserve(bytes); }
 
   // Loading: read position, bytes left, and a look at the next bytes without
   // consuming them (fewer when the stream ends earlier).
@@ -307,6 +309,7 @@ class CArchive {
   void Need(size_t n) const;
   void RequireLoading() const;
   void RequireStoring() const;
+  uint8_t* Append(size_t n);
   uint32_t NewIndex();
   void WriteClass(const CRuntimeClass& cls);
   void WriteTag(uint32_t index, bool isClass);

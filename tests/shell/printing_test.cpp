@@ -3,14 +3,17 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 
 #include "app_test_support.h"
 #include "framework/settings.h"
+#include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "model/tan_list.h"
 #include "model/text_objects.h"
 #include "printing/entry_printer.h"
 #include "printing/print_job.h"
@@ -21,6 +24,7 @@
 #include "shell/mainwindow/main_view.h"
 #include "shell/printing/page_setup_dlg.h"
 #include "shell/printing/view_printing.h"
+#include "shell/tools/tan_list_dlg.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -72,6 +76,7 @@ class PrintingTest : public QObject {
   void HeaderAndFooterTemplates();
   void PrinterSettingsRoundTrip();
   void PageSetupStoresMarginsAndTemplates();
+  void TanListPrintsItsRowsAsShown();
 };
 
 void PrintingTest::PrintCommandListsTheSelectedFolderInPlainText() {
@@ -228,4 +233,41 @@ void PrintingTest::PageSetupStoresMarginsAndTemplates() {
 }
 
 QTEST_MAIN(PrintingTest)
+void PrintingTest::TanListPrintsItsRowsAsShown() {
+  TempConfig config;
+  CMainDoc doc;
+  doc.NewDocument(2, u"pw", false);
+  CEntry* bank = doc.InsertEntry(nullptr, doc.CreateEntry(u"Bank", false), true);
+  auto* list = static_cast<CTANList*>(
+      bank->AddDataObject(CreateDataObject<CTANList>(&doc.GetKeyObject(), u"TANs")));
+  list->AddTAN(u"1", u"482913", u"ben-a");
+  list->AddTAN(u"2", u"771204", u"").SetUsageTime(1);
+  CTANListDlg dialog(*list, nullptr);
+  const QString pdf = config.Path(QStringLiteral("tans.pdf"));
+  bool asked = false;
+  bool selectionOffered = true;
+  dialog.SetPrintDialogHook([&](QPrinter& printer, bool available, bool*) {
+    asked = true;
+    selectionOffered = available;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  });
+  QTest::mouseClick(dialog.PrintButton(), Qt::LeftButton);
+  QVERIFY(asked && !selectionOffered);  // no "Selection" for the TAN list
+  const QString text = PdfText(pdf);
+  QVERIFY2(QRegularExpression(QStringLiteral("Index\\s+TAN\\s+BEN\\s+Usage\\s+Amount\\s+Note"))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
+  QVERIFY(
+      QRegularExpression(QStringLiteral("1\\s+482913\\s+ben-a\\s+<free>")).match(text).hasMatch());
+  const QString used = dialog.List()->topLevelItem(1)->text(CTANListDlg::kUsage);
+  QVERIFY(used != QStringLiteral("<free>"));
+  QVERIFY(QRegularExpression(QStringLiteral("2\\s+771204\\s+") + QRegularExpression::escape(used))
+              .match(text)
+              .hasMatch());
+  QVERIFY(text.contains(QStringLiteral("Tarnwick Quillock")));
+}
+
 #include "printing_test.moc"

@@ -349,8 +349,7 @@ class ToolDialogsTest : public QObject {
       dialog.show();
       QCOMPARE(dialog.List()->topLevelItemCount(), 2);
       QCOMPARE(dialog.List()->topLevelItem(1)->text(CTANListDlg::kUsage), QStringLiteral("<free>"));
-      QVERIFY(!dialog.PrintButton()->isEnabled());
-      QVERIFY(!dialog.PrintButton()->toolTip().isEmpty());
+      QVERIFY(dialog.PrintButton()->isEnabled());
       QVERIFY(!dialog.EditButton()->isEnabled() && !dialog.DeleteButton()->isEnabled());
       dialog.List()->selectAll();
       QVERIFY(!dialog.EditButton()->isEnabled() && dialog.ReleaseButton()->isEnabled());

@@ -1,9 +1,7 @@
 #include "shell/printing/view_printing.h"
 
-#include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 
 #include "framework/settings.h"
 #include "model/entry.h"
@@ -15,6 +13,7 @@
 #include "shell/mainwindow/main_view.h"
 #include "shell/options/options_texts.h"
 #include "shell/printing/page_setup_dlg.h"
+#include "shell/printing/print_run.h"
 
 namespace quillock {
 
@@ -82,54 +81,18 @@ void CViewPrinting::PrintCommand() {
     return;
   if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrinter& printer = *m_printer;
-  const bool selectionAvailable = !start->IsRoot();
   bool selection = false;
-  if (m_dialogHook) {
-    if (!m_dialogHook(printer, selectionAvailable, &selection)) return;
-  } else {
-    QPrintDialog dlg(&printer, m_view.window());
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, selectionAvailable);
-    dlg.setPrintRange(selectionAvailable ? QAbstractPrintDialog::Selection
-                                         : QAbstractPrintDialog::AllPages);
-    if (dlg.exec() != QDialog::Accepted) return;
-    selection = selectionAvailable && dlg.printRange() == QAbstractPrintDialog::Selection;
-  }
+  if (!AskForPrinter(m_view.window(), printer, !start->IsRoot(), &selection, m_dialogHook)) return;
   Print(printer, selection ? *start : *m_view.Document()->GetRoot());
 }
 
 bool CViewPrinting::Print(QPrinter& printer, const CEntry& start) {
-  if (!printer.isValid()) {
-    MessageBox(m_view.window(), kNoPrinterDefaults, QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  printer.setFullPage(true);
-  const QString jobName = LoadQString(kJobName);
-  printer.setDocName(jobName);
-  QProgressDialog progress(m_view.window());
-  progress.setWindowTitle(LoadQString(kPrinting));
-  progress.setLabelText(jobName);
-  progress.setRange(0, 0);
-  progress.setMinimumDuration(0);
-  progress.setWindowModality(Qt::WindowModal);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  PPrintJob::Progress callbacks;
-  callbacks.page = [&](int page) {
-    progress.setLabelText(
-        jobName + QLatin1Char('\n') +
-        LoadQString(kPageNumber).replace(QStringLiteral("%1"), QString::number(page)));
-    QApplication::processEvents();
-  };
-  callbacks.cancelled = [&] { return progress.wasCanceled(); };
   CEntryPrinter listing(start);
-  const bool started = listing.Print(printer, m_settings, jobName, callbacks);
-  if (progress.wasCanceled()) printer.abort();
-  QApplication::restoreOverrideCursor();
-  if (!started) {
-    MessageBox(m_view.window(), kCannotStartDoc, QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  return true;
+  return RunPrintJob(
+      m_view.window(), printer,
+      [&](QPagedPaintDevice& device, const QString& jobName, PPrintJob::Progress progress) {
+        return listing.Print(device, m_settings, jobName, std::move(progress));
+      });
 }
 
 }  // namespace quillock

@@ -8,6 +8,7 @@
 
 #include "printing/print_settings.h"
 #include "shell/mainwindow/view_part.h"
+#include "shell/printing/print_run.h"
 
 class QPrinter;
 
@@ -32,11 +33,7 @@ class CViewPrinting : public CViewPart {
 
   PPrintSettings& Settings() { return m_settings; }
 
-  // Replaces the print dialog (tests print to a PDF file). It sets up the
-  // printer and returns false for Cancel; *selection tells whether only the
-  // selection is printed (offered only when `selectionAvailable`).
-  using PrintDialogHook =
-      std::function<bool(QPrinter& printer, bool selectionAvailable, bool* selection)>;
+  // Replaces the print dialog (tests print to a PDF file).
   void SetPrintDialogHook(PrintDialogHook hook) { m_dialogHook = std::move(hook); }
 
  private:

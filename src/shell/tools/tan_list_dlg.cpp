@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,10 +20,12 @@
 #include <algorithm>
 
 #include "framework/settings.h"
+#include "printing/text_table_printer.h"
 #include "shell/binding/dx_data.h"
 #include "shell/common/buddy_label.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/printing/print_run.h"
 #include "shell/tools/edit_tan_dlg.h"
 
 namespace quillock {
@@ -41,7 +44,6 @@ constexpr uint32_t kIdFree = 21171;        // "<free>"
 constexpr uint32_t kIdAskDelete = 21172;   // "Do you want to delete the selected TAN(s)?"
 constexpr uint32_t kIdNoneUsed = 21173;    // "No used TANs are selected."
 constexpr uint32_t kIdAskRelease = 21174;  // "Do you want to release the selected TAN(s)?"
-constexpr uint32_t kIdNoPrinting = 21175;  // "Printing is not available in this version yet."
 constexpr uint32_t kIdAddTitle = 21176;    // "Add new TANs"
 constexpr uint32_t kIdValuesAre = 21177;   // "Values are"
 constexpr uint32_t kIdFieldNames[4] = {21178, 21179, 21180, 21181};
@@ -167,10 +169,6 @@ CTANListDlg::CTANListDlg(CTANList& list, QWidget* parent)
   m_list->header()->setStretchLastSection(true);
   FillRows();
 
-  // Printing comes with the program's printing.
-  m_print->setEnabled(false);
-  m_print->setToolTip(LoadQString(kIdNoPrinting));
-
   auto* layout = new QGridLayout(this);
   layout->addWidget(m_list, 0, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
@@ -192,6 +190,7 @@ CTANListDlg::CTANListDlg(CTANList& list, QWidget* parent)
   connect(m_indexTans, &QPushButton::clicked, this, &CTANListDlg::OnIndex);
   connect(m_delete, &QPushButton::clicked, this, &CTANListDlg::OnDelete);
   connect(m_release, &QPushButton::clicked, this, &CTANListDlg::OnRelease);
+  connect(m_print, &QPushButton::clicked, this, &CTANListDlg::OnPrint);
   UpdateButtons();
   resize(640, 420);
 }
@@ -250,6 +249,27 @@ void CTANListDlg::OnEdit() {
   if (dialog.exec() != QDialog::Accepted) return;
   FillRow(row);
   FitColumns();
+}
+
+void CTANListDlg::OnPrint() {
+  QStringList heading;
+  for (int c = 0; c < m_list->columnCount(); ++c) heading << m_list->headerItem()->text(c);
+  std::vector<QStringList> rows;
+  for (int r = 0; r < m_list->topLevelItemCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < m_list->columnCount(); ++c) row << m_list->topLevelItem(r)->text(c);
+    rows.push_back(std::move(row));
+  }
+  PTextTablePrinter table(std::move(heading), std::move(rows));
+  QPrinter printer(QPrinter::HighResolution);
+  bool selection = false;
+  if (!AskForPrinter(this, printer, false, &selection, m_printDialogHook)) return;
+  PPrintSettings settings;
+  settings.Load(AppSettings());
+  RunPrintJob(this, printer,
+              [&](QPagedPaintDevice& device, const QString& jobName, PPrintJob::Progress progress) {
+                return table.Print(device, settings, jobName, std::move(progress));
+              });
 }
 
 void CTANListDlg::OnAdd() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/tan_list.h"
+#include "shell/printing/print_run.h"
 #include "tools/tan_tools.h"
 
 class QCheckBox;
@@ -74,7 +75,10 @@ class CTANListDlg : public QDialog {
   void OnIndex();
   void OnDelete();
   void OnRelease();
+  // Prints the six columns of every row (as shown) after the print dialog.
+  void OnPrint();
   void accept() override;
+  void SetPrintDialogHook(PrintDialogHook hook) { m_printDialogHook = std::move(hook); }
 
   // The rows selected, in list order.
   std::vector<size_t> SelectedRows() const;
@@ -98,6 +102,7 @@ class CTANListDlg : public QDialog {
   QPushButton* m_release;
   QPushButton* m_print;
   QCheckBox* m_iTan;
+  PrintDialogHook m_printDialogHook;
 };
 
 // Edit TAN list: true after OK.
