@@ -2,7 +2,9 @@
 // Qt window with 200 widgets are listed as the Recognize Window dialog and
 // quillock-cli list them (window found, tree read, labels and IDs), and one
 // EnterText finds its field and writes it, with the window's tree read anew
-// as it is for a script command. Started without a display or a session bus,
+// as it is for a script command. Each operation of the desktop waits for the
+// program at most the call timeout, so a window that takes longer is read
+// over several ("operations": how many the list took). Started without a display or a session bus,
 // the program runs itself again under xvfb-run and dbus-run-session.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "autofill/control_ident.h"
+#include "platform/desktop_operation.h"
 #include "platform/x11/atspi_controls.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
@@ -67,16 +70,28 @@ void BM_ListControlsOfTwoHundredWidgets(benchmark::State& state) {
     return;
   }
   std::size_t listed = 0;
+  std::int64_t operations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // A desktop of its own each time: nothing of the window is known yet.
     auto desktop = std::make_unique<X11Desktop>(target->connection.Display());
     state.ResumeTiming();
+    // As the Recognize Window dialog lists them: one operation of the
+    // desktop after the other until the window's reading is done.
     std::vector<std::u16string> references;
-    quillock::ListControlReferences(*desktop, target->window, kKindEdit | kKindButton, &references,
-                                    nullptr);
+    quillock::platform::LookUntilDone(
+        *desktop,
+        [&] {
+          ++operations;
+          quillock::ListControlReferences(*desktop, target->window, kKindEdit | kKindButton,
+                                          &references, nullptr);
+          return false;
+        },
+        [] { return true; });
     listed = references.size();
   }
+  state.counters["operations"] =
+      benchmark::Counter(static_cast<double>(operations), benchmark::Counter::kAvgIterations);
   // Fields, combo box and its field, button.
   if (listed != 4 + kPairs + 1) {
     state.SkipWithError(("not every control was listed: " + std::to_string(listed)).c_str());
@@ -101,8 +116,15 @@ void BM_EnterTextIntoOneOfTwoHundredWidgets(benchmark::State& state) {
     const std::u16string text =
         u"user" + std::u16string(1, static_cast<char16_t>(u'a' + round++ % 26));
     state.ResumeTiming();
-    const WindowHandle field =
-        quillock::FindControlByReference(desktop, target->window, kKindEdit, u"Field 57");
+    // As a script's EnterText finds its field.
+    WindowHandle field = kNoWindow;
+    quillock::platform::LookUntilDone(
+        desktop,
+        [&] {
+          field = quillock::FindControlByReference(desktop, target->window, kKindEdit, u"Field 57");
+          return field != kNoWindow;
+        },
+        [] { return true; });
     const bool written = desktop.SetText(field, text);
     state.PauseTiming();
     if (!written || desktop.Text(field) != text) {

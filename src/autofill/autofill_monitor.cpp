@@ -5,6 +5,7 @@
 #include "autofill/window_match.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "platform/desktop_operation.h"
 
 namespace quillock {
 namespace {
@@ -83,6 +84,9 @@ bool CAutoFillMonitor::Scan(int64_t nowMs) {
   }
   if (m_lastScan && nowMs - *m_lastScan < kScanIntervalMs) return false;
   m_lastScan = nowMs;
+  // The whole scan waits for other programs only briefly (no stall of the
+  // main window); windows it could not look at fully keep their state.
+  platform::DesktopOperation operation(m_desktop);
   m_windows.RefreshWindowList();
   if (m_windows.empty()) return true;
 
@@ -94,6 +98,7 @@ bool CAutoFillMonitor::Scan(int64_t nowMs) {
   std::vector<Pending> found;
   for (std::size_t i = 0; i < m_windows.size(); ++i) {
     CWindowInfo& window = m_windows[i];
+    platform::DesktopOperation windowStep(m_desktop);
     found.clear();
     for (const Prepared& p : settings) {
       if (!p.criteria.Matches(window, computer)) continue;
@@ -103,6 +108,10 @@ bool CAutoFillMonitor::Scan(int64_t nowMs) {
       }
       found.push_back({p.entry->GetId(), p.setting});
     }
+    // A window whose controls could not all be read (its program did not
+    // answer, or the scan's time ran out) is neither offered nor given up (a
+    // filled window would be offered again): the next scan looks again.
+    if (windowStep.CutShort()) continue;
     if (found.empty()) {
       window.SetHandled(false);
     } else if (!window.IsHandled()) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "autofill/wildcard.h"
+#include "platform/desktop_operation.h"
 
 namespace quillock {
 namespace {
@@ -184,6 +185,7 @@ std::vector<WalkedControl> WalkControls(Desktop& desktop, WindowHandle target) {
 
 WindowHandle FindControlByReference(Desktop& desktop, WindowHandle target, int kindMask,
                                     std::u16string_view reference) {
+  platform::DesktopOperation operation(desktop);
   for (const WalkedControl& control : WalkControls(desktop, target)) {
     CCtlIdent ident;
     ident.Identify(desktop, control.window, kindMask);
@@ -197,6 +199,7 @@ bool ListControlReferences(Desktop& desktop, WindowHandle target, int kindMask,
                            std::vector<WindowHandle>* handles) {
   if (references != nullptr) references->clear();
   if (handles != nullptr) handles->clear();
+  platform::DesktopOperation operation(desktop);
   if (!desktop.IsWindow(target)) return false;
   for (const WalkedControl& control : WalkControls(desktop, target)) {
     CCtlIdent ident;

@@ -5,6 +5,7 @@
 
 #include "autofill/control_ident.h"
 #include "autofill/wildcard.h"
+#include "platform/desktop_operation.h"
 
 namespace quillock {
 namespace {
@@ -64,6 +65,7 @@ void StoreControlsList(const CCLItemArray& rows, CAutoFillData& setting) {
 
 void RefreshControlsList(Desktop& desktop, WindowHandle target, CCLItemArray& rows) {
   for (auto& row : rows) row->m_window = platform::kNoWindow;
+  platform::DesktopOperation operation(desktop);
   if (desktop.IsWindow(target)) {
     const std::vector<WalkedControl> walked = WalkControls(desktop, target);
     // The occurrences count what FindControlByCheck counts: visible windows

@@ -11,11 +11,14 @@
 #include "framework/format.h"
 #include "model/entry.h"
 #include "model/temp_files.h"
+#include "platform/desktop_operation.h"
 
 namespace quillock {
 namespace {
 
 constexpr int kClickPauseMs = 100;
+// Between the tries at finding a control in a large window of a slow program.
+constexpr int kLookPauseMs = 10;
 constexpr std::size_t kClassBuffer = 32;
 
 bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
@@ -130,10 +133,25 @@ bool CScriptHandler::MsgBox(const CScriptCmd& command, CWindowInfo& target, cons
   return true;
 }
 
+WindowHandle CScriptHandler::FindControl(const CWindowInfo& target, int kindMask,
+                                         std::u16string_view reference, bool& aborted) {
+  WindowHandle control = platform::kNoWindow;
+  aborted = false;
+  platform::LookUntilDone(
+      m_desktop,
+      [&] {
+        control = FindControlByReference(m_desktop, target.GetWindow(), kindMask, reference);
+        return control != platform::kNoWindow;
+      },
+      [&] { return !(aborted = !m_ui.Sleep(kLookPauseMs)); });
+  return control;
+}
+
 bool CScriptHandler::EnterText(const CScriptCmd& command, CWindowInfo& target,
                                const CEntry& entry) {
-  WindowHandle control =
-      FindControlByReference(m_desktop, target.GetWindow(), kKindEdit, command.m_first.view());
+  bool aborted = false;
+  WindowHandle control = FindControl(target, kKindEdit, command.m_first.view(), aborted);
+  if (aborted) return Cancel();
   if (control == platform::kNoWindow) {
     return Fail(FormText(kMsgCannotFindEdit, "%s", command.m_first.view()));
   }
@@ -152,8 +170,9 @@ bool CScriptHandler::EnterText(const CScriptCmd& command, CWindowInfo& target,
 }
 
 bool CScriptHandler::ClickButton(const CScriptCmd& command, CWindowInfo& target) {
-  const WindowHandle button =
-      FindControlByReference(m_desktop, target.GetWindow(), kKindButton, command.m_first.view());
+  bool aborted = false;
+  const WindowHandle button = FindControl(target, kKindButton, command.m_first.view(), aborted);
+  if (aborted) return Cancel();
   if (button == platform::kNoWindow) {
     return Fail(FormText(kMsgCannotFindButton, "%s", command.m_first.view()));
   }

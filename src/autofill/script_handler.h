@@ -90,6 +90,10 @@ class CScriptHandler {
   bool Execute(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
   bool SendKeys(const CScriptCmd& command, const CEntry& entry);
   bool MsgBox(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
+  // The control the reference names in the target; over several tries when
+  // the desktop needs them (aborted: the user stopped the script meanwhile).
+  WindowHandle FindControl(const CWindowInfo& target, int kindMask, std::u16string_view reference,
+                           bool& aborted);
   bool EnterText(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
   bool ClickButton(const CScriptCmd& command, CWindowInfo& target);
   bool SelectEntry(const CScriptCmd& command, const CEntry& entry);

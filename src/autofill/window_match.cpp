@@ -5,6 +5,7 @@
 #include "autofill/control_ident.h"
 #include "autofill/wildcard.h"
 #include "framework/string_table.h"
+#include "platform/desktop_operation.h"
 
 namespace quillock {
 namespace {
@@ -37,6 +38,7 @@ bool ApplicationMatches(std::u16string_view pattern, std::u16string_view path) {
 }  // namespace
 
 bool ControlChecksPass(const CAutoFillData& setting, Desktop& desktop, WindowHandle window) {
+  platform::DesktopOperation operation(desktop);
   for (const auto& check : setting.m_controls) {
     WindowHandle control = FindControlByCheck(desktop, window, check->m_controlId,
                                               check->GetClassName(), check->m_occurrence);

@@ -10,6 +10,7 @@
 #include "autofill/window_info.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "platform/desktop_operation.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -127,6 +128,15 @@ int CmdControls(const Args& raw) {
   Print(WindowLine(*target));
   Print("");
   Print("reference\tclass\tid\tstyle\tvisible\ttext");
+  // A large window of a slow program is read over several operations of the
+  // desktop; the walk below then finds its reading done.
+  platform::LookUntilDone(
+      desktop,
+      [&] {
+        desktop.FirstChild(target->GetWindow());
+        return false;
+      },
+      [] { return true; }, std::chrono::seconds(20));
   std::map<std::u16string, int> counts;
   PrintControls(desktop, target->GetWindow(), 0, counts);
   if (counts.empty()) {

@@ -377,6 +377,9 @@ class CMainDoc : public IEntryLookup {
   void RememberIds(const CEntry* subtree);
   void AfterLoad(const CMasterKey& masterKey, const std::optional<CMasterKey>& conversionKey);
   std::vector<uint8_t> Write(bool mobileCopy, const CFileId& mobileId) const;
+  void WriteInto(CArchive& ar, bool mobileCopy, const CFileId& mobileId) const;
+  // The file's stream handed to `sink` piece by piece.
+  void WriteTo(PFileSink& sink) const;
   void SaveTo(const std::filesystem::path& path, bool keepLock);
   void ReadHeader(CArchive& ar, const std::filesystem::path& path);
   void Read(CArchive& ar, const std::filesystem::path& path);

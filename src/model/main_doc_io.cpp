@@ -291,9 +291,7 @@ void CMainDoc::OpenWithPassword(const std::filesystem::path& path, std::u16strin
 
 // --- writing ---------------------------------------------------------------------------------
 
-std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) const {
-  CArchive ar;
-  if (m_streamSizeHint > 0) ar.Reserve(m_streamSizeHint + m_streamSizeHint / 16 + 4096);
+void CMainDoc::WriteInto(CArchive& ar, bool mobileCopy, const CFileId& mobileId) const {
   CDocArchiveContext context;
   context.keyObject = m_key.get();
   context.entries = this;
@@ -326,8 +324,22 @@ std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) c
   }
   ar.WriteDword(0);  // the AutoFill log is not kept in the file
   ar.WriteElementList(m_savedSearches);
-  m_streamSizeHint = ar.Buffer().size();
+  ar.Flush();
+  m_streamSizeHint = ar.StoredSize();
+}
+
+std::vector<uint8_t> CMainDoc::Write(bool mobileCopy, const CFileId& mobileId) const {
+  CArchive ar;
+  if (m_streamSizeHint > 0) ar.Reserve(m_streamSizeHint + m_streamSizeHint / 16 + 4096);
+  WriteInto(ar, mobileCopy, mobileId);
   return ar.TakeBuffer();
+}
+
+void CMainDoc::WriteTo(PFileSink& sink) const {
+  // Pieces of 1 MiB: the same buffer is filled again and again, so a large
+  // file costs no more memory (nor fresh pages) than a small one.
+  CArchive ar([&sink](std::span<const uint8_t> piece) { sink.Write(piece); }, size_t{1} << 20);
+  WriteInto(ar, false, {});
 }
 
 std::vector<uint8_t> CMainDoc::WriteToBytes() const {
@@ -349,9 +361,9 @@ void CMainDoc::WriteMobileCopyFile(const std::filesystem::path& path,
 }
 
 void CMainDoc::WriteCopy(const std::filesystem::path& path) const {
-  std::vector<uint8_t> bytes = WriteToBytes();
   try {
-    WriteSecretFile(path, bytes, SecretFileKind::PasswordFile);
+    WriteSecretFile(
+        path, [this](PFileSink& sink) { WriteTo(sink); }, SecretFileKind::PasswordFile);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }
@@ -359,9 +371,9 @@ void CMainDoc::WriteCopy(const std::filesystem::path& path) const {
 
 bool CMainDoc::Save() {
   if (!CanSave() || m_path.empty()) return false;
-  std::vector<uint8_t> bytes = WriteToBytes();
   try {
-    SaveFileAtomically(m_path, bytes, &m_lock);
+    SaveFileAtomically(
+        m_path, [this](PFileSink& sink) { WriteTo(sink); }, &m_lock);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }
@@ -372,10 +384,10 @@ bool CMainDoc::Save() {
 bool CMainDoc::SaveAs(const std::filesystem::path& path) {
   if (!CanSave()) return false;
   if (!m_path.empty() && path == m_path) return Save();
-  std::vector<uint8_t> bytes = WriteToBytes();
   CFileLock lock;
   try {
-    SaveFileAtomically(path, bytes, &lock);
+    SaveFileAtomically(
+        path, [this](PFileSink& sink) { WriteTo(sink); }, &lock);
   } catch (const PFileException& e) {
     ThrowFile(e);
   }

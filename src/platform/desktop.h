@@ -116,6 +116,20 @@ class Desktop {
   // The top-level window that is active now (the one keystrokes go to), of
   // any process; kNoWindow when there is none or the backend cannot tell.
   virtual WindowHandle ForegroundWindow() { return kNoWindow; }
+
+  // One step the user waits for (a monitor scan, listing a window's
+  // controls) runs between BeginOperation and EndOperation (DesktopOperation
+  // in desktop_operation.h): a backend that asks other programs lets the
+  // step wait for them only a short time in total, and then answers as if
+  // their controls could not be read. Operations nest.
+  virtual void BeginOperation() {}
+  virtual void EndOperation() {}
+  // Whether the current operation was cut short (its time ran out, or a
+  // program did not answer): the controls it found may be incomplete.
+  virtual bool OperationCutShort() { return false; }
+  // Whether it was cut short because its time ran out: the same operation
+  // again gets further (a large window is read over several).
+  virtual bool OperationTimeUp() { return false; }
 };
 
 }  // namespace quillock::platform

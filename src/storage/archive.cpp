@@ -31,6 +31,18 @@ CArchive::CArchive() : m_mode(Mode::Store) {
   m_out.reserve(4096);
 }
 
+CArchive::CArchive(Sink sink, size_t piece)
+    : m_mode(Mode::Store), m_sink(std::move(sink)), m_piece(std::max<size_t>(piece, 4096)) {
+  m_out.reserve(m_piece);
+}
+
+void CArchive::Flush() {
+  if (!m_sink || m_out.empty()) return;
+  m_sink(m_out);
+  m_handedOver += m_out.size();
+  m_out.clear();  // the capacity stays for the next piece
+}
+
 CArchive::CArchive(std::span<const uint8_t> data) : m_mode(Mode::Load), m_in(data) {
   m_loadTable.resize(1);  // index 0 = null
 }
@@ -89,14 +101,14 @@ uint32_t CArchive::CheckedCount(size_t n) {
 // --- primitives ---------------------------------------------------------------
 
 void CArchive::WriteByte(uint8_t v) {
-  RequireStoring();
-  m_out.push_back(v);
+  *Append(1) = v;
 }
 
 // Room for `n` more bytes at the end of the stream. A fixed-size store into
 // it compiles to a single move, where a range insert calls memmove each time.
 uint8_t* CArchive::Append(size_t n) {
   RequireStoring();
+  if (m_sink && m_out.size() + n > m_piece) Flush();
   const size_t start = m_out.size();
   m_out.resize(start + n);
   return m_out.data() + start;
@@ -131,8 +143,7 @@ void CArchive::WriteCount(uint32_t count) {
 }
 
 void CArchive::WriteRaw(std::span<const uint8_t> bytes) {
-  RequireStoring();
-  m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+  std::copy(bytes.begin(), bytes.end(), Append(bytes.size()));
 }
 
 void CArchive::WriteBytes(std::span<const uint8_t> bytes) {

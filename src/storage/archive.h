@@ -21,6 +21,7 @@
 // WriteObjectHeader() is the storing counterpart.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -59,6 +60,11 @@ class CArchive {
 
   // Storing archive; the bytes collect in memory.
   CArchive();
+  // Storing archive that hands its bytes to `sink` in pieces of about
+  // `piece` bytes as they collect (a large stream never sits in memory
+  // whole); Flush hands over the rest.
+  using Sink = std::function<void(std::span<const uint8_t>)>;
+  CArchive(Sink sink, size_t piece);
   // Loading archive over bytes that must outlive it.
   explicit CArchive(std::span<const uint8_t> data);
   ~CArchive();
@@ -68,8 +74,12 @@ class CArchive {
   bool IsLoading() const { return m_mode == Mode::Load; }
   bool IsStoring() const { return m_mode == Mode::Store; }
 
-  // Storing: the bytes written so far.
+  // Storing: the bytes written so far (with a sink: those not handed over yet).
   const std::vector<uint8_t>& Buffer() const { return m_out; }
+  // Storing: the number of bytes written so far, handed over or not.
+  size_t StoredSize() const { return m_handedOver + m_out.size(); }
+  // Storing with a sink: hands the bytes collected so far to it.
+  void Flush();
   std::vector<uint8_t> TakeBuffer() { return std::move(m_out); }
   // Storing: room for this many bytes in all, so a large stream grows once.
   void Reserve(size_t bytes) { m_out.reserve(bytes); }
@@ -316,6 +326,9 @@ class CArchive {
 
   Mode m_mode;
   std::vector<uint8_t> m_out;
+  Sink m_sink;
+  size_t m_piece = 0;
+  size_t m_handedOver = 0;
   std::span<const uint8_t> m_in;
   size_t m_pos = 0;
   uint32_t m_objectSchema = kNoSchema;

@@ -284,5 +284,72 @@ TEST_F(MonitorTest, ATestRunWithActionOneAsksWithoutGotoEntry) {
   EXPECT_EQ(doc->GetAutoFillLog().size(), 51u);
 }
 
+// A desktop on which a window's program can stop answering: its controls are
+// then not there, and the operation that asked for them was cut short.
+class SilentProgramDesktop : public SimDesktop {
+ public:
+  platform::WindowHandle FirstChild(platform::WindowHandle window) override {
+    if (window != silent) return SimDesktop::FirstChild(window);
+    m_cutShort = true;
+    return platform::kNoWindow;
+  }
+  void BeginOperation() override {
+    m_outer.push_back(m_cutShort);
+    m_cutShort = false;
+  }
+  void EndOperation() override {
+    m_cutShort = m_outer.back() || m_cutShort;
+    m_outer.pop_back();
+  }
+  bool OperationCutShort() override { return m_cutShort; }
+  platform::WindowHandle silent = platform::kNoWindow;
+
+ private:
+  bool m_cutShort = false;
+  std::vector<bool> m_outer;
+};
+
+TEST(MonitorAndSilentPrograms, AWindowWhoseControlsCannotBeReadKeepsItsState) {
+  std::unique_ptr<CMainDoc> doc = test::NewAutoFillDoc();
+  CEntry* mail = test::AddEntry(*doc, u"Mail");
+  test::AddText(*mail, u"User", u"alice");
+  SilentProgramDesktop desktop;
+  SimKeyboard keyboard{&desktop};
+  FakeHost host;
+  CAutoFillMonitor monitor{desktop, keyboard, host};
+  monitor.SetDocument(doc.get());
+  CAutoFillData* setting = test::AddSetting(*doc, *mail, u"Login", u"Login*", kAFStartScript,
+                                            u"EnterText \"User name\" \"{User}\"\r\n");
+  // The window is the one with a user name field.
+  auto check = std::make_unique<CAFControl>(&doc->GetKeyObject());
+  check->SetClassName(u"Edit");
+  check->SetText(u"*");
+  setting->m_controls.push_back(std::move(check));
+  int64_t clockMs = 0;
+  auto offered = [&](platform::WindowHandle window) {
+    monitor.Scan(clockMs += CAutoFillMonitor::kScanIntervalMs);
+    const bool pending = monitor.PendingWindow() == window;
+    monitor.OnTimer();
+    return pending;
+  };
+
+  SimLoginWindow first(desktop, u"Login - first");
+  ASSERT_TRUE(offered(first.window));
+  EXPECT_EQ(first.UserText(), u"alice");
+  // Filled, then silent for a while: not given up, so not offered again.
+  desktop.silent = first.window;
+  EXPECT_FALSE(offered(first.window));
+  desktop.silent = platform::kNoWindow;
+  EXPECT_FALSE(offered(first.window));
+
+  // A new window of a silent program waits until it answers.
+  SimLoginWindow second(desktop, u"Login - second");
+  desktop.silent = second.window;
+  EXPECT_FALSE(offered(second.window));
+  desktop.silent = platform::kNoWindow;
+  EXPECT_TRUE(offered(second.window));
+  EXPECT_EQ(doc->GetAutoFillLog().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quillock

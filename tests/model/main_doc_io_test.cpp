@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "model/file_object.h"
 #include "model/model_fixture.h"
@@ -9,6 +10,7 @@
 #include "model/ref_object.h"
 #include "model/tan_list.h"
 #include "storage/archive.h"
+#include "storage/file_io.h"
 
 namespace quillock {
 namespace {
@@ -254,6 +256,27 @@ TEST(PasswordFileRoundTrip, SampleTreeSurvives) {
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(pin->GetDataObjects().size(), 5u);
   EXPECT_EQ(pin->GetDataObjects().at(3)->GetKind(), kKindPassword);
+}
+
+// A saved file is written in pieces; they must add up to the same stream as
+// the one built in memory, also when the file is several pieces long.
+TEST(PasswordFileRoundTrip, SavedFileEqualsTheStreamInMemory) {
+  auto doc = NewDoc(kCipherAES, u"pw", true);
+  for (int i = 0; i < 6000; ++i) {
+    CEntry* e = doc->InsertEntry(
+        nullptr, doc->CreateEntry(u"entry " + std::u16string(300, u'x'), false), true);
+    ASSERT_NE(e, nullptr);
+  }
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "quillock-streamed-save";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(doc->SaveAs(dir / "big.kvault"));
+  const std::vector<uint8_t> inMemory = doc->WriteToBytes();
+  EXPECT_GT(inMemory.size(), size_t{3} << 20);
+  EXPECT_EQ(ReadWholeFile(dir / "big.kvault"), inMemory);
+  doc->WriteCopy(dir / "copy.kvault");
+  EXPECT_EQ(ReadWholeFile(dir / "copy.kvault"), inMemory);
+  std::filesystem::remove_all(dir);
 }
 
 // --- the entry-contents table ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "model/text_objects.h"
 #include "shell/common/message_box.h"
 #include "shell/dialogs/data_page.h"
+#include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/entry_editor.h"
 #include "storage/master_key.h"
 
@@ -335,6 +337,15 @@ class EntryEditorTest : public QObject {
         qobject_cast<QPushButton*>(FindControl(&editor, CEditFrame::kIdAddEmptySettings));
     QVERIFY(addEmpty);
     QCOMPARE(addEmpty->text(), QString("Add &Empty Settings"));
+    // "Security Notes..." opens its help topic, from the keyboard too.
+    std::vector<int> topics;
+    SetHelpHandler([&topics](QWidget*, int topic) { topics.push_back(topic); });
+    auto* notes = qobject_cast<QLabel*>(FindControl(&editor, CEditFrame::kIdSecurityNotes));
+    QVERIFY(notes);
+    QVERIFY(notes->text().contains("Security Notes..."));
+    emit notes->linkActivated("#");
+    QCOMPARE(topics, std::vector<int>{105});
+    SetHelpHandler(nullptr);
     addEmpty->click();
     QCOMPARE(editor.WorkingCopy().GetAutoFill().size(), size_t{1});
     // The entry's first setting is named "Settings".

@@ -109,6 +109,19 @@ class HelpPagesTest : public QObject {
     }
   }
 
+  // The AutoFill security notes open at their own part of the AutoFill page.
+  void SecurityNotesOpenAtTheirSection() {
+    QVERIFY(OpenHelpTopic(nullptr, 105));
+    QCOMPARE(OpenedPage(), QStringLiteral("autofill.html"));
+    QCOMPARE(g_opened.last().fragment(), QStringLiteral("security"));
+    QFile page(QDir(kGuide).filePath(QStringLiteral("autofill.html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("id=\"security\"")));
+    // Other topics open at the top.
+    QVERIFY(OpenHelpTopic(nullptr, 184));
+    QVERIFY(g_opened.last().fragment().isEmpty());
+  }
+
   // A dialog's Help button (ShowHelpTopic), F1 in it, and F1 elsewhere.
   void HelpButtonsAndF1() {
     ShowHelpTopic(nullptr, 111);

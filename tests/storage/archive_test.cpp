@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,34 @@ TEST_F(ArchiveTest, PrimitivesAreLittleEndian) {
   EXPECT_EQ(in.ReadInt32(), -2);
   EXPECT_EQ(in.ReadFiletime(), 0x0102030405060708ull);
   EXPECT_TRUE(in.AtEnd());
+}
+
+// With a sink the bytes arrive in pieces of at most the piece size (one value
+// larger than a piece comes whole) and add up to the buffered stream.
+TEST_F(ArchiveTest, PiecesToASinkAddUpToTheBufferedStream) {
+  auto writeAll = [](CArchive& ar) {
+    for (uint32_t i = 0; i < 3000; ++i) {
+      ar.WriteDword(i);
+      ar.WriteText(std::u16string(i % 7, u'q'));
+      if (i % 1000 == 999) ar.WriteBytes(Bytes(10000, uint8_t(i)));
+    }
+  };
+  CArchive buffered;
+  writeAll(buffered);
+  Bytes joined;
+  std::vector<size_t> sizes;
+  CArchive streamed(
+      [&](std::span<const uint8_t> piece) {
+        sizes.push_back(piece.size());
+        joined.insert(joined.end(), piece.begin(), piece.end());
+      },
+      4096);
+  writeAll(streamed);
+  streamed.Flush();
+  EXPECT_EQ(joined, buffered.Buffer());
+  EXPECT_EQ(streamed.StoredSize(), buffered.Buffer().size());
+  EXPECT_GT(sizes.size(), 10u);
+  for (size_t size : sizes) EXPECT_TRUE(size <= 4096 || size == 10000) << size;
 }
 
 TEST_F(ArchiveTest, CountUsesWordUpToFFFE) {

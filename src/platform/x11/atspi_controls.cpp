@@ -30,9 +30,12 @@ using atspi::TreeNode;
 using atspi::WholeText;
 
 struct AtspiControls::Window {
-  AccessiblePtr object;  // the window's accessible object
-  std::string busName;   // its program on the bus
-  AccessibleTree tree;
+  AccessiblePtr object;                       // the window's accessible object
+  std::string busName;                        // its program on the bus
+  std::unique_ptr<atspi::TreeReader> reader;  // a reading under way (of object)
+  Clock::time_point readerStarted{};
+  AccessibleTree tree;         // the last reading that was done
+  std::uint64_t servedIn = 0;  // the operation that last walked it
   std::unordered_map<std::string, int> nodeOfKey;
   Clock::time_point read{};
   Clock::time_point searchAgain{};
@@ -49,6 +52,8 @@ constexpr int kHandleShift = 32;
 constexpr std::size_t kAddressSearchLimit = 400;
 constexpr std::chrono::seconds kPruneInterval{2};
 constexpr std::chrono::seconds kSearchInterval{1};
+// A reading that took the operations of this long is begun again.
+constexpr std::chrono::seconds kReadingAge{10};
 // How long a program may take to show what it was told through the bus.
 constexpr std::chrono::milliseconds kSettleTime{300};
 // How long typed keys may take to arrive in a field.
@@ -178,6 +183,7 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
   // Among the windows of the window's own process: the one with its title
   // or place, else the only one shown.
   std::vector<Candidate> own = windowsOf(sameProcess);
+  if (session.OperationSpent()) return nullptr;  // not every window answered
   auto best = std::max_element(own.begin(), own.end(),
                                [](const auto& a, const auto& b) { return a.Score() < b.Score(); });
   if (best != own.end() && (best->titled || best->near)) return take(*best);
@@ -190,6 +196,7 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
   std::vector<AtspiAccessible*> owners;
   for (const AccessiblePtr& program : programs) owners.push_back(program.get());
   std::vector<Candidate> all = windowsOf(owners);
+  if (session.OperationSpent()) return nullptr;
   for (Candidate& candidate : all) {
     if (candidate.titled && candidate.near) return take(candidate);
   }
@@ -204,7 +211,9 @@ void AtspiControls::Locate(Window& window, const TopLevel& facts) {
   std::string busName;
   window.object.reset(FindWindowObject(facts, busName));
   window.busName = busName;
-  if (!window.object) window.searchAgain = Clock::now() + kSearchInterval;
+  // (Not when the search was cut short: it did not ask everyone.)
+  if (!window.object && !Session::Get().OperationSpent())
+    window.searchAgain = Clock::now() + kSearchInterval;
 }
 
 bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
@@ -212,19 +221,23 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
   if (!facts) return false;
   Session& session = Session::Get();
   // A program that does not answer keeps its controls' handles but shows no
-  // controls until it answers again.
+  // controls until it answers again. When the operation's time runs out
+  // before anything was read, the last reading serves (the next walk reads
+  // again).
+  bool result = false;
   auto answering = [&] {
     if (window.object && !session.IsAnswering(window.busName)) {
       window.fresh = false;
+      result = session.ProgramAnswering(window.busName) && !window.tree.Nodes().empty();
       return false;
     }
     return true;
   };
-  if (!answering()) return false;
+  if (!answering()) return result;
   if (window.object) {
     // Still the same window: alive, and with the title or place it has.
     const StateBits states = Timed(window.busName, [&] { return StatesOf(window.object.get()); });
-    if (!answering()) return false;
+    if (!answering()) return result;
     bool same = !HasState(states, ATSPI_STATE_DEFUNCT);
     if (same) {
       const bool titled =
@@ -234,13 +247,39 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
                  : Timed(window.busName, [&] { return ExtentsOf(window.object.get()); });
       same = titled || (rect && facts->rect && Near(*rect, *facts->rect));
     }
-    if (!answering()) return false;
-    if (!same) window.object.reset();
+    if (!answering()) return result;
+    if (!same) {
+      // Another window now: nothing read of the old one serves.
+      window.reader.reset();
+      window.object.reset();
+      window.tree = AccessibleTree();
+      window.nodeOfKey.clear();
+    }
   }
   if (!window.object) Locate(window, *facts);
   AccessibleTree tree;
-  if (window.object) tree = AccessibleTree::Read(window.object.get(), window.busName);
-  if (!answering()) return false;
+  if (window.object) {
+    // A reading goes on where the last operation left it, unless that is
+    // long ago.
+    if (window.reader && Clock::now() - window.readerStarted > kReadingAge) window.reader.reset();
+    if (!window.reader) {
+      window.reader = std::make_unique<atspi::TreeReader>(window.object.get(), window.busName);
+      window.readerStarted = Clock::now();
+    }
+    window.reader->Continue();
+    if (!session.ProgramAnswering(window.busName)) {
+      window.reader.reset();
+      window.fresh = false;
+      return false;
+    }
+    if (!window.reader->Done()) {
+      // The operation's time is used up: the last reading serves meanwhile.
+      window.fresh = false;
+      return !window.tree.Nodes().empty();
+    }
+    tree = window.reader->Take();
+    window.reader.reset();
+  }
 
   std::unordered_map<std::string, int> nodeOfKey;
   for (int i = 0; i < static_cast<int>(tree.Nodes().size()); ++i) {
@@ -252,9 +291,11 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
       m_handles.emplace(handle, std::make_pair(topLevel, key));
     }
   }
-  // Widgets that are gone take their handles with them.
+  // Widgets that are gone take their handles with them (a tree cut by a
+  // limit does not tell which are gone).
   for (auto it = m_handles.begin(); it != m_handles.end();) {
-    if (it->second.first == topLevel && nodeOfKey.find(it->second.second) == nodeOfKey.end()) {
+    if (tree.Complete() && it->second.first == topLevel &&
+        nodeOfKey.find(it->second.second) == nodeOfKey.end()) {
       m_handleOfKey.erase(it->second.second);
       it = m_handles.erase(it);
     } else {
@@ -271,6 +312,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
 AtspiControls::Window* AtspiControls::Tree(WindowHandle topLevel,
                                            std::chrono::milliseconds freshness) {
   if (topLevel == kNoWindow || IsControl(topLevel) || !BusAvailable()) return nullptr;
+  atspi::Operation operation;  // one reading is one operation, unless within one
   // Windows that were closed since leave with their controls (looked at
   // now and then: it costs a few X requests per window).
   if (Clock::now() - m_lastPrune >= kPruneInterval) {
@@ -283,7 +325,13 @@ AtspiControls::Window* AtspiControls::Tree(WindowHandle topLevel,
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
   Window& window = *slot;
-  if (window.fresh && Clock::now() - window.read < freshness) return &window;
+  // A walk that goes on from one that ran out of time (a large window of a
+  // slow program) keeps the reading, with the names and labels read so far.
+  Session& session = Session::Get();
+  const bool continuing = window.servedIn != 0 && session.RanOutOfTime(window.servedIn) &&
+                          Clock::now() - window.read < kReadingAge;
+  window.servedIn = session.OperationNumber();
+  if (window.fresh && (Clock::now() - window.read < freshness || continuing)) return &window;
   if (!Reread(topLevel, window)) {
     if (!m_topLevel(topLevel)) Forget(topLevel);
     return nullptr;
@@ -401,14 +449,19 @@ int AtspiControls::ControlId(WindowHandle control) {
   }
   std::string accessibleId;
   bool& withoutIds = m_withoutIds[window->busName];
-  if (!withoutIds && Session::Get().IsAnswering(window->busName)) {
+  if (!withoutIds) {
+    // Without an answer the ID is not known (not one made from the path).
+    if (!Session::Get().IsAnswering(window->busName)) return 0;
     ErrorHolder error;
     atspi::GCharPtr id(Timed(window->busName, [&] {
       return atspi_accessible_get_accessible_id(node->accessible.get(), error.Out());
     }));
     if (id) accessibleId = id.get();
-    // A program that does not know the property never will.
-    if (error.Failed() && Session::Get().IsAnswering(window->busName)) withoutIds = true;
+    if (error.Failed()) {
+      if (!Session::Get().IsAnswering(window->busName)) return 0;  // no answer in time
+      // A program that does not know the property never will.
+      withoutIds = true;
+    }
   }
   node->controlId = atspi::StableControlId(accessibleId, node->path, node->role);
   return *node->controlId;
@@ -670,6 +723,7 @@ WindowHandle AtspiControls::ControlAt(WindowHandle topLevel, int x, int y) {
 // browsers make from the page's title.
 std::u16string AtspiControls::BrowserAddress(WindowHandle topLevel) {
   if (topLevel == kNoWindow || IsControl(topLevel) || !BusAvailable()) return {};
+  atspi::Operation operation;
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
   if (!slot->object) {

@@ -19,7 +19,11 @@
 // The tree of a window is read when a walk begins at the window (FirstChild
 // of it) and the last reading is older than kWalkFreshness, and for a point
 // query when older than kPointFreshness; a click marks it as old. Texts,
-// labels and actions go to the bus each time.
+// labels and actions go to the bus each time. Each walk is an operation of
+// the session (atspi_session.h) that waits for the program only briefly: a
+// reading that needs more time goes on in the next walk, and meanwhile the
+// last finished reading serves (none for a window not read before); a walk
+// that goes on from one that ran out of time keeps the reading.
 #include <sys/types.h>
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -104,6 +105,10 @@ std::chrono::milliseconds CallTimeout() {
   return timeout;
 }
 
+std::chrono::milliseconds OperationBound() {
+  return CallTimeout();
+}
+
 Session& Session::Get() {
   static Session session;
   return session;
@@ -118,7 +123,7 @@ bool Session::Connect(_XDisplay* display) {
   if (!Reachable(BusAddress(display))) return false;
   // No startup grace: a program that has just appeared gets the same short
   // timeout as every other.
-  atspi_set_timeout(static_cast<gint>(CallTimeout().count()), 0);
+  ApplyTimeout(CallTimeout());
   if (atspi_init() > 1) {
     atspi_exit();  // so that a later attempt starts afresh
     return false;
@@ -127,9 +132,71 @@ bool Session::Connect(_XDisplay* display) {
   return true;
 }
 
-bool Session::IsAnswering(const std::string& busName) const {
+bool Session::IsAnswering(const std::string& busName) {
+  if (OperationSpent()) {
+    m_cutShort = m_timeUp = true;
+    return false;
+  }
+  const bool answering = ProgramAnswering(busName);
+  if (!answering && m_operationDepth > 0) m_cutShort = true;
+  return answering;
+}
+
+bool Session::ProgramAnswering(const std::string& busName) const {
   auto it = m_unresponsiveUntil.find(busName);
   return it == m_unresponsiveUntil.end() || Clock::now() >= it->second;
+}
+
+void Session::BeginOperation() {
+  if (m_operationDepth++ == 0) {
+    m_operationDeadline = Clock::now() + OperationBound();
+    ++m_operationNumber;
+  }
+  m_outer.emplace_back(m_cutShort, m_timeUp);
+  m_cutShort = m_timeUp = false;
+}
+
+void Session::EndOperation() {
+  if (m_operationDepth == 0) return;
+  --m_operationDepth;
+  m_cutShort = m_outer.back().first || m_cutShort;
+  m_timeUp = m_outer.back().second || m_timeUp;
+  m_outer.pop_back();
+  if (m_operationDepth == 0 && m_timeUp) {
+    m_outOfTime.push_back(m_operationNumber);
+    if (m_outOfTime.size() > 8) m_outOfTime.pop_front();
+  }
+}
+
+void Session::EndOperationTime() {
+  if (m_operationDepth == 0) return;
+  m_operationDeadline = std::min(m_operationDeadline, Clock::now());
+  m_cutShort = m_timeUp = true;
+}
+
+bool Session::RanOutOfTime(std::uint64_t number) const {
+  return std::find(m_outOfTime.begin(), m_outOfTime.end(), number) != m_outOfTime.end();
+}
+
+bool Session::OperationSpent() const {
+  return m_operationDepth > 0 && Clock::now() >= m_operationDeadline;
+}
+
+std::chrono::milliseconds Session::CallLimit() {
+  if (m_operationDepth == 0) return CallTimeout();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(m_operationDeadline - Clock::now());
+  if (left.count() <= 0) {
+    EndOperationTime();  // less than a millisecond left counts as none
+    return std::chrono::milliseconds(0);
+  }
+  return std::min(left, CallTimeout());
+}
+
+void Session::ApplyTimeout(std::chrono::milliseconds timeout) {
+  if (timeout == m_appliedTimeout) return;
+  m_appliedTimeout = timeout;
+  atspi_set_timeout(static_cast<gint>(timeout.count()), 0);
 }
 
 void Session::NoteUnresponsive(const std::string& busName) {

@@ -18,6 +18,7 @@
 // "visible" is enough.
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,24 +47,19 @@ struct TreeNode {
   std::optional<std::u16string> label;
 };
 
-// A window's tree is read in one go: up to these limits, so that a huge one
-// (a spreadsheet, a long web page) does not hold the program up. The time
-// allowed grows with the call timeout (a slow machine).
+// A window's tree is read up to these limits, so that a huge one (a
+// spreadsheet, a long web page) does not hold the program up.
 struct TreeLimits {
   std::size_t maxNodes = 3000;
   std::size_t maxChildren = 1000;  // per object
   int maxDepth = 64;
-  Clock::duration budget = std::max<Clock::duration>(std::chrono::seconds(1), 4 * CallTimeout());
 };
+
+class TreeReader;
 
 class AccessibleTree {
  public:
   AccessibleTree() = default;
-  // Reads the tree below a window's accessible object. Stops early (and is
-  // then not complete) when the application stops answering or a limit is
-  // reached.
-  static AccessibleTree Read(AtspiAccessible* window, const std::string& busName,
-                             const TreeLimits& limits = {});
 
   std::vector<TreeNode>& Nodes() { return m_nodes; }
   const std::vector<TreeNode>& Nodes() const { return m_nodes; }
@@ -71,12 +67,56 @@ class AccessibleTree {
   const std::vector<int>& ChildrenOf(int node) const {
     return node < 0 ? m_top : m_nodes[static_cast<std::size_t>(node)].children;
   }
+  // False when a limit left part of the tree out.
   bool Complete() const { return m_complete; }
 
  private:
+  friend class TreeReader;
   std::vector<TreeNode> m_nodes;
   std::vector<int> m_top;
   bool m_complete = true;
+};
+
+// Reads the tree below a window's accessible object, in as many steps as the
+// operations it runs in allow (atspi_session.h): each Continue reads until
+// the tree is done or the operation's time is used up or the application does
+// not answer, and the next one goes on from there (with the child it was
+// reading). The window's accessible object must stay alive meanwhile.
+class TreeReader {
+ public:
+  TreeReader(AtspiAccessible* window, std::string busName, TreeLimits limits = {});
+  // True once the tree is done.
+  bool Continue();
+  bool Done() const { return m_done; }
+  AccessibleTree Take() { return std::move(m_tree); }
+
+ private:
+  struct Pending {
+    AtspiAccessible* accessible;  // owned by its node (by the caller for the window)
+    int node;                     // -1 for the window itself
+    int depth;
+  };
+  // The children of the object on top of the stack read so far.
+  struct Progress {
+    int count = -1;  // not asked yet
+    int next = 0;
+    std::vector<int> children;
+    std::map<AtspiRole, int> roleCounts;
+  };
+  // Reads (on) the children of one object; false when it had to stop (the
+  // next call goes on with them).
+  bool ReadChildren(const Pending& parent);
+
+  AtspiAccessible* m_window;
+  std::string m_busName;
+  TreeLimits m_limits;
+  AccessibleTree m_tree;
+  std::vector<Pending> m_stack;
+  Progress m_progress;
+  std::optional<bool> m_windowShowing;
+  static constexpr int kMaxFailures = 20;
+  int m_failures = 0;  // calls that failed, each making an operation stop
+  bool m_done = false;
 };
 
 // The reading order of sibling rectangles: a permutation of their indices.

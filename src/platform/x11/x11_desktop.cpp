@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/x11/atspi_controls.h"
+#include "platform/x11/atspi_session.h"
 #include "platform/x11/x11_util.h"
 
 namespace quillock::platform {
@@ -360,6 +361,22 @@ std::optional<ScreenRect> X11Desktop::WindowRect(WindowHandle window) {
     return std::nullopt;
   }
   return ScreenRect{left, top, attributes.width, attributes.height};
+}
+
+void X11Desktop::BeginOperation() {
+  atspi::Session::Get().BeginOperation();
+}
+
+void X11Desktop::EndOperation() {
+  atspi::Session::Get().EndOperation();
+}
+
+bool X11Desktop::OperationCutShort() {
+  return atspi::Session::Get().OperationCutShort();
+}
+
+bool X11Desktop::OperationTimeUp() {
+  return atspi::Session::Get().OperationTimeUp();
 }
 
 std::u16string X11Desktop::ComputerName() {

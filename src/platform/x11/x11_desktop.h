@@ -67,6 +67,12 @@ class X11Desktop : public Desktop {
   // _NET_ACTIVE_WINDOW of the window manager, else the client window that
   // holds the input focus.
   WindowHandle ForegroundWindow() override;
+  // An operation may wait OperationBound() (250 ms) in total for the
+  // accessibility bus (atspi_session.h).
+  void BeginOperation() override;
+  void EndOperation() override;
+  bool OperationCutShort() override;
+  bool OperationTimeUp() override;
 
   // The process of a window by _NET_WM_PID, 0 when unknown or when the
   // window's WM_CLIENT_MACHINE names another machine.

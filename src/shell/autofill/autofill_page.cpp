@@ -29,6 +29,7 @@
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/help/help_link.h"
 
 namespace quillock {
 namespace {
@@ -52,7 +53,6 @@ constexpr uint32_t kIdFind = 21417;
 constexpr uint32_t kIdControls = 21418;
 constexpr uint32_t kIdTest = 21419;
 constexpr uint32_t kIdFlash = 21420;
-constexpr uint32_t kIdSecurityNotes = 21421;
 constexpr uint32_t kIdScript = 21422;
 constexpr uint32_t kIdUp = 21423;
 constexpr uint32_t kIdDown = 21424;
@@ -63,7 +63,6 @@ constexpr uint32_t kIdChoices[] = {21428, 21429, 21430};
 constexpr uint32_t kIdOk = 20060;
 constexpr uint32_t kIdCancel = 20061;
 constexpr uint32_t kTipWindow = 20099;
-constexpr int kHelpSecurityNotes = 105;
 constexpr int kRefreshMs = 1000;
 constexpr int kMaxNameLength = 32;
 constexpr uint32_t kFlags[] = {AF_COMPUTER, AF_TITLE, AF_CLASS, AF_APPLICATION, AF_URL};
@@ -234,9 +233,7 @@ CAutoFillDlg::CAutoFillDlg(platform::Desktop& desktop, CAutoFillController* cont
   auto* bottom = new QHBoxLayout;
   m_test = new QPushButton(LoadQString(kIdTest));
   m_test->setAutoDefault(false);
-  auto* notes = new QLabel(
-      QStringLiteral("<a href=\"#\">%1</a>").arg(LoadQString(kIdSecurityNotes).toHtmlEscaped()));
-  connect(notes, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kHelpSecurityNotes); });
+  QLabel* notes = MakeAutoFillSecurityNotesLink();
   bottom->addWidget(m_test);
   bottom->addStretch(1);
   bottom->addWidget(notes);

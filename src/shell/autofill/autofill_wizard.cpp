@@ -19,6 +19,7 @@
 #include "framework/string_table.h"
 #include "model/entry.h"
 #include "shell/autofill/desktop_geometry.h"
+#include "shell/autofill/desktop_look.h"
 #include "shell/autofill/window_finder_tool.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
@@ -283,8 +284,10 @@ void CAssignFieldListBox::Rebuild(const CEntry& entry, WindowHandle target) {
     fields.push_back(std::move(field));
   }
   m_fields = std::move(fields);
-  ListControlReferences(m_desktop, target, kKindEdit, &m_editReferences, &m_editHandles);
-  ListControlReferences(m_desktop, target, kKindButton, &m_buttonReferences, &m_buttonHandles);
+  LookAtControls(m_desktop, [&] {
+    ListControlReferences(m_desktop, target, kKindEdit, &m_editReferences, &m_editHandles);
+    ListControlReferences(m_desktop, target, kKindButton, &m_buttonReferences, &m_buttonHandles);
+  });
   FinderSettings settings;
   settings.parent = target;
   m_finder->SetSettings(settings);

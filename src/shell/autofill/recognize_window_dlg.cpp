@@ -12,6 +12,7 @@
 
 #include "autofill/control_ident.h"
 #include "autofill/window_match.h"
+#include "shell/autofill/desktop_look.h"
 #include "shell/autofill/window_finder_tool.h"
 #include "shell/autofill/window_outline.h"
 #include "shell/common/message_box.h"
@@ -122,7 +123,7 @@ void CRecognizeWindowDlg::Refresh(bool complain) {
   settings.parent = m_target;
   m_finder->SetSettings(settings);
   m_finder->setEnabled(m_target != platform::kNoWindow);
-  RefreshControlsList(m_desktop, m_target, m_rows);
+  LookAtControls(m_desktop, [this] { RefreshControlsList(m_desktop, m_target, m_rows); });
   ShowRows();
 }
 
@@ -190,7 +191,7 @@ void CRecognizeWindowDlg::UseCurrentText() {
 void CRecognizeWindowDlg::ResetChecks(bool ask) {
   if (ask && !AskYesNo(this, LoadQString(kMsgResetControlChecks))) return;
   ResetControlChecks(m_rows);
-  RefreshControlsList(m_desktop, m_target, m_rows);
+  LookAtControls(m_desktop, [this] { RefreshControlsList(m_desktop, m_target, m_rows); });
   ShowRows();
 }
 

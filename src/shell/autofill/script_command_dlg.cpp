@@ -19,6 +19,7 @@
 #include "framework/format.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "shell/autofill/desktop_look.h"
 #include "shell/autofill/window_finder_tool.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
@@ -316,8 +317,10 @@ void CScriptCommandDlg::FillReferences() {
   const platform::WindowHandle target = m_context.targetWindow();
   if (target == platform::kNoWindow) return;
   std::vector<std::u16string> references;
-  ListControlReferences(*m_context.desktop, target,
-                        m_type == kCmdEnterText ? kKindEdit : kKindButton, &references, nullptr);
+  LookAtControls(*m_context.desktop, [&] {
+    ListControlReferences(*m_context.desktop, target,
+                          m_type == kCmdEnterText ? kKindEdit : kKindButton, &references, nullptr);
+  });
   for (const std::u16string& reference : references) m_reference->addItem(ToQString(reference));
 }
 

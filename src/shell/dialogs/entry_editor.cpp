@@ -34,6 +34,7 @@
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/folder_chooser.h"
 #include "shell/entryview/data_view_title.h"
+#include "shell/help/help_link.h"
 
 namespace quillock {
 
@@ -277,6 +278,9 @@ QWidget* CEditFrame::MakeAutoFillPage() {
   layout->addWidget(wizard, 0, Qt::AlignHCenter);
   layout->addWidget(empty, 0, Qt::AlignHCenter);
   layout->addStretch(1);
+  QLabel* notes = MakeAutoFillSecurityNotesLink(start);
+  SetControlId(notes, kIdSecurityNotes);
+  layout->addWidget(notes, 0, Qt::AlignRight);
   m_autoFillStack->addWidget(start);
   if (!m_copy->GetAutoFill().empty()) ShowAutoFillSettingsPage();
   return m_autoFillStack;

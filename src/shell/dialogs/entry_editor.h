@@ -47,6 +47,7 @@ class CEditFrame : public PDX2Dialog {
     kIdSave = 1249,
     kIdWizard = 1140,
     kIdAddEmptySettings = 1141,
+    kIdSecurityNotes = 1142,
     kIdExpires = 1500,
     kIdExpiryDays = 1501,
     kIdReset = 1502,

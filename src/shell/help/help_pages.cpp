@@ -28,33 +28,34 @@ UrlOpener& Opener() {
 struct TopicPage {
   int topic;
   const char* page;
+  const char* section = nullptr;  // the id of a part of the page
 };
 
 // Context numbers of the Help menu, the dialogs and the tips (dialog topics
 // are 0x20000 plus the dialog's number), and their pages.
 constexpr TopicPage kTopicPages[] = {
     {help::kWhatsNew, "whats-new.html"},
-    {100, "autofill.html"},            // AutoFill and its wizard
-    {104, "entries.html"},             // templates
-    {105, "autofill.html"},            // AutoFill security notes
-    {110, "getting-started.html"},     // encryption and "no password"
-    {111, "password-tools.html"},      // virtual keyboard
-    {163, "entries.html"},             // the entry editor's data page
-    {184, "autofill.html"},            // the entry editor's AutoFill page
-    {191, "entries.html"},             // expiry
-    {131200, "getting-started.html"},  // welcome
-    {131202, "entries.html"},          // creating and editing entries
-    {131218, "main-window.html"},      // find, stored searches
-    {131223, "password-tools.html"},   // password generator
-    {131227, "import-export.html"},    // export
-    {131229, "main-window.html"},      // compact mode
-    {131247, "main-window.html"},      // quick access
-    {131250, "locking.html"},          // closing and minimising the main window
-    {131253, "getting-started.html"},  // storing the data
-    {131273, "entries.html"},          // icons of entries
-    {131303, "import-export.html"},    // mobile copies
-    {131331, "import-export.html"},    // synchronisation
-    {131351, "password-tools.html"},   // learn mode
+    {100, "autofill.html"},              // AutoFill and its wizard
+    {104, "entries.html"},               // templates
+    {105, "autofill.html", "security"},  // AutoFill security notes
+    {110, "getting-started.html"},       // encryption and "no password"
+    {111, "password-tools.html"},        // virtual keyboard
+    {163, "entries.html"},               // the entry editor's data page
+    {184, "autofill.html"},              // the entry editor's AutoFill page
+    {191, "entries.html"},               // expiry
+    {131200, "getting-started.html"},    // welcome
+    {131202, "entries.html"},            // creating and editing entries
+    {131218, "main-window.html"},        // find, stored searches
+    {131223, "password-tools.html"},     // password generator
+    {131227, "import-export.html"},      // export
+    {131229, "main-window.html"},        // compact mode
+    {131247, "main-window.html"},        // quick access
+    {131250, "locking.html"},            // closing and minimising the main window
+    {131253, "getting-started.html"},    // storing the data
+    {131273, "entries.html"},            // icons of entries
+    {131303, "import-export.html"},      // mobile copies
+    {131331, "import-export.html"},      // synchronisation
+    {131351, "password-tools.html"},     // learn mode
 };
 
 // Pages named by path (tips): the guide's page for words in the path.
@@ -88,6 +89,13 @@ QString HelpPageFile(int topic) {
   return Index();
 }
 
+QString HelpSection(int topic) {
+  for (const TopicPage& entry : kTopicPages) {
+    if (entry.topic == topic && entry.section != nullptr) return QString::fromLatin1(entry.section);
+  }
+  return {};
+}
+
 QString HelpPageFile(const QString& path) {
   const QString folder = QFileInfo(Index()).absolutePath();
   const QString lower = path.toLower();
@@ -114,15 +122,22 @@ bool OpenInBrowser(QWidget* parent, const QUrl& url) {
 }
 
 bool OpenHelpTopic(QWidget* parent, int topic) {
-  return OpenHelpFile(parent, HelpPageFile(topic));
+  return OpenHelpFile(parent, HelpPageFile(topic), HelpSection(topic));
 }
 
 bool OpenHelpPage(QWidget* parent, const QString& path) {
   return OpenHelpFile(parent, HelpPageFile(path));
 }
 
-bool OpenHelpFile(QWidget* parent, QString page) {
-  if (!QFileInfo::exists(page)) page = Index();
+bool OpenHelpFile(QWidget* parent, QString page, const QString& section) {
+  QUrl url;
+  if (QFileInfo::exists(page)) {
+    url = QUrl::fromLocalFile(page);
+    if (!section.isEmpty()) url.setFragment(section);
+  } else {
+    page = Index();
+    url = QUrl::fromLocalFile(page);
+  }
   if (page.isEmpty() || !QFileInfo::exists(page)) {
     const QString missing =
         QDir::toNativeSeparators(page.isEmpty() ? QStringLiteral("help") : page);
@@ -130,7 +145,7 @@ bool OpenHelpFile(QWidget* parent, QString page) {
                QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
-  return OpenInBrowser(parent, QUrl::fromLocalFile(page));
+  return OpenInBrowser(parent, url);
 }
 
 }  // namespace quillock

@@ -25,13 +25,16 @@ const QString& HelpIndex();
 // page path as the tips give it ("/Reference/AutoFill/script.htm").
 QString HelpPageFile(int topic);
 QString HelpPageFile(const QString& path);
+// The part of its page a topic begins at (an element id); empty for the top.
+QString HelpSection(int topic);
 
 // Opens the page of `topic`; false (after a message) when the pages are
 // missing or no browser could be started.
 bool OpenHelpTopic(QWidget* parent, int topic);
 bool OpenHelpPage(QWidget* parent, const QString& path);
-// Opens one page file (the contents when it is missing).
-bool OpenHelpFile(QWidget* parent, QString page);
+// Opens one page file (the contents when it is missing), at the part with
+// the id section when one is given.
+bool OpenHelpFile(QWidget* parent, QString page, const QString& section = {});
 
 // Opens a web address or a file in the user's browser; false after a message
 // naming the address when none could be started.

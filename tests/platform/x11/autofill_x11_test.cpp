@@ -17,6 +17,7 @@
 
 #include "autofill/autofill_monitor.h"
 #include "autofill/script_values.h"
+#include "autofill_test_host.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
@@ -37,33 +38,6 @@ using platform::X11Connection;
 using platform::X11Desktop;
 using platform::X11Keyboard;
 using testing_x11::X11TestWindow;
-
-// Answers nothing, waits for real (the X server needs the time).
-class Host : public IAutoFillHost {
- public:
-  bool ShowScriptMessage(const CWindowInfo&, std::u16string_view, int) override { return true; }
-  std::optional<SecureString> SelectCharacters(const CWindowInfo&, std::u16string_view,
-                                               int) override {
-    return SecureString();
-  }
-  void SelectEntry(int32_t, std::u16string_view) override {}
-  void ShowScriptError(std::u16string_view message) override { errors.emplace_back(message); }
-  bool WaitForProcess(IExternalProcess&) override { return true; }
-  bool Sleep(int milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return true;
-  }
-  bool ConfirmStart(const CWindowInfo&, CEntry&, bool) override { return true; }
-  std::optional<std::size_t> ChooseCandidate(const CWindowInfo&,
-                                             std::span<const CAutoFillCandidate>) override {
-    return 0;
-  }
-  void ShowEntry(CEntry&) override {}
-  void AfterFill() override {}
-  bool IsLocked() const override { return false; }
-  bool IsAutoFillEnabled() const override { return true; }
-  std::vector<std::u16string> errors;
-};
 
 class AutoFillX11 : public testing::Test {
  protected:
@@ -114,7 +88,7 @@ class AutoFillX11 : public testing::Test {
   std::unique_ptr<X11Keyboard> keyboard;
   std::unique_ptr<CMainDoc> doc;
   CEntry* entry = nullptr;
-  Host host;
+  testing_x11::AutoFillTestHost host;
 };
 
 TEST_F(AutoFillX11, TheMonitorFillsANewWindowBySendKeys) {

@@ -13,13 +13,20 @@
 #include <tuple>
 #include <vector>
 
+#include "autofill/autofill_monitor.h"
 #include "autofill/control_ident.h"
 #include "autofill/controls_list.h"
+#include "autofill/script_values.h"
 #include "autofill/text_drop.h"
 #include "autofill/window_info.h"
 #include "autofill/window_match.h"
+#include "autofill_test_host.h"
 #include "cli_fixture.h"
 #include "framework/unicode.h"
+#include "model/data_object_factory.h"
+#include "model/entry.h"
+#include "model/main_doc.h"
+#include "model/text_objects.h"
 #include "platform/x11/atspi_controls.h"
 #include "platform/x11/atspi_session.h"
 #include "platform/x11/x11_connection.h"
@@ -350,6 +357,67 @@ TEST_P(AccessibilityBus, CommandLineListsControlsAsScriptsNameThem) {
   EXPECT_EQ(controls.out.find("hunter2"), std::string::npos);
 }
 
+TEST_P(AccessibilityBus, TheMonitorFillsANewWindowThroughItsControls) {
+  // An entry that knows the window: by its title and the presence of a
+  // password field, with a script that writes into the fields by their
+  // labels and presses the button.
+  CMainDoc doc;
+  doc.NewDocument(kCipherBlowfish, u"pw", false);
+  CEntry* entry = doc.InsertEntry(nullptr, doc.CreateEntry(u"Intranet", false), true);
+  for (const auto& [label, value] :
+       {std::pair{u"User", u"alice@example.org"}, {u"Password", u"S3cr\u00E9t \"pw\" {x}"}}) {
+    auto text = CreateDataObject<CSingleText>(&doc.GetKeyObject(), label);
+    text->SetValue(value);
+    entry->AddDataObject(std::move(text));
+  }
+  testing_x11::AutoFillTestHost host;
+  CAutoFillMonitor monitor(*desktop, *keyboard, host);
+  monitor.SetDocument(&doc);
+  int64_t clock = 0;
+  monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);  // the desktop before the window
+
+  const std::string title = std::string(GetParam().name) + " intranet";
+  const WindowHandle window = Launch(title);
+  ASSERT_NE(window, kNoWindow);
+  auto setting = std::make_unique<CAutoFillData>(&doc.GetKeyObject());
+  setting->SetName(u"Sign in");
+  setting->m_flags = AF_TITLE;
+  setting->SetTitle(U16(title));
+  auto check = std::make_unique<CAFControl>(&doc.GetKeyObject());
+  check->m_controlId = desktop->ControlId(Field(window, u"Password"));
+  check->SetClassName(u"Edit");
+  check->SetText(u"*");
+  setting->m_controls.push_back(std::move(check));
+  setting->m_action = kAFStartScript;
+  setting->SetScriptFromDisplay(
+      u"EnterText \"User name\" \"{User}\"\r\n"
+      u"EnterText \"Password\" \"{Password}\"\r\n"
+      u"ClickButton \"Log in\"\r\n",
+      ScriptObjectsOf(*entry));
+  entry->GetAutoFill().push_back(std::move(setting));
+
+  for (int i = 0; i < 50 && monitor.PendingWindow() == kNoWindow; ++i) {
+    monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);
+    if (monitor.PendingWindow() == kNoWindow)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(monitor.PendingWindow(), window);
+  monitor.OnTimer();
+
+  std::string expected = "clicked user=alice@example.org password=S3cr\xC3\xA9t \"pw\" {x} domain=";
+  expected += GetParam().extraFields ? " pin= remember=Never" : "Home";  // as they were
+  EXPECT_EQ(program->WaitFor("clicked").value_or("(nothing)"), expected);
+  EXPECT_EQ(host.errors, std::vector<std::u16string>{});
+  ASSERT_EQ(doc.GetAutoFillLog().size(), 1u);
+  EXPECT_EQ(doc.GetAutoFillLog()[0]->m_entryId, entry->GetId());
+  EXPECT_EQ(doc.GetAutoFillLog()[0]->GetSettingName().view(), u"Sign in");
+
+  // The window stays: it is not offered again.
+  LetTheTreeAge();
+  monitor.Scan(clock += CAutoFillMonitor::kScanIntervalMs);
+  EXPECT_EQ(monitor.PendingWindow(), kNoWindow);
+}
+
 // What one toolkit is enough for.
 class GtkWindow : public AccessibilityBus {};
 
@@ -404,6 +472,45 @@ TEST_P(GtkWindow, AProgramThatStopsAnsweringShowsNoControlsWithoutAHang) {
   // The window itself is still there.
   EXPECT_EQ(desktop->Text(window), u"Stopped");
   program->Continue();
+}
+
+TEST_P(GtkWindow, AProgramThatAnswersSlowlyHoldsTheCallerNoLongerThanTheBound) {
+  const WindowHandle window = Launch("Slow");
+  ASSERT_NE(window, kNoWindow);
+  const WindowHandle user = Field(window, u"User name");
+  ASSERT_NE(user, kNoWindow);
+  CAutoFillData setting(&key);
+  Describe(setting, "Slow", Field(window, u"Password"), u"*");
+  // Every answer now takes a fifth of the bound, each well within the call
+  // timeout: reading the window takes many times the bound.
+  const auto bound = platform::atspi::OperationBound();
+  ASSERT_TRUE(program->Command("stall " + std::to_string((bound / 5).count())));
+  // Scheduling on a busy machine; far below one more answer's wait.
+  const auto slack = std::chrono::milliseconds(150) + bound / 10;
+  auto within = [&](const char* what, auto&& operation) {
+    LetTheTreeAge();
+    const auto start = Clock::now();
+    operation();
+    EXPECT_LT(Clock::now() - start, bound + slack) << what;
+  };
+  within("list", [&] {
+    std::vector<std::u16string> references;
+    EXPECT_TRUE(ListControlReferences(*desktop, window, kKindEdit, &references, nullptr));
+  });
+  within("find", [&] { FindControlByReference(*desktop, window, kKindButton, u"Log in"); });
+  within("check", [&] { ControlChecksPass(setting, *desktop, window); });
+  within("point", [&] { desktop->WindowFromPoint(30, 30); });
+  within("address", [&] {
+    CWindowInfo info(*desktop, window);
+    ASSERT_TRUE(info.Refresh(window));
+    info.FetchUrl();
+  });
+  // The program was slow, not gone: once it answers briskly again, every
+  // control is there under its handle.
+  ASSERT_TRUE(program->Command("stall 0"));
+  LetTheTreeAge();
+  EXPECT_EQ(Field(window, u"User name"), user);
+  EXPECT_TRUE(ControlChecksPass(setting, *desktop, window));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ actions on the bus. Prints "ready"
 once shown and, for every click of the button, one line
 "clicked user=<u> password=<p> domain=<d> pin=<n> remember=<r>".
 Commands on standard input, one a line: "hide-password", "show-password",
+"stall MS" (from then on every turn of the main loop is held MS milliseconds,
+so that every question on the bus waits up to that long; "stall 0" ends it),
 "quit"; each is answered with "done".
 
 Arguments: TITLE [--browser URL] puts the form into a stand-in of a web
@@ -17,6 +19,7 @@ as Firefox has) and a web document that gives URL as its address ("DocURL"),
 unless URL is given with --no-doc-url.
 """
 import sys
+import time
 
 import gi
 
@@ -179,6 +182,20 @@ def main():
         outer.pack_start(document, True, True, 0)
         window.add(outer)
 
+    stalling = {"ms": 0, "source": None}
+
+    def hold():
+        time.sleep(stalling["ms"] / 1000.0)
+        return True
+
+    def stall(ms):
+        if stalling["source"] is not None:
+            GLib.source_remove(stalling["source"])
+            stalling["source"] = None
+        stalling["ms"] = ms
+        if ms > 0:
+            stalling["source"] = GLib.idle_add(hold)
+
     def on_input(channel, _condition):
         line = channel.readline()
         if not line or "quit" in line:
@@ -188,6 +205,8 @@ def main():
             password.hide()
         if "show-password" in line:
             password.show()
+        if line.startswith("stall "):
+            stall(int(line.split()[1]))
         print("done", flush=True)
         return True
 
