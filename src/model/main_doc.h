@@ -363,6 +363,10 @@ class CMainDoc : public IEntryLookup {
   // Links a detached node (the placement of InsertEntry).
   void Link(CEntry* target, CEntry* node, bool asChild);
   void SwapWithPrevious(CEntry* node);
+  // The quick-access list follows the tree: rebuilt after a change that
+  // touches marked data objects or listed entries (`subtree`, or the entry
+  // alone when `withChildren` is false); in a bulk change once at its end.
+  void FollowQuickAccess(const CEntry& changed, bool withChildren);
 
   void ResetState();
   void BecomePlaceholder(std::u16string message);
@@ -426,6 +430,7 @@ class CMainDoc : public IEntryLookup {
   bool m_bulkTree = false;
   uint32_t m_bulkParts = 0;  // 1 << CDocPart
   bool m_bulkModified = false;
+  bool m_bulkQuickAccess = false;
   int32_t m_commonSaveMode = kSaveWithCommand;
   FileTime m_autoSaveDue = 0;
   std::vector<uint8_t> m_masterKeyRecord;

@@ -12,6 +12,7 @@ void CMainDoc::SetEntryContents(CEntry* node, const CEntry& from) {
   if (renamed) AnnounceTree([node](IMainDocListener& l) { l.OnEntryRenamed(*node); });
   AnnounceTree([node](IMainDocListener& l) { l.OnDataObjectsChanged(*node); });
   SetModifiedFlag();
+  FollowQuickAccess(*node, false);
 }
 
 void CMainDoc::ReKeyTo(const CCryptObject& key) {

@@ -1,6 +1,8 @@
 // CMainDoc: listeners and bulk changes.
 #include <algorithm>
 
+#include "model/data_object.h"
+#include "model/entry.h"
 #include "model/main_doc.h"
 
 namespace quillock {
@@ -27,6 +29,10 @@ void CMainDoc::BeginBulkChange() {
 
 void CMainDoc::EndBulkChange() {
   if (m_bulkDepth == 0 || --m_bulkDepth > 0) return;
+  if (m_bulkQuickAccess) {
+    m_bulkQuickAccess = false;
+    if (!IsKeyLocked()) RebuildQuickAccess();
+  }
   const bool tree = m_bulkTree;
   const uint32_t parts = m_bulkParts;
   const bool modified = m_bulkModified;
@@ -43,6 +49,31 @@ void CMainDoc::EndBulkChange() {
     }
   }
   if (modified) AnnounceModified();
+}
+
+void CMainDoc::FollowQuickAccess(const CEntry& changed, bool withChildren) {
+  auto concerns = [this](const CEntry& node) {
+    for (const auto& object : node.GetDataObjects()) {
+      if (object->HasQuickAccessText()) return true;
+    }
+    for (const auto& item : m_quickAccess) {
+      if (item->GetEntryId() == node.GetId()) return true;
+    }
+    return false;
+  };
+  bool relevant = concerns(changed);
+  if (withChildren) {
+    for (const CEntry* node = changed.GetFirstChild(); node && !relevant;
+         node = node->GetNextInTree(&changed))
+      relevant = concerns(*node);
+  }
+  if (!relevant) return;
+  if (m_bulkDepth > 0) {
+    m_bulkQuickAccess = true;
+    return;
+  }
+  // A locked document cannot read the texts; the next rebuild catches up.
+  if (!IsKeyLocked()) RebuildQuickAccess();
 }
 
 void CMainDoc::PartChanged(CDocPart part) {

@@ -177,6 +177,7 @@ CEntry* CMainDoc::InsertEntry(CEntry* target, std::unique_ptr<CEntry> node, bool
   Link(target, raw, asChild);
   AnnounceTree([raw](IMainDocListener& l) { l.OnEntryInserted(*raw); });
   SetModifiedFlag();
+  FollowQuickAccess(*raw, true);
   return raw;
 }
 
@@ -192,6 +193,7 @@ std::unique_ptr<CEntry> CMainDoc::UnlinkEntry(CEntry* node) {
 
 bool CMainDoc::DeleteEntry(CEntry* node) {
   std::unique_ptr<CEntry> detached = UnlinkEntry(node);
+  if (detached) FollowQuickAccess(*detached, true);
   return detached != nullptr;
 }
 
@@ -263,6 +265,7 @@ std::unique_ptr<CEntry> CMainDoc::ReplaceEntry(CEntry* old, std::unique_ptr<CEnt
   old->SetNextSibling(nullptr);
   AnnounceTree([&](IMainDocListener& l) { l.OnEntryReplaced(*old, *node); });
   SetModifiedFlag();
+  FollowQuickAccess(*node, false);
   return std::unique_ptr<CEntry>(old);
 }
 
@@ -388,6 +391,7 @@ void CMainDoc::RenameEntry(CEntry& entry, std::u16string_view name) {
 void CMainDoc::DataObjectsChanged(CEntry& entry) {
   AnnounceTree([&entry](IMainDocListener& l) { l.OnDataObjectsChanged(entry); });
   SetModifiedFlag();
+  FollowQuickAccess(entry, false);
 }
 
 void CMainDoc::ApplyTemplate(CEntry& entry, const CTemplate& shape) {

@@ -124,6 +124,33 @@ TEST_F(QuickAccessTest, OrganizeWorksOnACopy) {
   EXPECT_EQ(MenuTexts(), std::vector<std::u16string>{u"One"});
 }
 
+TEST_F(QuickAccessTest, ListFollowsTheDocumentsOperations) {
+  // An edit through the document adds the object at once.
+  m_b1->SetQuickAccessText(u"PIN");
+  m_doc->DataObjectsChanged(*m_b);
+  EXPECT_EQ(MenuTexts(), std::vector<std::u16string>{u"PIN"});
+  // A new entry with a marked object comes last; moving keeps the order.
+  std::unique_ptr<CEntry> entry = m_doc->CreateEntry(u"C", false);
+  AddText(*entry, u"Pw", u"c", true)->SetQuickAccessText(u"C pw");
+  CEntry* c = m_doc->InsertEntry(nullptr, std::move(entry), false);
+  EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"PIN", u"C pw"}));
+  ASSERT_TRUE(m_doc->MoveEntry(m_b, c, false));
+  EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"PIN", u"C pw"}));
+  // In a bulk change the list is rebuilt once, at its end.
+  {
+    CMainDoc::CBulkChange bulk(*m_doc);
+    m_a1->SetQuickAccessText(u"User");
+    m_doc->DataObjectsChanged(*m_a);
+    EXPECT_EQ(MenuTexts().size(), 2u);
+  }
+  EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"PIN", u"C pw", u"User"}));
+  // Deleting a folder drops the items of the entries inside.
+  ASSERT_TRUE(m_doc->DeleteEntry(m_a->GetParent()));
+  EXPECT_EQ(MenuTexts(), (std::vector<std::u16string>{u"PIN", u"C pw"}));
+  ASSERT_TRUE(m_doc->DeleteEntry(c));
+  EXPECT_EQ(MenuTexts(), std::vector<std::u16string>{u"PIN"});
+}
+
 class ExpiryTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -38,6 +38,7 @@
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
 #include "shell/options/app_dialogs.h"
+#include "shell/quickaccess/quick_access_dlg.h"
 #include "shell/sync/sync_commands.h"
 #include "shell/tools/tool_dialogs.h"
 
@@ -128,6 +129,7 @@ bool CTheApp::InitInstance(const QStringList& args) {
   LoadTemplates(m_templates, AppSettings());
   // The password tools behind the fields' buttons and the TAN actions.
   InstallToolDialogs();
+  InstallQuickAccessDialogs();
   // The desktop of other programs, chosen here once; SHIFT-drag of the data
   // view drops into its text fields.
   if (!m_desktop) m_desktop = CAppDesktop::ForPlatform();

@@ -715,9 +715,8 @@ void CDataPage::ToggleQuickAccess(int row) {
   if (row < 0 || m_readOnly) return;
   Store();
   CDataObject& object = *m_rows[static_cast<size_t>(row)].object;
-  const std::u16string name = m_name ? m_name() : std::u16string();
   if (HasQuickAccessHandler()) {
-    RunQuickAccessDialog(this, m_entry, name, object);
+    RunQuickAccessDialog(this, object, ProposedQuickAccessText(object));
   } else {
     // Without the Quick Access dialog the button adds the proposal or removes the text.
     if (object.HasQuickAccessText()) {

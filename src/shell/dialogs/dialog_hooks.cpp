@@ -46,8 +46,8 @@ TanListHandler& EditTans() {
   static TanListHandler handler;
   return handler;
 }
-ObjectOptionHandler& QuickAccess() {
-  static ObjectOptionHandler handler;
+QuickAccessHandler& QuickAccess() {
+  static QuickAccessHandler handler;
   return handler;
 }
 LearnTitleHandler& LearnTitle() {
@@ -80,7 +80,7 @@ bool RunEditTanList(QWidget* parent, CDataObject& tanList) {
   return EditTans() && EditTans()(parent, tanList);
 }
 
-void SetQuickAccessHandler(ObjectOptionHandler handler) {
+void SetQuickAccessHandler(QuickAccessHandler handler) {
   QuickAccess() = std::move(handler);
 }
 void SetLearnTitleHandler(LearnTitleHandler handler) {
@@ -92,9 +92,8 @@ bool HasQuickAccessHandler() {
 bool HasLearnTitleHandler() {
   return static_cast<bool>(LearnTitle());
 }
-bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
-                          CDataObject& object) {
-  return QuickAccess() && QuickAccess()(parent, entry, typedName, object);
+bool RunQuickAccessDialog(QWidget* parent, CDataObject& object, const std::u16string& proposal) {
+  return QuickAccess() && QuickAccess()(parent, object, proposal);
 }
 bool RunLearnTitleDialog(QWidget* parent, CDataObject& object, const std::u16string& proposal) {
   return LearnTitle() && LearnTitle()(parent, object, proposal);

@@ -43,15 +43,14 @@ bool HasTanHandlers();
 bool RunGetTan(QWidget* parent, CDataObject& tanList);
 bool RunEditTanList(QWidget* parent, CDataObject& tanList);
 
-// The Quick Access dialog of a data-object row in the entry editor. It gets
-// the entry being edited, the name as currently typed and the object; true
-// when the object changed.
-using ObjectOptionHandler = std::function<bool(
-    QWidget* parent, const CEntry& entry, const std::u16string& typedName, CDataObject& object)>;
-void SetQuickAccessHandler(ObjectOptionHandler handler);
+// The Quick Access dialog of a data-object row in the entry editor:
+// `proposal` is the menu text an object without one receives before the
+// dialog opens. True after OK.
+using QuickAccessHandler =
+    std::function<bool(QWidget* parent, CDataObject& object, const std::u16string& proposal)>;
+void SetQuickAccessHandler(QuickAccessHandler handler);
 bool HasQuickAccessHandler();
-bool RunQuickAccessDialog(QWidget* parent, const CEntry& entry, const std::u16string& typedName,
-                          CDataObject& object);
+bool RunQuickAccessDialog(QWidget* parent, CDataObject& object, const std::u16string& proposal);
 
 // The learn-title procedure of a row's learn button: `proposal` is the title
 // an object without one receives before the dialog opens. True after OK.

@@ -16,7 +16,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,6 +33,7 @@
 #include "shell/common/theme_icons.h"
 #include "shell/dialogs/data_page.h"
 #include "shell/dialogs/dialog_hooks.h"
+#include "shell/dialogs/folder_chooser.h"
 #include "shell/dialogs/load_icon_dlg.h"
 #include "shell/entryview/data_view_title.h"
 #include "shell/help/help_link.h"
@@ -66,7 +66,6 @@ constexpr uint32_t kIdDaysLabel = 20743;
 constexpr uint32_t kIdCreatedLabel = 20744;
 constexpr uint32_t kIdModifiedLabel = 20745;
 constexpr uint32_t kIdExpiresLabel = 20746;
-constexpr uint32_t kIdSelectFolderTitle = 20747;
 constexpr uint32_t kIdSaveQuestionTitle = 20748;  // "Edit Entry"
 constexpr uint32_t kIdSaveQuestion = 20749;       // "You have changed data in this dialog. ..."
 constexpr uint32_t kIdYesButton = 20750;
@@ -96,38 +95,6 @@ QString DateText(FileTime time) {
   if (time == 0) return QStringLiteral("-");
   const qint64 ms = static_cast<qint64>(FileTimeToUnixSeconds(time)) * 1000;
   return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QLocale::ShortFormat);
-}
-
-// A modal choice of a folder of the document (not a search folder).
-CEntry* ChooseFolderDialog(CMainDoc& doc, CEntry* current, QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(LoadQString(kIdSelectFolderTitle));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* tree = new QTreeWidget(&dialog);
-  tree->setHeaderHidden(true);
-  layout->addWidget(tree);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  std::function<void(CEntry*, QTreeWidgetItem*)> add = [&](CEntry* node,
-                                                           QTreeWidgetItem* parentItem) {
-    if (!node->IsFolder() || node->IsSearchFolder()) return;
-    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree);
-    const SecureString name = node->GetName(true);
-    item->setText(0, ToQString(name.view()));
-    item->setIcon(0, BuiltInImage(node->GetImageIndex(true)));
-    item->setData(0, Qt::UserRole, node->GetId());
-    if (node == current) tree->setCurrentItem(item);
-    for (CEntry* child = node->GetFirstChild(); child; child = child->GetNextSibling())
-      add(child, item);
-  };
-  if (doc.GetRoot()) add(doc.GetRoot(), nullptr);
-  tree->expandAll();
-  if (dialog.exec() != QDialog::Accepted || !tree->currentItem()) return nullptr;
-  const int32_t id = tree->currentItem()->data(0, Qt::UserRole).toInt();
-  CEntry* root = doc.GetRoot();
-  return root && root->GetId() == id ? root : doc.FindEntryById(id);
 }
 
 }  // namespace
@@ -403,7 +370,7 @@ void CEditFrame::ChooseSymbol() {
 
 void CEditFrame::ChooseFolder() {
   if (!m_doc) return;
-  if (CEntry* folder = ChooseFolderDialog(*m_doc, m_folder, this)) {
+  if (CEntry* folder = RunFolderChooser(*m_doc, m_folder, m_folderLine, m_folderButton, this)) {
     if (folder != m_folder) {
       m_folder = folder;
       m_folderLine->SetPath(folder);

@@ -2,6 +2,8 @@
 // The command table of the main window: command numbers, menu texts and keys.
 #include <QKeySequence>
 #include <QList>
+#include <QString>
+#include <cstdint>
 #include <span>
 
 namespace quillock::cmd {
@@ -89,7 +91,7 @@ constexpr int kTemplateButtons = 8;
 
 struct Command {
   int id;
-  const char* text;  // menu text, "\t" followed by the key text as shown
+  uint32_t textId;   // string: menu text, "\t" followed by the key text as shown
   const char* keys;  // keys, "; " between alternatives (Qt portable text)
   bool checkable;
 };
@@ -97,5 +99,20 @@ struct Command {
 // Every command of the menus, in no particular order.
 std::span<const Command> AllCommands();
 const Command* FindCommand(int id);
+// The menu text in the language in use (empty for an unknown command).
+QString CommandText(const Command& command);
+QString CommandText(int id);
+
+// Texts of the menu bar, the toolbar and the status bar.
+namespace menu_text {
+constexpr uint32_t kFile = 21935;
+constexpr uint32_t kEdit = 21936;
+constexpr uint32_t kView = 21937;
+constexpr uint32_t kExtras = 21938;
+constexpr uint32_t kHelp = 21939;
+constexpr uint32_t kRecentFile = 21940;
+constexpr uint32_t kToolbar = 21941;
+constexpr uint32_t kReady = 21942;
+}  // namespace menu_text
 
 }  // namespace quillock::cmd

@@ -64,7 +64,7 @@ CMainFrame::CMainFrame(CTheApp* app, QWidget* parent) : QMainWindow(parent), m_a
   CreateMenus();
   CreateToolBar();
   RebuildTemplateCommands();
-  statusBar()->showMessage(tr("Ready"));
+  statusBar()->showMessage(LoadQString(cmd::menu_text::kReady));
   connect(m_view, &CMainView::stateChanged, this, [this] {
     UpdateTitle();
     UpdateCommandStates();
@@ -83,7 +83,7 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::CreateActions() {
   for (const cmd::Command& c : cmd::AllCommands()) {
-    auto* action = new QAction(QString::fromUtf8(c.text), this);
+    auto* action = new QAction(cmd::CommandText(c), this);
     action->setData(c.id);
     action->setCheckable(c.checkable);
     if (c.keys && *c.keys) {
@@ -120,7 +120,7 @@ void CMainFrame::CreateActions() {
 
 void CMainFrame::CreateMenus() {
   auto add = [this](QMenu* menu, int id) { menu->addAction(m_actions.value(id)); };
-  m_fileMenu = menuBar()->addMenu(tr("&File"));
+  m_fileMenu = menuBar()->addMenu(LoadQString(cmd::menu_text::kFile));
   for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kSaveAs, cmd::kMobileCopy})
     add(m_fileMenu, id);
   m_fileMenu->addSeparator();
@@ -132,12 +132,12 @@ void CMainFrame::CreateMenus() {
   m_fileMenu->addSeparator();
   for (int id : {cmd::kProperties, cmd::kMasterPassword}) add(m_fileMenu, id);
   m_recentSeparator = m_fileMenu->addSeparator();
-  m_recentPlaceholder = m_fileMenu->addAction(tr("Recent File"));
+  m_recentPlaceholder = m_fileMenu->addAction(LoadQString(cmd::menu_text::kRecentFile));
   m_recentPlaceholder->setEnabled(false);
   m_fileMenu->addSeparator();
   add(m_fileMenu, cmd::kExit);
 
-  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  QMenu* edit = menuBar()->addMenu(LoadQString(cmd::menu_text::kEdit));
   QMenu* newMenu = edit->addMenu(LoadQString(20165));
   connect(newMenu, &QMenu::aboutToShow, this, [this, newMenu] { FillNewMenu(newMenu); });
   FillNewMenu(newMenu);
@@ -153,7 +153,7 @@ void CMainFrame::CreateMenus() {
   for (int id : {cmd::kEmbedFile, cmd::kOpenEmbedded, cmd::kExtractFile, cmd::kDeleteEmbedded})
     add(files, id);
 
-  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* view = menuBar()->addMenu(LoadQString(cmd::menu_text::kView));
   for (int id : {cmd::kBack, cmd::kForward}) add(view, id);
   view->addSeparator();
   for (int id : {cmd::kCollapseTree, cmd::kExpandTree}) add(view, id);
@@ -173,7 +173,7 @@ void CMainFrame::CreateMenus() {
     AddQuickAccessItems(m_quickAccessMenu, m_quickAccessMenu->actions().first());
   });
 
-  m_extrasMenu = menuBar()->addMenu(tr("E&xtras"));
+  m_extrasMenu = menuBar()->addMenu(LoadQString(cmd::menu_text::kExtras));
   add(m_extrasMenu, cmd::kLock);
   m_extrasMenu->addSeparator();
   for (int id : {cmd::kPasswordGenerator, cmd::kLearnPasswords}) add(m_extrasMenu, id);
@@ -183,7 +183,7 @@ void CMainFrame::CreateMenus() {
   m_extrasMenu->addSeparator();
   add(m_extrasMenu, cmd::kOptions);
 
-  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  QMenu* help = menuBar()->addMenu(LoadQString(cmd::menu_text::kHelp));
   for (int id : {cmd::kContents, cmd::kWhatsNew}) add(help, id);
   help->addSeparator();
   for (int id : {cmd::kSupportForum, cmd::kCheckUpdate}) add(help, id);
@@ -257,7 +257,7 @@ void CMainFrame::FillNewMenu(QMenu* menu) {
 }
 
 void CMainFrame::CreateToolBar() {
-  m_toolbar = addToolBar(tr("Standard"));
+  m_toolbar = addToolBar(LoadQString(cmd::menu_text::kToolbar));
   m_toolbar->setObjectName(QStringLiteral("toolbar128"));
   m_toolbar->setIconSize(QSize(16, 16));
   for (int id : {cmd::kNew, cmd::kOpen, cmd::kSave, cmd::kFind, cmd::kBack, cmd::kForward})

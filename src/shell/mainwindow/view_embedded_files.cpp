@@ -22,8 +22,7 @@ namespace {
 
 // A command's menu text without its key part and "&".
 QString PlainCommandText(int id) {
-  const cmd::Command* c = cmd::FindCommand(id);
-  QString text = c ? QString::fromUtf8(c->text).section(QLatin1Char('\t'), 0, 0) : QString();
+  QString text = cmd::CommandText(id).section(QLatin1Char('\t'), 0, 0);
   text.remove(QLatin1Char('&'));
   return text;
 }

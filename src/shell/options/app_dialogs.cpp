@@ -6,6 +6,9 @@
 #include "interchange/backup_writer.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
+#include "shell/about/about_dlg.h"
+#include "shell/about/properties_dlg.h"
+#include "shell/about/support_forum.h"
 #include "shell/app/the_app.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/data_view.h"
@@ -35,7 +38,11 @@ CAppDialogs::CAppDialogs(CTheApp& app) : m_app(app) {}
 std::optional<bool> CAppDialogs::CanExecute(int id) const {
   switch (id) {
     case cmd::kOptions:
+    case cmd::kAbout:
+    case cmd::kSupportForum:
       return true;
+    case cmd::kProperties:
+      return m_app.Document() != nullptr && !m_app.Document()->IsPlaceholder();
     default:
       return std::nullopt;
   }
@@ -46,9 +53,35 @@ bool CAppDialogs::Execute(int id) {
     case cmd::kOptions:
       RunOptions();
       return true;
+    case cmd::kAbout:
+      RunAbout();
+      return true;
+    case cmd::kSupportForum:
+      RunSupportForum(m_app.Frame());
+      return true;
+    case cmd::kProperties:
+      if (CMainDoc* doc = m_app.Document()) {
+        CPropertiesDlg dialog(*doc, m_app.Frame());
+        dialog.exec();
+      }
+      return true;
     default:
       return false;
   }
+}
+
+void CAppDialogs::RunAbout() {
+  CAboutDlg::Next next = CAboutDlg::Next::Nothing;
+  {
+    CAboutDlg dialog(m_app.Frame());
+    dialog.exec();
+    next = dialog.NextCommand();
+  }
+  // The box is closed before its link's command runs.
+  if (next == CAboutDlg::Next::CheckForUpdate)
+    m_app.Frame()->OnCommand(cmd::kCheckUpdate);
+  else if (next == CAboutDlg::Next::SupportForum)
+    m_app.Frame()->OnCommand(cmd::kSupportForum);
 }
 
 bool CAppDialogs::RunOptions() {

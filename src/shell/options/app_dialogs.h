@@ -1,6 +1,7 @@
 #pragma once
 // CAppDialogs: the application's commands of small dialogs: Options (and
-// what its OK changes at once), About and the support forum. The
+// what its OK changes at once), About, the support forum and the file
+// Properties. The
 // application object hands these commands here.
 #include <QObject>
 #include <functional>
@@ -23,6 +24,8 @@ class CAppDialogs : public QObject {
 
   // The Options dialog; true for OK (the options then apply).
   bool RunOptions();
+  // The About box, then the command of the link that closed it.
+  void RunAbout();
   // Takes over what the sheet edited: options and templates into the
   // settings store, the file options into the document (marked modified
   // when they differ), then everything that follows the options at once.

@@ -10,6 +10,7 @@
 #include "shell/entryview/action_host.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/quickaccess/organize_dlg.h"
 
 namespace quillock {
 namespace {
@@ -27,15 +28,20 @@ int ItemIndex(int id) {
 }  // namespace
 
 bool CViewQuickAccess::Handles(int id) const {
-  return ItemIndex(id) >= 0;
+  return id == cmd::kOrganize || ItemIndex(id) >= 0;
 }
 
 bool CViewQuickAccess::CanExecute(int id) const {
   const CMainDoc* doc = m_view.Document();
+  if (id == cmd::kOrganize) return doc && !m_view.IsReadOnly();
   return doc && size_t(ItemIndex(id)) < doc->GetQuickAccess().size();
 }
 
 void CViewQuickAccess::Execute(int id) {
+  if (id == cmd::kOrganize) {
+    RunOrganizeQuickAccess(*m_view.Document(), m_view.window());
+    return;
+  }
   RunItem(ItemIndex(id));
 }
 

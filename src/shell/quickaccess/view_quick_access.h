@@ -1,6 +1,7 @@
 #pragma once
 // CViewQuickAccess: the items of the Quick Access menus (menu bar 33000 + n,
-// tray 31000 + n): each runs the default action of its data object.
+// tray 31000 + n), each running the default action of its data object, and
+// "&Organize..." (the Organize Quick Access Menu dialog).
 #include <QString>
 #include <QStringList>
 

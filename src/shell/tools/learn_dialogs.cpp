@@ -123,54 +123,27 @@ void PaintLearnLevel(QPainter& painter, const QRect& rect, int level) {
 
 // --- "Learn Mode": the title of one object ----------------------------------------------
 
-CLearnTitleDlg::CLearnTitleDlg(CDataObject& object, bool proposed, QWidget* parent)
-    : QDialog(parent),
-      m_object(object),
-      m_proposed(proposed),
-      m_add(new QCheckBox(LoadQString(kIdAddCheck), this)),
-      m_title(new QLineEdit(this)) {
-  setWindowTitle(LoadQString(kIdTitleDialog));
-  setObjectName(QStringLiteral("Dlg278"));
-  const SecureString title = object.GetLearnTitle();
-  m_add->setChecked(!title.empty());
-  m_title->setText(ToQString(title.view()));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_add);
-  auto* form = new QFormLayout;
-  form->addRow(BuddyLabel(kIdTitleLabel, m_title, this), m_title);
-  layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-  m_title->setFocus();
-  resize(420, sizeHint().height());
-}
+namespace {
 
-void CLearnTitleDlg::accept() {
-  const QString title = m_title->text();
-  if (m_add->isChecked() && !title.isEmpty()) {
-    m_object.SetLearnTitle(FromQString(title));
-    QDialog::accept();
-    return;
-  }
-  // Out of learn mode: a title the user gave is removed only after a Yes.
-  if (!m_proposed && MessageBox(this, kIdAskRemove, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
-    return;
-  }
-  m_object.SetLearnTitle({});
-  QDialog::accept();
+constexpr CObjectTextDlg::Texts kLearnTitleTexts{kIdTitleDialog, kIdAddCheck, kIdTitleLabel,
+                                                 kIdAskRemove, "Dlg278"};
+
+}  // namespace
+
+CLearnTitleDlg::CLearnTitleDlg(CDataObject& object, bool proposed, QWidget* parent)
+    : CObjectTextDlg(
+          kLearnTitleTexts, [&object] { return object.GetLearnTitle(); },
+          [&object](std::u16string_view title) { object.SetLearnTitle(title); }, proposed, parent) {
 }
 
 bool RunLearnTitle(QWidget* parent, CDataObject& object, const std::u16string& proposal) {
-  const bool proposed = !object.IsLearnItem();
-  if (proposed) object.SetLearnTitle(proposal);
-  CLearnTitleDlg dialog(object, proposed, parent);
-  if (dialog.exec() == QDialog::Accepted) return true;
-  // Cancel takes a proposal back: the object stays as it was.
-  if (proposed) object.SetLearnTitle({});
-  return false;
+  return RunWithProposal([&object] { return object.GetLearnTitle(); },
+                         [&object](std::u16string_view title) { object.SetLearnTitle(title); },
+                         proposal,
+                         [&](bool proposed) {
+                           CLearnTitleDlg dialog(object, proposed, parent);
+                           return dialog.exec() == QDialog::Accepted;
+                         });
 }
 
 // --- the state picture -------------------------------------------------------------------

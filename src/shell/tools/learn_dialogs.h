@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "shell/dialogs/object_text_dlg.h"
 #include "tools/learn_mode.h"
 
 class QCheckBox;
@@ -28,21 +29,12 @@ class CProtectedEdit;
 
 // "Learn Mode" (dialog 278). proposed: the title was proposed just before
 // the dialog opened, so taking the object out of learn mode needs no question.
-class CLearnTitleDlg : public QDialog {
+class CLearnTitleDlg : public CObjectTextDlg {
   Q_OBJECT
  public:
   CLearnTitleDlg(CDataObject& object, bool proposed, QWidget* parent = nullptr);
 
-  QCheckBox* AddBox() const { return m_add; }
-  QLineEdit* TitleField() const { return m_title; }
-
-  void accept() override;
-
- private:
-  CDataObject& m_object;
-  bool m_proposed;
-  QCheckBox* m_add;
-  QLineEdit* m_title;
+  QLineEdit* TitleField() const { return TextField(); }
 };
 
 // The learn-title procedure of the editor's learn button: proposes a title
