@@ -75,7 +75,7 @@ class PicturesTest : public QObject {
   // and the "Empty entry" button shows an entry, not a folder.
   void commandsShowPictures() {
     for (const cmd::Command& c : cmd::AllCommands())
-      QVERIFY2(!Drawn(CommandIcon(c.id)).isNull(), c.text);
+      QVERIFY2(!Drawn(CommandIcon(c.id)).isNull(), qPrintable(cmd::CommandText(c)));
     QCOMPARE(Drawn(CommandIcon(cmd::kEmptyEntry)), Drawn(BuiltInImage(image::kFirstSymbol)));
     QVERIFY(Drawn(CommandIcon(cmd::kEmptyEntry)) != Drawn(BuiltInImage(image::kFolder)));
 

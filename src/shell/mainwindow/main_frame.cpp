@@ -314,7 +314,7 @@ void CMainFrame::OnCommand(int id) {
   if (!m_view->Locker()->Allows(id)) return;
   if (IsUnbuilt(id)) {
     if (const cmd::Command* command = cmd::FindCommand(id))
-      ShowUnbuiltCommand(this, QString::fromUtf8(command->text));
+      ShowUnbuiltCommand(this, cmd::CommandText(*command));
     return;
   }
   if (CInterchangeCommands::Handles(id)) {
