@@ -32,6 +32,7 @@ using atspi::WholeText;
 struct AtspiControls::Window {
   AccessiblePtr object;                       // the window's accessible object
   std::string busName;                        // its program on the bus
+  pid_t processId = 0;                        // the process it was found for
   std::unique_ptr<atspi::TreeReader> reader;  // a reading under way (of object)
   Clock::time_point readerStarted{};
   AccessibleTree tree;         // the last reading that was done
@@ -102,7 +103,7 @@ bool AtspiControls::BusAvailable() {
 
 // --- windows and their trees -------------------------------------------------
 
-void AtspiControls::Forget(WindowHandle topLevel) {
+void AtspiControls::ForgetHandles(WindowHandle topLevel) {
   for (auto it = m_handles.begin(); it != m_handles.end();) {
     if (it->second.first == topLevel) {
       m_handleOfKey.erase(it->second.second);
@@ -111,6 +112,10 @@ void AtspiControls::Forget(WindowHandle topLevel) {
       ++it;
     }
   }
+}
+
+void AtspiControls::Forget(WindowHandle topLevel) {
+  ForgetHandles(topLevel);
   m_windows.erase(topLevel);
 }
 
@@ -211,14 +216,34 @@ void AtspiControls::Locate(Window& window, const TopLevel& facts) {
   std::string busName;
   window.object.reset(FindWindowObject(facts, busName));
   window.busName = busName;
+  window.processId = facts.processId;
   // (Not when the search was cut short: it did not ask everyone.)
   if (!window.object && !Session::Get().OperationSpent())
     window.searchAgain = Clock::now() + kSearchInterval;
 }
 
+// Nothing read of the object found earlier serves any more.
+void AtspiControls::DropReading(Window& window) {
+  window.fresh = false;
+  window.reader.reset();
+  window.object.reset();
+  window.tree = AccessibleTree();
+  window.nodeOfKey.clear();
+}
+
+bool AtspiControls::OwnedByAnother(const Window& window, pid_t processId) {
+  return window.object && window.processId != 0 && processId != 0 && window.processId != processId;
+}
+
 bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
   std::optional<TopLevel> facts = m_topLevel(topLevel);
   if (!facts) return false;
+  if (OwnedByAnother(window, facts->processId)) {
+    // X hands out window ids again (the test programs started one after
+    // the other get the same one): nothing of the old window serves.
+    ForgetHandles(topLevel);
+    DropReading(window);
+  }
   Session& session = Session::Get();
   // A program that does not answer keeps its controls' handles but shows no
   // controls until it answers again. When the operation's time runs out
@@ -248,13 +273,7 @@ bool AtspiControls::Reread(WindowHandle topLevel, Window& window) {
       same = titled || (rect && facts->rect && Near(*rect, *facts->rect));
     }
     if (!answering()) return result;
-    if (!same) {
-      // Another window now: nothing read of the old one serves.
-      window.reader.reset();
-      window.object.reset();
-      window.tree = AccessibleTree();
-      window.nodeOfKey.clear();
-    }
+    if (!same) DropReading(window);  // another window now
   }
   if (!window.object) Locate(window, *facts);
   AccessibleTree tree;
@@ -724,16 +743,17 @@ WindowHandle AtspiControls::ControlAt(WindowHandle topLevel, int x, int y) {
 std::u16string AtspiControls::BrowserAddress(WindowHandle topLevel) {
   if (topLevel == kNoWindow || IsControl(topLevel) || !BusAvailable()) return {};
   atspi::Operation operation;
+  std::optional<TopLevel> facts = m_topLevel(topLevel);
+  if (!facts) {
+    Forget(topLevel);
+    return {};
+  }
+  if (auto known = m_windows.find(topLevel);
+      known != m_windows.end() && OwnedByAnother(*known->second, facts->processId))
+    Forget(topLevel);
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
-  if (!slot->object) {
-    std::optional<TopLevel> facts = m_topLevel(topLevel);
-    if (!facts) {
-      Forget(topLevel);
-      return {};
-    }
-    Locate(*slot, *facts);
-  }
+  if (!slot->object) Locate(*slot, *facts);
   if (!slot->object) return {};
   const std::string bus = slot->busName;
   Session& session = Session::Get();

@@ -120,6 +120,10 @@ class AtspiControls {
   // Finds the window's accessible object when it may be found now.
   void Locate(Window& window, const TopLevel& facts);
   bool Reread(WindowHandle topLevel, Window& window);
+  static void DropReading(Window& window);
+  // Whether the window id now belongs to a window of another program than
+  // the one its object was found in (X hands out ids again).
+  static bool OwnedByAnother(const Window& window, pid_t processId);
   // The accessible object of a top-level window (a new reference), and its
   // program's bus name.
   _AtspiAccessible* FindWindowObject(const TopLevel& facts, std::string& busName);
@@ -129,6 +133,7 @@ class AtspiControls {
   WindowHandle HandleOf(const Window& window, int node) const;
   WindowHandle Sibling(WindowHandle control, int step);
   void Forget(WindowHandle topLevel);
+  void ForgetHandles(WindowHandle topLevel);
   bool TypeInto(Window& window, atspi::TreeNode& node, std::u16string_view text);
   // Whether the field holds as many characters as the text, within the time.
   bool Holds(Window& window, atspi::TreeNode& node, std::u16string_view text,
