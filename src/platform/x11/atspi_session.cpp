@@ -204,7 +204,9 @@ void Session::NoteUnresponsive(const std::string& busName) {
 }
 
 CallTimer::~CallTimer() {
-  if (Clock::now() - m_start >= CallTimeout()) Session::Get().NoteUnresponsive(m_busName);
+  const Clock::duration took = Clock::now() - m_start;
+  if (took >= CallTimeout() || (2 * m_limit >= CallTimeout() && took >= m_limit))
+    Session::Get().NoteUnresponsive(m_busName);
 }
 
 }  // namespace quillock::platform::atspi

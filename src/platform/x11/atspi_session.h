@@ -123,17 +123,21 @@ class Operation {
   Operation& operator=(const Operation&) = delete;
 };
 
-// Measures one call to an application: when it took about as long as the
-// timeout, the application is taken for unresponsive.
+// Measures one call to an application: when it took as long as the timeout,
+// or used up the time it was given while that was at least half the timeout
+// (a call cut short by its operation's bound), the application is taken for
+// unresponsive. A call given only a little time left proves nothing.
 class CallTimer {
  public:
-  explicit CallTimer(std::string busName) : m_busName(std::move(busName)), m_start(Clock::now()) {}
+  explicit CallTimer(std::string busName, std::chrono::milliseconds limit = CallTimeout())
+      : m_busName(std::move(busName)), m_limit(limit), m_start(Clock::now()) {}
   ~CallTimer();
   CallTimer(const CallTimer&) = delete;
   CallTimer& operator=(const CallTimer&) = delete;
 
  private:
   std::string m_busName;
+  std::chrono::milliseconds m_limit;
   Clock::time_point m_start;
 };
 
@@ -150,7 +154,7 @@ auto Timed(const std::string& busName, Call&& call) {
   const Clock::time_point start = Clock::now();
   Result result{};
   {
-    CallTimer timer(busName);
+    CallTimer timer(busName, limit);
     result = call();
   }
   session.ApplyTimeout(CallTimeout());
