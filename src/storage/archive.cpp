@@ -100,32 +100,41 @@ uint32_t CArchive::CheckedCount(size_t n) {
 
 // --- primitives ---------------------------------------------------------------
 
-void CArchive::WriteByte(uint8_t v) {
-  *Append(1) = v;
-}
-
-// Room for `n` more bytes at the end of the stream. A fixed-size store into
-// it compiles to a single move, where a range insert calls memmove each time.
-uint8_t* CArchive::Append(size_t n) {
+// Makes sure `n` more bytes may be stored: with a sink, the bytes collected
+// so far are handed over first when the piece would grow past its size.
+void CArchive::MakeRoom(size_t n) {
   RequireStoring();
   if (m_sink && m_out.size() + n > m_piece) Flush();
+}
+
+// Room for `n` more bytes at the end of the stream, for values written in
+// place (texts).
+uint8_t* CArchive::Append(size_t n) {
+  MakeRoom(n);
   const size_t start = m_out.size();
   m_out.resize(start + n);
   return m_out.data() + start;
 }
 
+// The small values go in byte by byte: push_back inlines to a store, where a
+// range insert or a resize calls memmove or memset for each value.
+void CArchive::WriteByte(uint8_t v) {
+  MakeRoom(1);
+  m_out.push_back(v);
+}
+
 void CArchive::WriteWord(uint16_t v) {
-  uint8_t* p = Append(2);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+  MakeRoom(2);
+  m_out.push_back(static_cast<uint8_t>(v));
+  m_out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 void CArchive::WriteDword(uint32_t v) {
-  uint8_t* p = Append(4);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
+  MakeRoom(4);
+  m_out.push_back(static_cast<uint8_t>(v));
+  m_out.push_back(static_cast<uint8_t>(v >> 8));
+  m_out.push_back(static_cast<uint8_t>(v >> 16));
+  m_out.push_back(static_cast<uint8_t>(v >> 24));
 }
 
 void CArchive::WriteFiletime(uint64_t v) {
@@ -143,7 +152,8 @@ void CArchive::WriteCount(uint32_t count) {
 }
 
 void CArchive::WriteRaw(std::span<const uint8_t> bytes) {
-  std::copy(bytes.begin(), bytes.end(), Append(bytes.size()));
+  MakeRoom(bytes.size());
+  m_out.insert(m_out.end(), bytes.begin(), bytes.end());
 }
 
 void CArchive::WriteBytes(std::span<const uint8_t> bytes) {

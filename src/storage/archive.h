@@ -319,6 +319,7 @@ class CArchive {
   void Need(size_t n) const;
   void RequireLoading() const;
   void RequireStoring() const;
+  void MakeRoom(size_t n);
   uint8_t* Append(size_t n);
   uint32_t NewIndex();
   void WriteClass(const CRuntimeClass& cls);
