@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/entryview/action_host.h"
+#include "shell/help/browser_check.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -183,6 +185,35 @@ class HelpPagesTest : public QObject {
     QVERIFY(!OpenHelpTopic(nullptr, 131331));
     QCOMPARE(messages.texts.size(), 3);
     QVERIFY(messages.texts[2].contains(QStringLiteral("not installed")));
+  }
+
+  // A launcher with nothing behind it is not trusted: the desktop is asked
+  // for a browser first (here a stand-in xdg-mime on an otherwise empty PATH).
+  void BrowserIsLookedForBeforeTheLauncherIsTrusted() {
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    QTemporaryDir bin;
+    auto fakeMime = [&](const QByteArray& answer) {
+      QFile script(bin.filePath(QStringLiteral("xdg-mime")));
+      QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      script.write("#!/bin/sh\necho '" + answer + "'\n");
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    qputenv("PATH", bin.path().toUtf8());
+    qunsetenv("BROWSER");
+    fakeMime("");
+    QVERIFY(!WebBrowserKnown());
+    fakeMime("firefox-esr.desktop");
+    QVERIFY(WebBrowserKnown());
+    fakeMime("");
+    qputenv("BROWSER", "my-browser");
+    QVERIFY(WebBrowserKnown());
+    qputenv("PATH", path);
+    if (browser.isNull())
+      qunsetenv("BROWSER");
+    else
+      qputenv("BROWSER", browser);
   }
 };
 

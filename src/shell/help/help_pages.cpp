@@ -8,6 +8,7 @@
 #include "framework/format.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
+#include "shell/help/browser_check.h"
 
 namespace quillock {
 namespace {
@@ -111,7 +112,8 @@ void SetUrlOpener(UrlOpener opener) {
 }
 
 bool OpenInBrowser(QWidget* parent, const QUrl& url) {
-  const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+  const bool opened =
+      Opener() ? Opener()(url) : WebBrowserKnown() && QDesktopServices::openUrl(url);
   if (!opened) {
     const QString where =
         url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
