@@ -341,6 +341,12 @@ AtspiControls::Window* AtspiControls::Tree(WindowHandle topLevel,
       if (window != topLevel && !m_topLevel(window)) Forget(window);
     }
   }
+  if (auto known = m_windows.find(topLevel); known != m_windows.end() && known->second->object) {
+    // A reading kept for this id may be of a closed program's window: X
+    // hands out ids again, and a program started anew soon gets the same.
+    const std::optional<TopLevel> facts = m_topLevel(topLevel);
+    if (facts && OwnedByAnother(*known->second, facts->processId)) Forget(topLevel);
+  }
   std::unique_ptr<Window>& slot = m_windows[topLevel];
   if (!slot) slot = std::make_unique<Window>();
   Window& window = *slot;
