@@ -405,13 +405,7 @@ void AppStartupTest::StartTypeCompactOpensTheCompactWindow() {
   const QString file = config.Path(QStringLiteral("compact.kvault"));
   MakeFile(file, 2, u"pw");
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kCompact);
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app, QStringLiteral("pw"), CStartupDlg::kCompact);
   QVERIFY(app.InitInstance({file}));
   QTRY_VERIFY(app.Frame()->View()->CompactWindow() != nullptr);
   QVERIFY(!app.Frame()->isVisible());
@@ -425,13 +419,7 @@ void AppStartupTest::CompactModeTwiceAfterMinimisedStartShowsTheWindow() {
   const QString file = config.Path(QStringLiteral("minimised.kvault"));
   MakeFile(file, 2, u"pw");
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kMinimized);
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app, QStringLiteral("pw"), CStartupDlg::kMinimized);
   QVERIFY(app.InitInstance({file}));
   CMainFrame* frame = app.Frame();
   QTRY_VERIFY(frame->isMinimized() || !frame->isVisible());

@@ -2,6 +2,9 @@
 // Helpers of the shell's GUI tests: a private settings folder, answers to
 // message boxes, and driving modal dialogs from a timer.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -11,6 +14,7 @@
 #include <functional>
 
 #include "shell/app/settings.h"
+#include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
 
 namespace quillock::test {
@@ -77,6 +81,19 @@ void WhenModal(std::function<void(T*)> action, int timeoutMs = 10000) {
     }
   });
   timer->start(20);
+}
+
+// Answers the start-up dialog of `app` (a CTheApp) with `password`, the
+// start type when one is given, and OK.
+template <typename App>
+void AnswerStartup(App& app, QString password = QStringLiteral("pw"), int startType = -1) {
+  app.SetStartupDlgHook([password, startType](CStartupDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg, password, startType] {
+      if (startType >= 0) dlg.StartCombo()->setCurrentIndex(startType);
+      dlg.PasswordEdit()->setText(password);
+      dlg.OkButton()->click();
+    });
+  });
 }
 
 }  // namespace quillock::test

@@ -54,12 +54,7 @@ struct Running {
       doc.SaveAs(std::filesystem::path(file.toStdString()));
     }
     app.SetDesktop(CAppDesktop::Borrowed(desktop, keyboard));
-    app.SetStartupDlgHook([](CStartupDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&dlg] {
-        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-        dlg.OkButton()->click();
-      });
-    });
+    AnswerStartup(app);
     started = app.InitInstance({file});
     if (started) app.Frame()->show();
   }

@@ -81,12 +81,7 @@ struct Running {
       doc.NewDocument(cipher, cipher == 5 ? u"" : u"pw", true);
       doc.SaveAs(Fs(file));
     }
-    app.SetStartupDlgHook([](CStartupDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&dlg] {
-        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-        dlg.OkButton()->click();
-      });
-    });
+    AnswerStartup(app);
     started = app.InitInstance({file});
     if (!started) return;
     frame()->show();
@@ -469,13 +464,7 @@ void LockTest::StartTypeLockedStartsLocked() {
     QVERIFY(doc.SaveAs(Fs(file)));
   }
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.StartCombo()->setCurrentIndex(CStartupDlg::kLocked);
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app, QStringLiteral("pw"), CStartupDlg::kLocked);
   QVERIFY(app.InitInstance({file}));
   CLockController* locker = app.Frame()->View()->Locker();
   QVERIFY(locker->IsLocked());

@@ -48,12 +48,7 @@ struct Running {
       doc.NewDocument(2, u"pw", true);
       doc.SaveAs(Fs(file));
     }
-    app.SetStartupDlgHook([](CStartupDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&dlg] {
-        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-        dlg.OkButton()->click();
-      });
-    });
+    AnswerStartup(app);
     QStringList args{file};
     if (readOnly) args << QStringLiteral("/readonly");
     started = app.InitInstance(args);

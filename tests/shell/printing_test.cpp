@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QTreeWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
 
@@ -89,12 +89,7 @@ void PrintingTest::PrintCommandListsTheSelectedFolderInPlainText() {
     doc.SaveAs(Fs(file));
   }
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app);
   QVERIFY(app.InitInstance({file}));
   CMainView* view = app.Frame()->View();
   CEntry* bank = app.Document()->FindEntryByBarPath(u"Online Banking");

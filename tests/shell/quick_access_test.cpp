@@ -60,12 +60,7 @@ void QuickAccessTest::MenuListsItemsInOrderAndCopiesTheirValues() {
     doc.SaveAs(std::filesystem::path(file.toStdString()));
   }
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app);
   QVERIFY(app.InitInstance({file}));
   CMainFrame* frame = app.Frame();
   QMenu* menu = QuickAccessMenu(frame);

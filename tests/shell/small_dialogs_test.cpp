@@ -113,12 +113,7 @@ void SmallDialogsTest::init() {
     QVERIFY(doc.SaveAs(Fs(m_file)));
   }
   m_app = std::make_unique<CTheApp>();
-  m_app->SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(*m_app);
   QVERIFY(m_app->InitInstance({m_file}));
   Frame()->show();
   QVERIFY(QTest::qWaitForWindowExposed(Frame()));
@@ -436,12 +431,7 @@ void SmallDialogsTest::MenusFollowTheLanguageFile() {
                       program + QStringLiteral("/kvault07.lng")));
   SetProgramPath(Fs(program + QStringLiteral("/quillock")));
   m_app = std::make_unique<CTheApp>();
-  m_app->SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(*m_app);
   const bool started = m_app->InitInstance({QStringLiteral("/Language=7"), m_file});
   QStringList titles;
   for (QAction* a : Frame()->menuBar()->actions()) titles << a->text();

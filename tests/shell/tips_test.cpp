@@ -131,12 +131,7 @@ void TipsTest::PaneLinksAndVisibility() {
   settings::SetInt(QStringLiteral("Settings"), QStringLiteral("TipOfTheDay"), 1);
   {
     CTheApp app;
-    app.SetStartupDlgHook([](CStartupDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&dlg] {
-        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-        dlg.OkButton()->click();
-      });
-    });
+    AnswerStartup(app);
     QVERIFY(app.InitInstance({file}));
     CMainView* view = app.Frame()->View();
     CViewTips& tips = view->Tips();
@@ -171,12 +166,7 @@ void TipsTest::PaneLinksAndVisibility() {
   }
   // Off after a restart.
   CTheApp again;
-  again.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(again);
   QVERIFY(again.InitInstance({file}));
   QVERIFY(!again.Frame()->View()->Tips().IsShown());
   // Same day: the same tip number stays.

@@ -128,12 +128,7 @@ void DesktopLockTest::SignalsOfTheDesktopLockTheRunningProgram() {
     QVERIFY(doc.SaveAs(std::filesystem::path(file.toStdString())));
   }
   CTheApp app;
-  app.SetStartupDlgHook([](CStartupDlg& dlg) {
-    QTimer::singleShot(0, &dlg, [&dlg] {
-      dlg.PasswordEdit()->setText(QStringLiteral("pw"));
-      dlg.OkButton()->click();
-    });
-  });
+  AnswerStartup(app);
   QVERIFY(app.InitInstance({file}));
   CLockController* locker = app.Frame()->View()->Locker();
   auto unlock = [locker] {
