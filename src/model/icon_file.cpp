@@ -1,7 +1,9 @@
 #include "model/icon_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "framework/file_exception.h"
+#include "model/exe_icons.h"
+#include "model/le_bytes.h"
+#include "storage/file_io.h"
 
 namespace quillock {
 namespace {
@@ -9,21 +11,15 @@ namespace {
 constexpr size_t kHeaderSize = 6;
 constexpr size_t kRecordSize = 16;
 
-uint32_t Le(const std::vector<uint8_t>& bytes, size_t at, int width) {
-  uint32_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
-  return value;
-}
-
 }  // namespace
 
 IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes) {
   IconFileContents result;
-  if (bytes.size() < kHeaderSize || Le(bytes, 2, 2) != 1) {
+  if (bytes.size() < kHeaderSize || ReadLe(bytes, 2, 2) != 1) {
     result.error = IconFileContents::Error::kInvalid;
     return result;
   }
-  const size_t count = Le(bytes, 4, 2);
+  const size_t count = ReadLe(bytes, 4, 2);
   if (count == 0) {
     result.error = IconFileContents::Error::kNoImages;
     return result;
@@ -34,8 +30,8 @@ IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes) {
   }
   for (size_t i = 0; i < count; ++i) {
     const size_t record = kHeaderSize + i * kRecordSize;
-    const uint64_t size = Le(bytes, record + 8, 4);
-    const uint64_t offset = Le(bytes, record + 12, 4);
+    const uint64_t size = ReadLe(bytes, record + 8, 4);
+    const uint64_t offset = ReadLe(bytes, record + 12, 4);
     if (size == 0 || offset + size > bytes.size()) {
       result.error = IconFileContents::Error::kInvalid;
       result.images.clear();
@@ -47,16 +43,20 @@ IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes) {
   return result;
 }
 
+IconFileContents ParseIconFileOrExecutable(const std::vector<uint8_t>& bytes) {
+  return LooksLikeExecutable(bytes) ? ParseExecutableIcons(bytes) : ParseIconFile(bytes);
+}
+
 IconFileContents ReadIconFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const PFileException&) {
     IconFileContents result;
     result.error = IconFileContents::Error::kCannotOpen;
     return result;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  return ParseIconFile(bytes);
+  return ParseIconFileOrExecutable(bytes);
 }
 
 }  // namespace quillock

@@ -1,6 +1,7 @@
 #pragma once
-// Reading a Windows icon file (.ico) for the symbol chooser: the images it
-// holds, each as the icon resource bytes an entry stores as its custom icon.
+// Reading a Windows icon file (.ico), or the icons of an executable, for the
+// symbol chooser: the images it holds, each as the icon resource bytes an
+// entry stores as its custom icon.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -19,7 +20,12 @@ struct IconFileContents {
 // record pointing outside the file makes the file invalid.
 IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes);
 
-// Reads and parses the icon file at `path`.
+// The images of an executable (bytes starting with "MZ", see exe_icons.h)
+// or, for anything else, of an icon file.
+IconFileContents ParseIconFileOrExecutable(const std::vector<uint8_t>& bytes);
+
+// Reads the icon file or executable at `path`. kCannotOpen when it cannot be
+// read or is no regular file (a folder, a FIFO that would never end).
 IconFileContents ReadIconFile(const std::filesystem::path& path);
 
 }  // namespace quillock
