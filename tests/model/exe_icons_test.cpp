@@ -118,7 +118,9 @@ TEST(ExeIcons, DamagedExecutablesAreInvalid) {
       {"group name leading to data", pe.nameEntries[group] + 4, 0x10, 4},
       {"group name looping to the root", pe.nameEntries[group] + 4, 0x80000000u, 4},
       {"group type looping to the root", pe.typeEntries.at(kGroup) + 4, 0x80000000u, 4},
-      {"language leading further down", pe.languageEntries[group] + 4, 0x80000000u, 4},
+      // A fourth level, here one that reads well as a data entry.
+      {"language leading further down", pe.languageEntries[group] + 4,
+       0x80000000u | static_cast<uint32_t>(pe.dataEntries[group] - pe.resourceSection), 4},
       {"group data outside every section", pe.dataEntries[group], 0x50000, 4},
       {"group data past the section", pe.dataEntries[group] + 4, 0x10000000, 4},
       {"group shorter than its header", pe.dataEntries[group] + 4, 5, 4},
@@ -136,22 +138,38 @@ TEST(ExeIcons, DamagedExecutablesAreInvalid) {
   }
 }
 
-// Image ids whose data entries all point at the same large image would let a
-// small file hand out far more bytes than it holds.
-TEST(ExeIcons, ImagesAddingUpToMoreThanTheFileAreInvalid) {
-  const std::vector<PeResource> resources = {
+// Data entries that all point at the same large image or group would let a
+// small file hand out (and make the reader walk) far more bytes than it holds.
+TEST(ExeIcons, SharedBytesAddingUpToMoreThanTheFileAreInvalid) {
+  const std::vector<PeResource> images = {
       {kIcon, u"", 1, ImageBytes(0x11, 2000)},
       {kIcon, u"", 2, ImageBytes(0x22, 40)},
       {kIcon, u"", 3, ImageBytes(0x33, 40)},
       {kGroup, u"", 1, IconGroup({1, 2, 3})},
   };
-  PeImage pe = BuildPe(false, resources);
-  ASSERT_EQ(ParseExecutableIcons(pe.bytes).error, Error::kNone);
-  for (size_t copy : {1, 2}) {
-    std::copy_n(pe.bytes.begin() + static_cast<std::ptrdiff_t>(pe.dataEntries[0]), 8,
-                pe.bytes.begin() + static_cast<std::ptrdiff_t>(pe.dataEntries[copy]));
+  const std::vector<PeResource> groups = {
+      {kIcon, u"", 1, ImageBytes(0x11, 40)},
+      {kGroup, u"", 1, IconGroup(std::vector<uint16_t>(200, 1))},
+      {kGroup, u"", 2, IconGroup({1})},
+  };
+  const struct {
+    const char* name;
+    std::vector<PeResource> resources;
+    size_t from;
+    std::vector<size_t> to;  // resources whose data entry becomes that of `from`
+  } cases[] = {
+      {"three image ids, one large image", images, 0, {1, 2}},
+      {"two group names, one large group", groups, 1, {2}},
+  };
+  for (const auto& c : cases) {
+    PeImage pe = BuildPe(false, c.resources);
+    ASSERT_EQ(ParseExecutableIcons(pe.bytes).error, Error::kNone) << c.name;
+    for (size_t to : c.to) {
+      std::copy_n(pe.bytes.begin() + static_cast<std::ptrdiff_t>(pe.dataEntries[c.from]), 8,
+                  pe.bytes.begin() + static_cast<std::ptrdiff_t>(pe.dataEntries[to]));
+    }
+    EXPECT_EQ(ParseExecutableIcons(pe.bytes).error, Error::kInvalid) << c.name;
   }
-  EXPECT_EQ(ParseExecutableIcons(pe.bytes).error, Error::kInvalid);
 }
 
 TEST(ExeIcons, EveryTruncationIsInvalid) {
