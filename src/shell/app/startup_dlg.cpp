@@ -93,9 +93,9 @@ CStartupDlg::CStartupDlg(const QString& fileName, const QStringList& recentFiles
   m_welcome->setWordWrap(true);
   m_welcome->setVisible(false);
 
-  m_ok = new QPushButton(LoadQString(20060).isEmpty() ? tr("OK") : LoadQString(20060));
+  m_ok = new QPushButton(LoadQStringOr(20060, "OK"));
   m_ok->setDefault(true);
-  auto* cancel = new QPushButton(LoadQString(20061).isEmpty() ? tr("Cancel") : LoadQString(20061));
+  auto* cancel = new QPushButton(LoadQStringOr(20061, "Cancel"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(m_ok);

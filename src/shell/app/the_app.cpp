@@ -287,7 +287,7 @@ bool CTheApp::ChooseAndUnlock(const QString& fileName, bool withStartBox, QStrin
     return true;
   });
   dlg.SetOpenFilePrompt(
-      [this](QWidget* parent) { return PromptFileName(parent, tr("Open"), true); });
+      [this](QWidget* parent) { return PromptFileName(parent, LoadQString(21989), true); });
   if (m_startupHook) m_startupHook(dlg);
   const int result = dlg.exec();
   m_lastFailures = dlg.FailedAttempts();
@@ -407,7 +407,7 @@ void CTheApp::OnFileNew() {
 }
 
 void CTheApp::OnFileOpen() {
-  const QString path = PromptFileName(m_frame, tr("Open"), true);
+  const QString path = PromptFileName(m_frame, LoadQString(21989), true);
   if (path.isEmpty()) return;
   m_pendingKey.reset();
   m_pendingReadOnly = false;
@@ -439,7 +439,7 @@ bool CTheApp::OnFileSaveAs() {
   if (!m_doc || m_doc->IsPlaceholder()) return false;
   const QString current =
       m_doc->GetPath().empty() ? QString() : ToQString(FromFsPath(m_doc->GetPath()));
-  const QString path = PromptFileName(m_frame, tr("Save As"), false, current);
+  const QString path = PromptFileName(m_frame, LoadQString(21990), false, current);
   if (path.isEmpty()) return false;
   bool saved = false;
   if (!RunShowingErrors(m_frame, [&] { saved = m_doc->SaveAs(FsPath(path)); }) || !saved)

@@ -50,19 +50,15 @@ constexpr int kMaxDragCharacters = 1024;
 constexpr int kTimerMs = 250;
 const char kActionProperty[] = "quillockAction";
 
-// Texts of the view.
-const QString& NoEntriesText() {
-  static const QString text =
-      QStringLiteral("This folder does not contain entries or subfolders.\n");
-  return text;
+// Texts of the view (read each time: the language can change while it shows).
+QString NoEntriesText() {
+  return LoadQString(21991);  // "This folder does not contain entries or subfolders.\n"
 }
-const QString& AddNewText() {
-  static const QString text = QStringLiteral("Add new...");
-  return text;
+QString AddNewText() {
+  return LoadQString(21992);  // "Add new..."
 }
-const QString& MissingReferenceText() {
-  static const QString text = QStringLiteral("Referenced entry does not exist.");
-  return text;
+QString MissingReferenceText() {
+  return LoadQString(21993);  // "Referenced entry does not exist."
 }
 // A masked password: a fixed number of circles, whatever its length.
 const QString& MaskText() {

@@ -24,11 +24,6 @@ constexpr uint32_t kIdExit = 20030;           // "E&xit"
 constexpr uint32_t kIdWrongPassword = 20400;  // "Password is not correct."
 constexpr int kMaxPasswordLength = 256;
 
-QString ButtonText(uint32_t id, const QString& fallback) {
-  const QString text = LoadQString(id);
-  return text.isEmpty() ? fallback : text;
-}
-
 }  // namespace
 
 CEnterPasswordDlg::CEnterPasswordDlg(PasswordChecker checker, QWidget* parent)
@@ -45,9 +40,9 @@ CEnterPasswordDlg::CEnterPasswordDlg(PasswordChecker checker, QWidget* parent)
 
   m_exit = new QPushButton(LoadQString(kIdExit));
   m_exit->setAutoDefault(false);
-  m_ok = new QPushButton(ButtonText(20060, tr("OK")));
+  m_ok = new QPushButton(LoadQStringOr(20060, "OK"));
   m_ok->setDefault(true);
-  auto* cancel = new QPushButton(ButtonText(20061, tr("Cancel")));
+  auto* cancel = new QPushButton(LoadQStringOr(20061, "Cancel"));
   cancel->setAutoDefault(false);
   connect(m_ok, &QPushButton::clicked, this, &CEnterPasswordDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CEnterPasswordDlg::reject);

@@ -19,52 +19,52 @@ constexpr int kMaxRecentTexts = 20;
 
 CFindDlg::CFindDlg(CFindData& search, const QStringList& recent, bool storeList, QWidget* parent)
     : QDialog(parent), m_search(search), m_recent(recent) {
-  setWindowTitle(tr("Find"));
+  setWindowTitle(LoadQString(21973));
   m_text = new QComboBox;
   m_text->setEditable(true);
   m_text->setInsertPolicy(QComboBox::NoInsert);
   m_text->addItems(m_recent);
   m_text->setEditText(ToQString(search.GetSearchText().view()));
   m_text->setMinimumWidth(260);
-  auto* label = new QLabel(tr("&Find what:"));
+  auto* label = new QLabel(LoadQString(21974));
   label->setBuddy(m_text);
 
-  m_up = new QRadioButton(tr("&Up"));
-  m_down = new QRadioButton(tr("&Down"));
-  m_whole = new QRadioButton(tr("W&hole File"));
+  m_up = new QRadioButton(LoadQString(21975));
+  m_down = new QRadioButton(LoadQString(21976));
+  m_whole = new QRadioButton(LoadQString(21977));
   (search.m_direction == CFindData::kUp          ? m_up
    : search.m_direction == CFindData::kWholeFile ? m_whole
                                                  : m_down)
       ->setChecked(true);
-  auto* direction = new QGroupBox(tr("Direction"));
+  auto* direction = new QGroupBox(LoadQString(21978));
   auto* dirLayout = new QVBoxLayout(direction);
   dirLayout->addWidget(m_up);
   dirLayout->addWidget(m_down);
   dirLayout->addWidget(m_whole);
 
-  m_wholeWord = new QCheckBox(tr("Match &whole word only"));
-  m_matchCase = new QCheckBox(tr("Match &case"));
-  m_entries = new QCheckBox(tr("&Entries"));
-  m_data = new QCheckBox(tr("Da&ta"));
-  m_passwords = new QCheckBox(tr("&Passwords"));
+  m_wholeWord = new QCheckBox(LoadQString(21979));
+  m_matchCase = new QCheckBox(LoadQString(21980));
+  m_entries = new QCheckBox(LoadQString(21981));
+  m_data = new QCheckBox(LoadQString(21982));
+  m_passwords = new QCheckBox(LoadQString(21983));
   const uint32_t o = search.m_options;
   m_wholeWord->setChecked(o & CFindData::kWholeWord);
   m_matchCase->setChecked(o & CFindData::kMatchCase);
   m_entries->setChecked(o & CFindData::kEntries);
   m_data->setChecked(o & CFindData::kData);
   m_passwords->setChecked(o & CFindData::kPasswords);
-  auto* options = new QGroupBox(tr("Options"));
+  auto* options = new QGroupBox(LoadQString(21984));
   auto* optLayout = new QVBoxLayout(options);
   for (QCheckBox* box : {m_wholeWord, m_matchCase, m_entries, m_data, m_passwords})
     optLayout->addWidget(box);
 
-  m_storeList = new QCheckBox(tr("&Store list of search strings"));
+  m_storeList = new QCheckBox(LoadQString(21985));
   m_storeList->setChecked(storeList);
 
-  auto* findNext = new QPushButton(tr("Find &Next"));
+  auto* findNext = new QPushButton(LoadQString(21986));
   findNext->setDefault(true);
-  auto* findAll = new QPushButton(tr("Find &All"));
-  auto* store = new QPushButton(tr("Store Search"));
+  auto* findAll = new QPushButton(LoadQString(21987));
+  auto* store = new QPushButton(LoadQString(21988));
   auto* cancel = new QPushButton(LoadQStringOr(20061, "Cancel"));
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {findNext, findAll, store, cancel}) buttons->addWidget(b);

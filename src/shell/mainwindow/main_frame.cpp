@@ -356,7 +356,7 @@ void CMainFrame::UpdateTitle() {
   else if (m_doc && m_doc->IsModified())
     title += QLatin1Char('*');
   title += QStringLiteral(" - ") + AppTitle();
-  if (m_app->IsPortable()) title += QStringLiteral(" (%1)").arg(tr("Mobile"));
+  if (m_app->IsPortable()) title += QStringLiteral(" (%1)").arg(LoadQString(20297));  // "Mobile"
   if (windowTitle() != title) setWindowTitle(title);
   // The right pane is drawn again after every title update.
   m_view->update();
