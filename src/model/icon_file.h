@@ -17,7 +17,9 @@ struct IconFileContents {
 
 // Parses the bytes of an icon file: a 6-byte header (reserved word, type 1,
 // image count), 16-byte directory records and the images they point to. A
-// record pointing outside the file makes the file invalid.
+// record pointing outside the file makes the file invalid, and so do records
+// whose images overlap to more bytes than the file has; a record repeating
+// an earlier one is left out.
 IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes);
 
 // The images of an executable (bytes starting with "MZ", see exe_icons.h)

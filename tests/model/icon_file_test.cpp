@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quillock {
@@ -50,6 +51,13 @@ TEST(IconFile, DamagedFilesAreRejected) {
   shortDirectory.resize(6 + 16);
   std::vector<uint8_t> imageBeyondEnd = IconFile(1, 1, 40);
   imageBeyondEnd.resize(imageBeyondEnd.size() - 1);
+  // Three records over nearly the same bytes: a small file asking for more
+  // than it holds (with thousands of records, far more).
+  std::vector<uint8_t> overlapping = IconFile(1, 3, 40);
+  for (uint32_t n = 0; n < 3; ++n) {
+    overlapping[6 + 16 * n + 8] = static_cast<uint8_t>(overlapping.size() - n);
+    overlapping[6 + 16 * n + 12] = 0;
+  }
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -60,12 +68,23 @@ TEST(IconFile, DamagedFilesAreRejected) {
       {"no images", IconFile(1, 0, 40), IconFileContents::Error::kNoImages},
       {"directory cut short", shortDirectory, IconFileContents::Error::kInvalid},
       {"image beyond the end", imageBeyondEnd, IconFileContents::Error::kInvalid},
+      {"images overlapping past the file's size", overlapping, IconFileContents::Error::kInvalid},
   };
   for (const auto& c : cases) {
     const IconFileContents contents = ParseIconFile(c.bytes);
     EXPECT_EQ(contents.error, c.error) << c.name;
     EXPECT_TRUE(contents.images.empty()) << c.name;
   }
+}
+
+// A record repeating an earlier one (same bytes) is offered once.
+TEST(IconFile, RepeatedRecordComesOnce) {
+  std::vector<uint8_t> bytes = IconFile(1, 2, 40);
+  std::copy_n(bytes.begin() + 6, 16, bytes.begin() + 22);
+  const IconFileContents contents = ParseIconFile(bytes);
+  ASSERT_EQ(contents.error, IconFileContents::Error::kNone);
+  ASSERT_EQ(contents.images.size(), 1u);
+  EXPECT_EQ(contents.images[0], std::vector<uint8_t>(40, 1));
 }
 
 TEST(IconFile, MissingFileCannotBeOpened) {
