@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
@@ -243,8 +244,18 @@ class PicturesTest : public QObject {
     QCOMPARE(messages.texts.size(), shown);
     QCOMPARE(dlg.Grid()->count(), 0);
 
-    QVERIFY(dlg.FetchFavicon(site + QStringLiteral("/")));
+    // Enter in the address field loads; it does not press OK.
+    auto* address = dlg.findChild<QLineEdit*>(QStringLiteral("FaviconAddress"));
+    QVERIFY(address);
+    address->setText(site + QStringLiteral("/"));
+    dlg.show();
+    address->setFocus();
+    const qsizetype before = messages.texts.size();
+    QTest::keyClick(address, Qt::Key_Return);
+    QVERIFY(dlg.IsFetching());
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsFetching(), 10000);
+    QCOMPARE(messages.texts.size(), before);
+    QVERIFY(dlg.isVisible());
     dlg.Grid()->setCurrentRow(0);
     dlg.accept();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));

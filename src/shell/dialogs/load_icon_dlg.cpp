@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,21 +68,21 @@ CLoadIconDlg::CLoadIconDlg(const CEntry* root, int32_t symbol, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_builtIn);
   layout->addWidget(m_extracted);
-  auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(m_fromFile);
-  fileRow->addWidget(m_path, 1);
+  // The two sources with a field: fields and buttons in line.
+  auto* sources = new QGridLayout;
   auto* browse = new QToolButton(this);
   browse->setIcon(ThemeIcon("document-open"));
   browse->setToolTip(LoadQString(kIdBrowseTip));
-  fileRow->addWidget(browse);
-  layout->addLayout(fileRow);
-  auto* faviconRow = new QHBoxLayout;
-  faviconRow->addWidget(m_favicon);
-  faviconRow->addWidget(m_address, 1);
   auto* load = new QPushButton(LoadQString(kIdLoad), this);
   load->setAutoDefault(false);
-  faviconRow->addWidget(load);
-  layout->addLayout(faviconRow);
+  sources->addWidget(m_fromFile, 0, 0);
+  sources->addWidget(m_path, 0, 1);
+  sources->addWidget(browse, 0, 2, Qt::AlignLeft);
+  sources->addWidget(m_favicon, 1, 0);
+  sources->addWidget(m_address, 1, 1);
+  sources->addWidget(load, 1, 2);
+  sources->setColumnStretch(1, 1);
+  layout->addLayout(sources);
   m_path->setObjectName(QStringLiteral("IconFilePath"));
   m_address->setObjectName(QStringLiteral("FaviconAddress"));
   m_address->setPlaceholderText(QStringLiteral("https://www.example.com/"));
@@ -125,6 +126,17 @@ CLoadIconDlg::~CLoadIconDlg() {
   m_downloader.reset();
 }
 
+void CLoadIconDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter in the path or address field reads that source (the fields' own
+  // handlers); it does not also press OK.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (focusWidget() == m_path || focusWidget() == m_address)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void CLoadIconDlg::ShowSource(Source source) {
   m_sourceShown = source;
   (source == Source::kBuiltIn     ? m_builtIn
@@ -163,11 +175,17 @@ void CLoadIconDlg::UseIconLayout() {
   m_grid->setGridSize(kCell);
 }
 
+void CLoadIconDlg::UseCustomIconCells() {
+  // Pictures without names: small cells, as many per row as fit.
+  m_grid->setIconSize(QSize(16, 16));
+  m_grid->setGridSize(QSize(24, 24));
+}
+
 void CLoadIconDlg::ClearGrid() {
   m_fetching = 0;
   m_grid->clear();
   m_customs.clear();
-  if (m_grid->viewMode() != QListView::IconMode) UseIconLayout();
+  UseIconLayout();
 }
 
 void CLoadIconDlg::ShowGridText(const QString& text) {
@@ -197,7 +215,7 @@ void CLoadIconDlg::AddCustom(const std::vector<uint8_t>& bytes) {
 }
 
 void CLoadIconDlg::FillExtracted() {
-  m_grid->setIconSize(QSize(16, 16));
+  UseCustomIconCells();
   for (const CEntry* entry = m_root; entry; entry = entry->GetNextInTree()) {
     if (entry->GetSymbol() != kSymbolCustom) continue;
     const SecureBytes bytes = entry->GetCustomIcon();
@@ -215,7 +233,7 @@ bool CLoadIconDlg::LoadFile(const QString& path) {
 }
 
 bool CLoadIconDlg::ShowIcons(const IconFileContents& contents) {
-  m_grid->setIconSize(QSize(16, 16));
+  UseCustomIconCells();
   switch (contents.error) {
     case IconFileContents::Error::kCannotOpen:
       MessageBox(this, kIdCannotOpen, QMessageBox::Ok, QMessageBox::Warning);

@@ -49,12 +49,16 @@ class CLoadIconDlg : public QDialog {
 
   void accept() override;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void FillBuiltIn();
   void FillExtracted();
   void AddCustom(const std::vector<uint8_t>& bytes);
   // The grid as icons are shown in it: a row of fixed cells, wrapped.
   void UseIconLayout();
+  void UseCustomIconCells();
   // Empties the grid for new icons (a favicon download still running is no
   // longer waited for).
   void ClearGrid();
