@@ -18,6 +18,12 @@ namespace quillock {
 CDownloadItem::~CDownloadItem() {
   // The password for the web server does not outlive the request.
   std::fill(password.begin(), password.end(), '\0');
+  // Nor does a temporary file made for it, read or not (a request discarded
+  // by Stop, or posted to a window that closed meanwhile).
+  if (temporaryTarget && !target.empty()) {
+    std::error_code error;
+    std::filesystem::remove(target, error);
+  }
 }
 
 struct CDownloadHelper::State {
@@ -240,12 +246,7 @@ void CDownloadHelper::WorkerLoop(const std::shared_ptr<State>& state) {
       receiver = state->receiver;
       state->busy = false;
     }
-    if (receiver) {
-      receiver(std::move(item));
-    } else if (item->temporaryTarget) {
-      std::error_code error;
-      std::filesystem::remove(item->target, error);
-    }
+    if (receiver) receiver(std::move(item));
   }
   std::lock_guard lock(state->mutex);
   state->finished = true;

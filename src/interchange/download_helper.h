@@ -24,7 +24,8 @@ struct CDownloadItem {
   std::string user;
   std::string password;
   std::filesystem::path target;
-  // The target is a temporary file made for the request ("download*.dat").
+  // The target is a temporary file made for the request ("download*.dat");
+  // it is deleted with the request.
   bool temporaryTarget = false;
   bool failed = false;
   // libcurl's reason for a failure (for logs; not shown to users as such).

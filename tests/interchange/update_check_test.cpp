@@ -17,11 +17,13 @@
 #include <thread>
 
 #include "interchange/mobile_copy.h"
+#include "local_http_server.h"
 
 namespace quillock::synctest {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::LocalHttpServer;
 
 const std::u16string kCannotGetInfo =
     u"Cannot get update information\nPlease look for a new version on the Tarnwick Quillock web "
@@ -43,90 +45,6 @@ const char kNoNewer[] = R"(<application name="kvault">
   <release version="4.2"><note><text xml:lang="en">Older</text></note></release>
   <release version="4.3.1"><note><text xml:lang="en">Same</text></note></release>
 </application>)";
-
-// A tiny HTTP/1.1 server on 127.0.0.1: each path answers with a body after
-// a delay; unknown paths get 404.
-class LocalHttpServer {
- public:
-  struct Answer {
-    std::string body;
-    std::chrono::milliseconds delay{0};
-    bool withLength = true;
-  };
-
-  explicit LocalHttpServer(std::map<std::string, Answer> answers) : m_answers(std::move(answers)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    ::listen(m_listener, 8);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~LocalHttpServer() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listener);
-  }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
-  }
-
- private:
-  void Serve() {
-    while (!m_stop) {
-      pollfd waiting{m_listener, POLLIN, 0};
-      if (::poll(&waiting, 1, 50) <= 0) continue;
-      int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      Respond(client);
-      ::close(client);
-    }
-  }
-
-  void Respond(int client) {
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    const size_t start = request.find(' ') + 1;
-    const std::string path = request.substr(start, request.find(' ', start) - start);
-    auto found = m_answers.find(path);
-    if (found == m_answers.end()) {
-      Send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-      return;
-    }
-    const auto until = std::chrono::steady_clock::now() + found->second.delay;
-    while (!m_stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n";
-    if (found->second.withLength) {
-      head += "Content-Length: " + std::to_string(found->second.body.size()) + "\r\n";
-    }
-    Send(client, head + "\r\n");
-    Send(client, found->second.body);
-  }
-
-  static void Send(int client, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  std::map<std::string, Answer> m_answers;
-  int m_listener = -1;
-  uint16_t m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-};
 
 // Downloads one address and hands back the finished request.
 std::unique_ptr<CDownloadItem> Download(const std::string& url, long timeoutSeconds = 2) {
@@ -256,9 +174,11 @@ TEST_F(UpdateCheckTest, StoppingEndsATransferAtOnce) {
   LocalHttpServer server({{"/slow.xml", {kReleases, 10000ms}}});
   auto helper = std::make_unique<CDownloadHelper>(CDownloadOptions{30, 1024 * 1024});
   std::atomic<int> received{0};
+  std::filesystem::path target;  // of the request cut short
   helper->SetReceiver([&](std::unique_ptr<CDownloadItem> item) {
-    std::filesystem::remove(item->target);
+    target = item->target;
     ++received;
+    // The request's temporary file goes with it.
   });
   helper->AddDownload(u"a", server.Url("/slow.xml"));
   helper->AddDownload(u"b", server.Url("/slow.xml"));
@@ -269,6 +189,9 @@ TEST_F(UpdateCheckTest, StoppingEndsATransferAtOnce) {
   helper.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_LE(received.load(), 1);  // the queued request was discarded
+  if (received.load() == 1) {
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
 }
 
 TEST_F(UpdateCheckTest, ProgramFilesCarryTheirVersion) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
@@ -12,6 +13,7 @@
 #include <QtTest>
 #include <set>
 
+#include "../interchange/local_http_server.h"
 #include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
@@ -20,6 +22,7 @@
 #include "shell/app/the_app.h"
 #include "shell/common/command_icons.h"
 #include "shell/common/images.h"
+#include "shell/common/qt_text.h"
 #include "shell/common/symbols.h"
 #include "shell/common/theme_icons.h"
 #include "shell/dialogs/entry_editor.h"
@@ -187,6 +190,78 @@ class PicturesTest : public QObject {
     QCOMPARE(dlg.Symbol(), kSymbolCustom);
     QVERIFY(!IconFromResource(dlg.CustomIcon()).isNull());
     QCOMPARE(dlg.CustomIconSource(), good);
+  }
+
+  // A web site's favicon.ico is downloaded (the grid says so meanwhile) and
+  // offered like an icon file's images; a page that fails, a file that is no
+  // icon and an address that is not a web site's each say so; a download
+  // given up for another one is dropped.
+  void symbolChooserFetchesFavicon() {
+    QCOMPARE(QtFileFilter(LoadQString(22041)),
+             QStringLiteral("Executables, Icons (*.exe *.ico);;All Files (*)"));
+    MessageRecorder messages;
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(20, 90, 200));
+    QBuffer ico;
+    ico.open(QIODevice::WriteOnly);
+    QVERIFY(QImageWriter(&ico, "ico").write(image));
+    const std::string icoBytes = ico.data().toStdString();
+    test_support::LocalHttpServer server({
+        {"/site/favicon.ico", {icoBytes, std::chrono::milliseconds(300)}},
+        {"/slow/favicon.ico", {icoBytes, std::chrono::milliseconds(1500)}},
+        {"/text/favicon.ico", {"<html>not here</html>"}},
+    });
+
+    CLoadIconDlg dlg(nullptr, 0, nullptr);
+    QVERIFY(!dlg.FetchFavicon(QStringLiteral("ftp://example.com/")));
+    QVERIFY(messages.texts.last().startsWith(QStringLiteral("Please enter the address")));
+
+    const QString site = QString::fromStdString(server.Url("/site"));
+    QVERIFY(dlg.FetchFavicon(site + QStringLiteral("/?user=me")));
+    QVERIFY(dlg.IsFetching());
+    QCOMPARE(dlg.Grid()->count(), 1);
+    QCOMPARE(dlg.Grid()->item(0)->text(),
+             QStringLiteral("Loading %1/favicon.ico. Please wait..").arg(site));
+    dlg.accept();  // the loading text is no icon
+    QCOMPARE(messages.texts.last(), QStringLiteral("No icon selected."));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsFetching(), 10000);
+    QCOMPARE(dlg.Grid()->count(), 1);
+    QVERIFY(!dlg.Grid()->item(0)->icon().isNull());
+
+    // Another address while one is loading: only the last one counts.
+    QVERIFY(dlg.FetchFavicon(QString::fromStdString(server.Url("/slow/"))));
+    QVERIFY(dlg.FetchFavicon(QString::fromStdString(server.Url("/missing/"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsFetching(), 10000);
+    QCOMPARE(messages.texts.last(),
+             QStringLiteral("Cannot load %1")
+                 .arg(QString::fromStdString(server.Url("/missing/favicon.ico"))));
+    QCOMPARE(dlg.Grid()->count(), 0);
+    QVERIFY(dlg.FetchFavicon(QString::fromStdString(server.Url("/text"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsFetching(), 10000);
+    QCOMPARE(messages.texts.last(), QStringLiteral("Invalid icon file"));
+    const qsizetype shown = messages.texts.size();
+    QTest::qWait(1500);  // the slow answer arrives and is dropped
+    QCOMPARE(messages.texts.size(), shown);
+    QCOMPARE(dlg.Grid()->count(), 0);
+
+    // Enter in the address field loads; it does not press OK.
+    auto* address = dlg.findChild<QLineEdit*>(QStringLiteral("FaviconAddress"));
+    QVERIFY(address);
+    address->setText(site + QStringLiteral("/"));
+    dlg.show();
+    address->setFocus();
+    const qsizetype before = messages.texts.size();
+    QTest::keyClick(address, Qt::Key_Return);
+    QVERIFY(dlg.IsFetching());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsFetching(), 10000);
+    QCOMPARE(messages.texts.size(), before);
+    QVERIFY(dlg.isVisible());
+    dlg.Grid()->setCurrentRow(0);
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.Symbol(), kSymbolCustom);
+    QVERIFY(!IconFromResource(dlg.CustomIcon()).isNull());
+    QVERIFY(dlg.CustomIconSource().isEmpty());
   }
 
   // A command without a handler stays enabled and names its feature.

@@ -26,16 +26,20 @@ QString QtFileFilter(const QString& pipeFilter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
-    QString name = parts[i];
+    QString name = parts[i].trimmed();
     QString patterns = parts[i + 1];
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     // "*.*" means every file; on our platform that is "*".
     patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-    name.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    // A name like "Text (*.x)" shows its patterns already; "File(.x)" does not.
-    filters << (name.contains(QStringLiteral("(*"))
-                    ? name
-                    : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    patterns = patterns.simplified();
+    // Qt takes the patterns from the parentheses at the name's end, split at
+    // blanks: those of "Icons(*.exe; *.ico)" would read "*.exe;". Show the
+    // filter's own pattern list there instead ("File(.x)" gets one too).
+    if (name.endsWith(QLatin1Char(')'))) {
+      const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+      if (name.mid(open).contains(QLatin1Char('*'))) name = name.left(open).trimmed();
+    }
+    filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
 }
