@@ -30,7 +30,7 @@ IconFileContents ParseIconFile(const std::vector<uint8_t>& bytes) {
     return result;
   }
   if (bytes.size() < kHeaderSize + count * kRecordSize) return invalidFile();
-  // Images of a sound file do not overlap, so together they are smaller
+  // Images of an undamaged file do not overlap, so together they are smaller
   // than the file; records sharing their bytes could otherwise make a small
   // file ask for thousands of times its size. A repeated record comes once.
   std::set<std::pair<uint64_t, uint64_t>> taken;

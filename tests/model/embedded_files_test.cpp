@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 
 #include "framework/string_table.h"
@@ -14,6 +13,7 @@
 #include "model/file_icon.h"
 #include "model/file_object.h"
 #include "model/model_fixture.h"
+#include "model/pe_image_builder.h"
 #include "model/string_ids.h"
 
 namespace quillock {
@@ -24,118 +24,25 @@ using test::TempDir;
 
 // --- a small PE file with icon resources ------------------------------------------------
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  if (b.size() < at + 2) b.resize(at + 2);
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
-
 struct Resource {
   uint32_t type;
-  uint32_t id;
+  uint16_t id;
   std::vector<uint8_t> data;
 };
 
-// The resource section (type -> id -> one language -> data) at virtual address rva.
-std::vector<uint8_t> ResourceSection(std::vector<Resource> resources, uint32_t rva) {
+// A PE32 file holding the resources (sorted by type and id, as a resource
+// compiler writes them).
+std::vector<uint8_t> PeFile(std::vector<Resource> resources) {
   std::sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) {
     return std::tie(a.type, a.id) < std::tie(b.type, b.id);
   });
-  std::map<uint32_t, std::vector<size_t>> byType;
-  for (size_t i = 0; i < resources.size(); ++i) byType[resources[i].type].push_back(i);
-
-  const auto dirSize = [](size_t entries) { return 16 + 8 * entries; };
-  size_t offset = dirSize(byType.size());
-  std::map<uint32_t, size_t> typeDir;
-  for (auto& [type, list] : byType) {
-    typeDir[type] = offset;
-    offset += dirSize(list.size());
-  }
-  std::vector<size_t> languageDir(resources.size()), dataEntry(resources.size()),
-      data(resources.size());
-  for (size_t i = 0; i < resources.size(); ++i) languageDir[i] = offset, offset += dirSize(1);
-  for (size_t i = 0; i < resources.size(); ++i) dataEntry[i] = offset, offset += 16;
-  for (size_t i = 0; i < resources.size(); ++i) {
-    data[i] = offset;
-    offset += (resources[i].data.size() + 3) & ~size_t{3};
-  }
-
-  std::vector<uint8_t> b(offset, 0);
-  const auto directory = [&](size_t at, size_t count) {
-    Put16(b, at + 14, static_cast<uint32_t>(count));
-  };
-  directory(0, byType.size());
-  size_t t = 0;
-  for (auto& [type, list] : byType) {
-    Put32(b, 16 + 8 * t, type);
-    Put32(b, 20 + 8 * t, 0x80000000u | static_cast<uint32_t>(typeDir[type]));
-    directory(typeDir[type], list.size());
-    for (size_t n = 0; n < list.size(); ++n) {
-      const size_t i = list[n];
-      Put32(b, typeDir[type] + 16 + 8 * n, resources[i].id);
-      Put32(b, typeDir[type] + 20 + 8 * n, 0x80000000u | static_cast<uint32_t>(languageDir[i]));
-      directory(languageDir[i], 1);
-      Put32(b, languageDir[i] + 16, 0x409);
-      Put32(b, languageDir[i] + 20, static_cast<uint32_t>(dataEntry[i]));
-      Put32(b, dataEntry[i], rva + static_cast<uint32_t>(data[i]));
-      Put32(b, dataEntry[i] + 4, static_cast<uint32_t>(resources[i].data.size()));
-      std::copy(resources[i].data.begin(), resources[i].data.end(),
-                b.begin() + static_cast<long>(data[i]));
-    }
-    ++t;
-  }
-  return b;
+  std::vector<test::PeResource> pe;
+  for (Resource& r : resources) pe.push_back({r.type, u"", r.id, std::move(r.data)});
+  return test::BuildPe(false, pe).bytes;
 }
 
-// A PE32 file with one section ".rsrc" holding the resources.
-std::vector<uint8_t> PeFile(const std::vector<Resource>& resources) {
-  constexpr uint32_t kRva = 0x1000, kRaw = 0x200;
-  const std::vector<uint8_t> section = ResourceSection(resources, kRva);
-  std::vector<uint8_t> b(kRaw, 0);
-  b[0] = 'M';
-  b[1] = 'Z';
-  Put32(b, 0x3C, 0x40);
-  Put32(b, 0x40, 0x00004550);  // "PE\0\0"
-  Put16(b, 0x44, 0x14C);
-  Put16(b, 0x46, 1);     // sections
-  Put16(b, 0x54, 0xE0);  // optional header size
-  const size_t optional = 0x58;
-  Put16(b, optional, 0x10B);
-  Put32(b, optional + 92, 16);  // data directories
-  Put32(b, optional + 96 + 16, kRva);
-  Put32(b, optional + 96 + 20, static_cast<uint32_t>(section.size()));
-  const size_t table = optional + 0xE0;
-  std::copy_n(".rsrc", 5, b.begin() + static_cast<long>(table));
-  Put32(b, table + 8, static_cast<uint32_t>(section.size()));
-  Put32(b, table + 12, kRva);
-  Put32(b, table + 16, static_cast<uint32_t>(section.size()));
-  Put32(b, table + 20, kRaw);
-  b.insert(b.end(), section.begin(), section.end());
-  return b;
-}
-
-struct GroupImage {
-  uint8_t size;
-  uint16_t id;
-};
-std::vector<uint8_t> IconGroup(const std::vector<GroupImage>& images) {
-  std::vector<uint8_t> b(6, 0);
-  Put16(b, 2, 1);
-  Put16(b, 4, static_cast<uint32_t>(images.size()));
-  for (const GroupImage& image : images) {
-    const size_t at = b.size();
-    b.resize(at + 14, 0);
-    b[at] = b[at + 1] = image.size;
-    Put16(b, at + 4, 1);
-    Put16(b, at + 6, 32);
-    Put32(b, at + 8, 40);
-    Put16(b, at + 12, image.id);
-  }
-  return b;
+std::vector<uint8_t> IconGroup(const std::vector<test::GroupImage>& images) {
+  return test::SizedIconGroup(images, 40);
 }
 
 std::vector<uint8_t> IconImage(uint8_t marker) {

@@ -23,21 +23,35 @@ struct PeResource {
   std::vector<uint8_t> data;
 };
 
-// A GRPICONDIR listing the RT_ICON ids (16x16, 32 bits, `bytesInRes` each).
-inline std::vector<uint8_t> IconGroup(const std::vector<uint16_t>& ids, uint32_t bytesInRes = 0) {
-  std::vector<uint8_t> group(6 + 14 * ids.size());
+// One image of an icon group: its width and height, and its RT_ICON id.
+struct GroupImage {
+  uint8_t size;
+  uint16_t id;
+};
+
+// A GRPICONDIR listing the images (32 bits, `bytesInRes` each).
+inline std::vector<uint8_t> SizedIconGroup(const std::vector<GroupImage>& images,
+                                           uint32_t bytesInRes = 0) {
+  std::vector<uint8_t> group(6 + 14 * images.size());
   PutLe(group, 2, 1, 2);
-  PutLe(group, 4, static_cast<uint32_t>(ids.size()), 2);
-  for (size_t i = 0; i < ids.size(); ++i) {
+  PutLe(group, 4, static_cast<uint32_t>(images.size()), 2);
+  for (size_t i = 0; i < images.size(); ++i) {
     const size_t entry = 6 + 14 * i;
-    group[entry] = 16;
-    group[entry + 1] = 16;
+    group[entry] = images[i].size;
+    group[entry + 1] = images[i].size;
     PutLe(group, entry + 4, 1, 2);
     PutLe(group, entry + 6, 32, 2);
     PutLe(group, entry + 8, bytesInRes, 4);
-    PutLe(group, entry + 12, ids[i], 2);
+    PutLe(group, entry + 12, images[i].id, 2);
   }
   return group;
+}
+
+// A GRPICONDIR listing the RT_ICON ids as 16x16 images.
+inline std::vector<uint8_t> IconGroup(const std::vector<uint16_t>& ids, uint32_t bytesInRes = 0) {
+  std::vector<GroupImage> images;
+  for (uint16_t id : ids) images.push_back({16, id});
+  return SizedIconGroup(images, bytesInRes);
 }
 
 struct PeImage {
