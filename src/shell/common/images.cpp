@@ -6,6 +6,7 @@
 #include <QVector>
 #include <cstring>
 
+#include "model/le_bytes.h"
 #include "shell/common/symbols.h"
 #include "shell/common/theme_icons.h"
 
@@ -50,10 +51,6 @@ QIcon MakeImage(int index) {
   return {};
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 void PutLe16(QByteArray& out, uint16_t v) {
   out.append(static_cast<char>(v & 0xFF));
   out.append(static_cast<char>(v >> 8));
@@ -105,9 +102,9 @@ QIcon IconFromResource(std::span<const uint8_t> bytes) {
   const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0;
   uint32_t width = 16, height = 16;
   if (!png) {
-    if (bytes.size() < 40 || Le32(bytes.data()) != 40) return {};
-    width = Le32(bytes.data() + 4);
-    height = Le32(bytes.data() + 8) / 2;
+    if (bytes.size() < 40 || ReadLe(bytes, 0, 4) != 40) return {};
+    width = ReadLe(bytes, 4, 4);
+    height = ReadLe(bytes, 8, 4) / 2;
     if (width == 0 || width > 256 || height == 0 || height > 256) return {};
   }
   QByteArray ico;
