@@ -11,6 +11,7 @@
 #include "framework/string_table.h"
 #include "interchange/csv_import.h"
 #include "interchange/export_run.h"
+#include "interchange/export_target.h"
 #include "interchange/import_run.h"
 #include "interchange/interchange_ids.h"
 #include "interchange/kvault_import.h"
@@ -160,7 +161,7 @@ int CmdImport(const Args& raw) {
 
 int CmdExport(const Args& raw) {
   Arguments args(raw, {"--format", "-o", "--scope", "--columns", "--encoding"},
-                 {"--subfolders", "--no-password"});
+                 {"--subfolders", "--overwrite", "--no-password"});
   args.ExpectPositional(1, 1);
   std::optional<std::string> format = args.Value("--format");
   const std::string formats = "text, csv, html, json or kvault";
@@ -208,16 +209,24 @@ int CmdExport(const Args& raw) {
   }
   std::optional<std::string> out = args.Value("-o");
   if (request.format == kExportKVault && !out) throw UsageError("kvault needs -o OUT");
-  // A target that would be refused is refused before the password is asked.
-  try {
-    if (out)
-      CheckSecretFileTarget(*out, !json && request.format == kExportKVault
-                                      ? SecretFileKind::PasswordFile
-                                      : SecretFileKind::Plain);
-  } catch (const PFileException& e) {
-    throw UserError(e.what());
-  }
+  if (args.Flag("--overwrite") && !out) throw UsageError("--overwrite goes with -o");
   if (json) request.format = kExportText;  // only its checks below are shared
+  // A target that would be refused is refused before the password is asked
+  // (and again when the file is written).
+  if (out) {
+    request.target = *out;
+    request.replacePasswordFile = args.Flag("--overwrite");
+    const std::u16string refusal = ExportTargetRefusal(args.Positional()[0], request);
+    if (!refusal.empty()) {
+      std::string message = ToUtf8(refusal);
+      if (request.format == kExportKVault &&
+          ClassifyExportTarget(*out, args.Positional()[0]) == ExportTargetKind::kPasswordFile) {
+        if (!message.empty() && message.back() == '.') message.pop_back();
+        message += " (use --overwrite)";
+      }
+      throw UserError(message);
+    }
+  }
 
   auto doc = OpenDocument(args.Positional()[0], true, args.Flag("--no-password"));
   const CEntry* chosen = nullptr;
@@ -231,7 +240,6 @@ int CmdExport(const Args& raw) {
 
   if (json || request.format != kExportKVault) std::fputs(kUnencryptedWarning, stderr);
   if (!json && request.format == kExportKVault) {
-    request.target = *out;
     std::u16string error;
     if (!RunExport(*doc, chosen, request, &error)) throw UserError(ToUtf8(error));
     return kExitOk;
@@ -252,6 +260,10 @@ int CmdExport(const Args& raw) {
                  unmappable);
   try {
     if (out) {
+      // The document's own file may have been put at the target meanwhile.
+      if (const std::u16string refusal = ExportTargetRefusal(doc->GetPath(), request);
+          !refusal.empty())
+        throw UserError(ToUtf8(refusal));
       WriteSecretFile(*out, bytes);
     } else {
       std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -306,9 +318,10 @@ const CliCommand kInterchangeCommands[] = {
      CmdImport},
     {"export",
      "FILE --format text|csv|html|json|kvault [--scope PATH [--subfolders]] [-o OUT]\n"
-     "      [--columns prompt|unique] [--encoding ansi|unicode|unicode-be|utf8]",
+     "      [--overwrite] [--columns prompt|unique] [--encoding ansi|unicode|unicode-be|utf8]",
      "write the file, a folder or an entry unencrypted (kvault:\nencrypted with the same "
-     "master password); to standard\noutput without -o",
+     "master password); to standard\noutput without -o; never over FILE itself, over\n"
+     "another password file (kvault) only with --overwrite",
      CmdExport},
     {"merge", "FILE OTHER [--import-new] [--overwrite-changed]",
      "list the entries of OTHER that are new or changed, and\nimport or overwrite them (OTHER's "

@@ -23,6 +23,9 @@ struct CExportRequest {
   std::filesystem::path target;
   int columnMode = kColumnsPromptAndContent;
   ExportEncoding encoding = ExportEncoding::kAnsi;
+  // The user agreed that the export replaces another password file at
+  // target (never kept across runs; see export_target.h).
+  bool replacePasswordFile = false;
 };
 
 struct CExportFormatInfo {

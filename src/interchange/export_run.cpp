@@ -3,6 +3,7 @@
 #include "framework/secret_file.h"
 #include "framework/string_table.h"
 #include "framework/unicode.h"
+#include "interchange/export_target.h"
 #include "interchange/html_export.h"
 #include "interchange/interchange_ids.h"
 #include "interchange/kvault_export.h"
@@ -34,6 +35,10 @@ bool RunExport(const CMainDoc& doc, const CEntry* chosen, const CExportRequest& 
     if (error) *error = LoadString(xids::kCannotOpenFile) + u"\n\n" + Utf8ToUtf16(reason);
     return false;
   };
+  if (std::u16string refusal = ExportTargetRefusal(doc.GetPath(), request); !refusal.empty()) {
+    if (error) *error = std::move(refusal);
+    return false;
+  }
   try {
     if (request.format == kExportKVault) {
       std::unique_ptr<CMainDoc> copy =

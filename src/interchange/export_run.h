@@ -13,8 +13,9 @@ namespace quillock {
 SecureBytes ExportContents(const CMainDoc& doc, const CEntry* chosen, const CExportRequest& request,
                            size_t* unmappable = nullptr);
 
-// Writes request.target. On failure false and the reason in *error
-// ("Cannot open file." and what the system said).
+// Writes request.target when export_target.h allows it (source: the file the
+// document was read from). On failure false and the reason in *error (the
+// refusal, or "Cannot open file." and what the system said).
 bool RunExport(const CMainDoc& doc, const CEntry* chosen, const CExportRequest& request,
                std::u16string* error = nullptr);
 

@@ -79,5 +79,9 @@ constexpr uint32_t kAttachmentSkipped =
 constexpr uint32_t kFileCannotBeRead = 21231;  // "%1 cannot be read:\n%2"
 constexpr uint32_t kEmbeddedSkipped = 21232;   // "%1 embedded files were not imported."
 constexpr uint32_t kExportTitleHtml = 21233;   // "Tarnwick Quillock HTML Export"
+constexpr uint32_t kExportOverSource = 21280;  // "%1 is a password file, the one being exported..."
+constexpr uint32_t kReplacePasswordFile =
+    21281;  // "%1 is another password file. Do you want to replace it with the export?"
+constexpr uint32_t kPasswordFileKept = 21282;  // "%1 is another password file; it is replaced ..."
 
 }  // namespace quillock::xids

@@ -100,6 +100,62 @@ TEST_F(InterchangeCliTest, ExportFormatsScopeAndPermissions) {
   }
 }
 
+TEST_F(InterchangeCliTest, AnExportNeverReplacesItsSourceAndOtherPasswordFilesOnlyWithOverwrite) {
+  Create(file);
+  ASSERT_EQ(Run({"add", file, "Internet | Mail", "--password", "P=x"}).status, 0);
+  ASSERT_EQ(Run({"add", file, "Bank", "--field", "User=joe"}).status, 0);
+  const std::string source = ReadAll(file);
+  const std::string other = (dir / "other.dat").string();  // a password file by its bytes
+  fs::copy_file(file, other);
+  fs::create_symlink(file, dir / "link.kvault");
+  fs::create_hard_link(file, dir / "hard.kvault");
+  const std::string text = Write("notes.txt", "notes");
+
+  struct Case {
+    std::string target;
+    std::string format;
+    bool overwrite;
+    int status;
+    std::string error;  // part of the message
+  };
+  const std::string sourceRefused = "is a password file, the one being exported";
+  const Case cases[] = {
+      {file, "kvault", false, 1, sourceRefused},
+      {file, "kvault", true, 1, sourceRefused},
+      {file, "text", true, 1, sourceRefused},
+      {(dir / "link.kvault").string(), "kvault", true, 1, sourceRefused},
+      {(dir / "hard.kvault").string(), "kvault", true, 1, sourceRefused},
+      {(dir / "." / "p.kvault").string(), "csv", false, 1, sourceRefused},
+      {other, "kvault", false, 1,
+       "is another password file; it is replaced only when you confirm "
+       "it (use --overwrite)"},
+      {other, "html", true, 1, "is a password file. It cannot be replaced"},
+      {other, "kvault", true, 0, ""},
+      {text, "kvault", false, 0, ""},
+      {(dir / "new.kvault").string(), "kvault", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + " " + c.format + (c.overwrite ? " --overwrite" : ""));
+    std::vector<std::string> args{"export",  file,       "--format", c.format,
+                                  "--scope", "Internet", "-o",       c.target};
+    if (c.overwrite) args.push_back("--overwrite");
+    // A refusal comes before the password is asked.
+    const Result r = Run(args, c.status == 0 ? "pw\n" : "");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("Password"), std::string::npos) << r.err;
+      EXPECT_EQ(ReadAll(other), source);
+      continue;
+    }
+    const Result ls = Run({"ls", c.target, "-R"}, "pw\n");
+    EXPECT_EQ(ls.out, "folder\tInternet\nentry\tInternet | Mail\n") << ls.err;
+  }
+  EXPECT_EQ(ReadAll(file), source);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.kvault"));
+  EXPECT_EQ(Run({"export", file, "--format", "text", "--overwrite"}).status, 2);
+}
+
 TEST_F(InterchangeCliTest, MergeListsThenImportsAndOverwrites) {
   Create(file);
   ASSERT_EQ(Run({"add", file, "Mail", "--field", "User=jane"}).status, 0);

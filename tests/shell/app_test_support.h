@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +43,7 @@ class MessageRecorder {
     SetMessageBoxHook([](const QString& text, QMessageBox::StandardButtons buttons) {
       MessageRecorder* self = Instance();
       self->texts << text;
+      self->buttons << buttons;
       if (buttons & self->answer) return self->answer;
       if (buttons & QMessageBox::Ok) return QMessageBox::Ok;
       return QMessageBox::Yes;
@@ -53,6 +54,7 @@ class MessageRecorder {
     Instance() = nullptr;
   }
   QStringList texts;
+  QList<QMessageBox::StandardButtons> buttons;  // those of each message
   QMessageBox::StandardButton answer = QMessageBox::Yes;
 
  private:

@@ -82,6 +82,7 @@ class InterchangeDialogsTest : public QObject {
   void mergeDialogEnableRules();
   void importDialogChoosesFileFormatAndTarget();
   void exportDialogScopeFormatAndTarget();
+  void exportDialogProtectsPasswordFiles();
   void importAndMergeFromTheMainWindow();
 
  private:
@@ -363,6 +364,85 @@ void InterchangeDialogsTest::exportDialogScopeFormatAndTarget() {
   QCOMPARE(kept.scope, int(kScopeSubfolders));
   QCOMPARE(kept.columnMode, int(kColumnsUniqueHeaders));
   QCOMPARE(ToQString(FromFsPath(kept.target)), csv);
+}
+
+void InterchangeDialogsTest::exportDialogProtectsPasswordFiles() {
+  CMainDoc doc;
+  doc.NewDocument(kCipherBlowfish, u"pw", false);
+  CEntry* mail = Add(doc, Add(doc, nullptr, u"Internet", true), u"Mail");
+  Add(doc, nullptr, u"Bank");
+  const QString source = m_config->Path(QStringLiteral("main.kvault"));
+  QVERIFY(doc.SaveAs(Fs(source)));
+  const QString other =
+      m_config->Path(QStringLiteral("other.dat"));  // a password file by its bytes
+  {
+    CMainDoc second;
+    second.NewDocument(kCipherBlowfish, u"second", false);
+    QVERIFY(second.SaveAs(Fs(other)));
+  }
+  const QString link = m_config->Path(QStringLiteral("link.kvault"));
+  std::filesystem::create_symlink(Fs(source), Fs(link));
+  auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray sourceBytes = bytes(source);
+  const QByteArray otherBytes = bytes(other);
+
+  SetOpenFileHook([](const QString&) { return true; });
+
+  const QString sourceRefused = QStringLiteral(
+      "%1 is a password file, the one being exported. An export cannot replace the file it is "
+      "made from; please choose another name.");
+  struct Case {
+    const char* name;
+    int format;
+    QString target;
+    QMessageBox::StandardButton answer;
+    QString message;  // the first message (%1: the target)
+    bool question;    // asked Yes or No
+    bool written;
+  };
+  const Case cases[] = {
+      {"the source", kExportKVault, source, QMessageBox::Yes, sourceRefused, false, false},
+      {"a link to the source", kExportKVault, link, QMessageBox::Yes, sourceRefused, false, false},
+      {"the source, unencrypted", kExportHtml, source, QMessageBox::Yes, sourceRefused, false,
+       false},
+      {"another password file, unencrypted", kExportCsv, other, QMessageBox::Yes,
+       QStringLiteral("%1 is a password file. It cannot be replaced by this file; please choose "
+                      "another name."),
+       false, false},
+      {"another password file, not confirmed", kExportKVault, other, QMessageBox::No,
+       QStringLiteral("%1 is another password file. Do you want to replace it with the export?"),
+       true, false},
+      {"another password file, confirmed", kExportKVault, other, QMessageBox::Yes,
+       QStringLiteral("%1 is another password file. Do you want to replace it with the export?"),
+       true, true},
+  };
+  for (const Case& c : cases) {
+    m_messages->texts.clear();
+    m_messages->buttons.clear();
+    m_messages->answer = c.answer;
+    CNewExportDlg dialog(doc, mail->GetParent());
+    dialog.show();
+    dialog.ScopeButton(kScopeFolder)->setChecked(true);
+    dialog.FormatCombo()->setCurrentIndex(c.format);
+    dialog.TargetEdit()->setText(c.target);
+    dialog.accept();
+    QVERIFY2(!m_messages->texts.isEmpty(), c.name);
+    QCOMPARE(m_messages->texts.first(), c.message.arg(c.target));
+    QCOMPARE(m_messages->buttons.first(), c.question
+                                              ? QMessageBox::Yes | QMessageBox::No
+                                              : QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(dialog.result() == QDialog::Accepted, c.written);
+    QCOMPARE(bytes(source), sourceBytes);
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (!c.written) QCOMPARE(bytes(other), otherBytes);
+  }
+  CMainDoc exported;
+  exported.OpenWithPassword(Fs(other), u"pw", true);
+  QVERIFY(exported.FindEntryByBarPath(u"Internet | Mail"));
+  QVERIFY(!exported.FindEntryByBarPath(u"Bank"));
 }
 
 void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {

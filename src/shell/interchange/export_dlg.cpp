@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "interchange/export_run.h"
+#include "interchange/export_target.h"
 #include "interchange/interchange_ids.h"
 #include "shell/app/settings.h"
 #include "shell/common/message_box.h"
@@ -237,10 +237,31 @@ void CNewExportDlg::accept() {
     return;
   }
   const QString path = ToQString(FromFsPath(request.target));
-  if (QFileInfo::exists(path) &&
-      MessageBox(this, xids::kOverwriteTarget, QMessageBox::Yes | QMessageBox::No,
-                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
+  // What can never be written is refused before anything is asked; another
+  // password file is replaced only when the user says so below.
+  request.replacePasswordFile = true;
+  if (const std::u16string refusal = ExportTargetRefusal(m_doc.GetPath(), request);
+      !refusal.empty()) {
+    MessageBox(this, refusal, QMessageBox::Ok, QMessageBox::Warning);
+    m_target->setFocus();
     return;
+  }
+  switch (ClassifyExportTarget(request.target, m_doc.GetPath())) {
+    case ExportTargetKind::kPasswordFile:
+      if (MessageBox(this, FormText(xids::kReplacePasswordFile, "%s", FromFsPath(request.target)),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                     QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
+      break;
+    case ExportTargetKind::kOrdinaryFile:
+      if (MessageBox(this, xids::kOverwriteTarget, QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
+      break;
+    default:
+      break;
   }
   if (request.format == kExportCsv && request.encoding == ExportEncoding::kAnsi) {
     size_t unmappable = 0;
