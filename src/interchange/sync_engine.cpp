@@ -1,6 +1,7 @@
 #include "interchange/sync_engine.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,6 +12,7 @@
 #include "framework/unicode.h"
 #include "interchange/entry_transfer.h"
 #include "interchange/local_system.h"
+#include "interchange/sync_copy_check.h"
 #include "interchange/sync_merge.h"
 
 namespace quillock {
@@ -22,6 +24,24 @@ std::u16string Line(uint32_t id, std::u16string_view argument) {
 
 std::u16string PathOf(const CEntry& node) {
   return std::u16string(node.GetPath().view());
+}
+
+// The main file's path of a node; the root's display name for the root.
+std::u16string PlaceOf(const CEntry& node) {
+  return node.IsRoot() ? std::u16string(node.GetName(true).view()) : PathOf(node);
+}
+
+uint32_t RefusalText(CopyRefusal refusal) {
+  switch (refusal) {
+    case CopyRefusal::kFolderChanged:
+      return sync_ids::kFolderChanged;
+    case CopyRefusal::kKindChanged:
+      return sync_ids::kFieldKindChanged;
+    case CopyRefusal::kFieldsMoved:
+      return sync_ids::kFieldsMoved;
+    default:
+      return sync_ids::kShowsPassword;
+  }
 }
 
 std::filesystem::path CopyPathOf(const CSyncData& record) {
@@ -193,6 +213,21 @@ void CSyncSession::EntryPass(CMainDoc& copy, CSyncLog& log, bool& conflict) {
   // under the counterpart of their parent.
   std::unordered_map<const CEntry*, CEntry*> counterpart;
   counterpart[copyRoot] = mainRoot;
+  // Nothing of the copy is taken over before it passed these checks; new
+  // nodes refused, with everything below them.
+  const CCopyCheck check(m_main, copy);
+  std::unordered_set<const CEntry*> dropped;
+  bool refused = false;
+  // Where a node of the copy is, for the log: the main file's path where it
+  // has the node, and never a name that would show a masked value.
+  std::function<std::u16string(const CEntry&)> place = [&](const CEntry& node) {
+    auto known = counterpart.find(&node);
+    if (known != counterpart.end()) return PlaceOf(*known->second);
+    const std::u16string name =
+        check.IsMaskedText(node.GetNameBytes()) ? u"?" : std::u16string(node.GetName().view());
+    const std::u16string up = node.GetParent() ? place(*node.GetParent()) : std::u16string();
+    return up.empty() || node.GetParent() == copyRoot ? name : up + u" | " + name;
+  };
 
   for (CEntry* x = copyRoot->GetNextInTree(); x; x = x->GetNextInTree()) {
     const FileTime synced = x->GetSynchronised();
@@ -203,6 +238,15 @@ void CSyncSession::EntryPass(CMainDoc& copy, CSyncLog& log, bool& conflict) {
       marked.insert(y);
       counterpart[x] = y;
       const bool mainChanged = y->GetModified() != synced;
+      const CopyRefusal refusal =
+          copyChanged ? check.CheckChanged(*x, y, mainChanged) : check.CheckStructure(*x, *y);
+      if (refusal != CopyRefusal::kNone) {
+        log.push_back({Line(RefusalText(refusal), PathOf(*y)), kSyncLogError});
+        refused = true;
+        // What the copy put below a node that is not what it claims stays out.
+        if (refusal == CopyRefusal::kFolderChanged) dropped.insert(x);
+        continue;
+      }
       if (mainChanged && copyChanged) {
         CEntry merged;
         merged.CopyContents(*y);
@@ -219,10 +263,23 @@ void CSyncSession::EntryPass(CMainDoc& copy, CSyncLog& log, bool& conflict) {
       }
       continue;
     }
+    if (dropped.count(x->GetParent())) {
+      dropped.insert(x);
+      continue;
+    }
     // Deleted in the main file: the copy loses it when it is rewritten,
     // unless the copy changed it since (then it comes back into the main file).
     if (synced != 0 && !copyChanged) {
-      log.push_back({Line(sync_ids::kDeleteInSync, PathOf(*x)), kSyncLogDeleteInCopy});
+      log.push_back({Line(sync_ids::kDeleteInSync, place(*x)), kSyncLogDeleteInCopy});
+      continue;
+    }
+    if (check.CheckChanged(*x, nullptr, false) != CopyRefusal::kNone) {
+      const std::u16string parent = place(*x->GetParent());
+      log.push_back(
+          {Line(sync_ids::kNewShowsPassword, parent.empty() ? PlaceOf(*mainRoot) : parent),
+           kSyncLogError});
+      dropped.insert(x);
+      refused = true;
       continue;
     }
     std::unique_ptr<CEntry> node = m_main.CreateEntry(x->IsFolder() || !x->GetParent());
@@ -238,9 +295,9 @@ void CSyncSession::EntryPass(CMainDoc& copy, CSyncLog& log, bool& conflict) {
     marked.insert(placed);
     counterpart[x] = placed;
     if (synced == 0) {
-      log.push_back({Line(sync_ids::kCreateInMain, PathOf(*x)), kSyncLogToMain});
+      log.push_back({Line(sync_ids::kCreateInMain, PathOf(*placed)), kSyncLogToMain});
     } else {
-      log.push_back({Line(sync_ids::kRestoredInMain, PathOf(*x)), kSyncLogToMain});
+      log.push_back({Line(sync_ids::kRestoredInMain, PathOf(*placed)), kSyncLogToMain});
     }
   }
   for (CEntry* node = mainRoot->GetNextInTree(); node; node = node->GetNextInTree()) {
@@ -248,6 +305,7 @@ void CSyncSession::EntryPass(CMainDoc& copy, CSyncLog& log, bool& conflict) {
       log.push_back({Line(sync_ids::kCreateInSync, PathOf(*node)), kSyncLogToCopy});
     }
   }
+  if (refused) log.push_back({LoadString(sync_ids::kCopyChangedElsewhere), kSyncLogHint});
 }
 
 void CSyncSession::EmbeddedFilePass(CMainDoc& copy, CSyncLog& log) {

@@ -15,6 +15,11 @@
 // another master password is reported in its log and left as it is; copies
 // are written with the crash-safe save of the main file; an entry the main
 // file deleted while the copy changed it comes back into the main file.
+//
+// The copy is not trusted further than the format allows: an entry whose
+// copy version Quillock itself cannot have written (sync_copy_check.h) is
+// not taken over; the log says so and the main file's version goes back
+// into the copy.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -52,6 +57,14 @@ constexpr uint32_t kRestoredInMain = 21300;    // "Entry %1 was deleted in the m
 constexpr uint32_t kOtherPassword = 21301;     // "The file has another master password."
 constexpr uint32_t kFileInUse = 21302;         // "The file is in use by another program."
 constexpr uint32_t kCannotSaveMain = 21303;    // "Cannot save the main file: %1"
+// An entry of the copy that is not taken over (sync_copy_check.h).
+constexpr uint32_t kFolderChanged = 21290;     // "%1: the copy turns this folder into an entry..."
+constexpr uint32_t kFieldKindChanged = 21291;  // "%1: the copy changes the type or the password..."
+constexpr uint32_t kFieldsMoved = 21292;       // "%1: the copy renumbers, exchanges or relabels..."
+constexpr uint32_t kShowsPassword = 21293;     // "%1: the copy shows a password of this file..."
+constexpr uint32_t kNewShowsPassword = 21294;  // "A new entry under %1 shows a password of this..."
+constexpr uint32_t kCopyChangedElsewhere =
+    21295;  // "Another program may have changed this copy. Keep mobile copies where..."
 }  // namespace sync_ids
 
 // How a session reaches the world; tests replace parts of it.
