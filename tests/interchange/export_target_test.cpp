@@ -117,15 +117,14 @@ TEST(ExportTarget, TheSourceUnderAnyNameAndOtherPasswordFilesAreProtected) {
       request.format = format;
       request.target = target;
       request.replacePasswordFile = confirmed;
+      EXPECT_EQ(ExportTargetRefusal(doc->GetPath(), request), Expected(outcome, target));
       std::u16string error;
       const bool written = RunExport(*doc, nullptr, request, &error);
       EXPECT_EQ(written, outcome == kWritten);
       EXPECT_EQ(error, Expected(outcome, target));
-      EXPECT_EQ(ExportTargetRefusal(doc->GetPath(), request), written ? u"" : error);
       EXPECT_EQ(ReadFile(dir / "main.kvault"), source);
       if (!written) {
-        if (c.kind == ExportTargetKind::kPasswordFile)
-          EXPECT_EQ(ReadFile(dir / "other.txt"), other);
+        EXPECT_EQ(ReadFile(dir / "other.txt"), other);
         continue;
       }
       EXPECT_EQ(IsPasswordFile(target), format == kExportKVault);
