@@ -79,5 +79,11 @@ constexpr uint32_t kAttachmentSkipped =
 constexpr uint32_t kFileCannotBeRead = 21231;  // "%1 cannot be read:\n%2"
 constexpr uint32_t kEmbeddedSkipped = 21232;   // "%1 embedded files were not imported."
 constexpr uint32_t kExportTitleHtml = 21233;   // "Tarnwick Quillock HTML Export"
+// The bounds of an import (import_limits.h).
+constexpr uint32_t kImportFieldTooLong = 21290;       // "Line %1: a value is longer than %2..."
+constexpr uint32_t kImportLineTooLong = 21291;        // "Line %1 is longer than %2 characters..."
+constexpr uint32_t kImportNulCharacter = 21292;       // "Line %1 holds a NUL character..."
+constexpr uint32_t kImportTooMuchMemory = 21293;      // "Line %1: the import would need more..."
+constexpr uint32_t kImportTooMuchMemoryFile = 21294;  // "The import would need more than %1..."
 
 }  // namespace quillock::xids
