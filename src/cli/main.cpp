@@ -8,6 +8,7 @@
 #include "framework/process_protection.h"
 #include "framework/unicode.h"
 #include "model/main_doc.h"
+#include "model/private_folder.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ const CliCommand* FindCommand(std::string_view name) {
 
 int main(int argc, char* argv[]) {
   quillock::ProtectProcessMemory();  // before any secret is in memory
+  // Decrypted files a killed run left in its private temporary folder.
+  quillock::RemoveStalePrivateFolders();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     PrintUsage(stderr);
