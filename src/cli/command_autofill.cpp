@@ -13,6 +13,7 @@
 #include "autofill/script_values.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "model/entry.h"
 #include "model/temp_files.h"
 
@@ -29,7 +30,7 @@ constexpr int kDefaultRunDelay = 3;
 constexpr int kMaxRunDelay = 3600;
 
 void Print(const std::string& line) {
-  std::fprintf(stdout, "%s\n", line.c_str());
+  OutLine(line);
 }
 
 std::string Quoted(std::u16string_view text) {
@@ -140,7 +141,8 @@ void ListSetting(const CEntry& entry, const CAutoFillData& setting, bool reveal)
   for (const CScriptCmd& command : commands.Commands()) {
     const SecureString line = ListedCommand(command, objects, reveal);
     const SecureVector<char> utf8 = SecureUtf16ToUtf8(line.view());
-    std::fprintf(stdout, "      %.*s\n", static_cast<int>(utf8.size()), utf8.data());
+    Out("      ");
+    OutLine(std::string_view(utf8.data(), utf8.size()));
   }
   if (!commands.ErrorText().empty()) {
     Print("    (line " + std::to_string(commands.ErrorLine()) + ": " +

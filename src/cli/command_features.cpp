@@ -3,6 +3,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "model/embedded_files.h"
 #include "model/expiry.h"
 #include "model/file_object.h"
@@ -12,7 +13,7 @@ namespace quillock::cli {
 namespace {
 
 void Print(const std::string& line) {
-  std::fprintf(stdout, "%s\n", line.c_str());
+  OutLine(line);
 }
 
 void Save(CMainDoc& doc) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/cli_common.h"
+#include "cli/terminal_output.h"
 #include "model/data_object_factory.h"
 #include "model/file_object.h"
 #include "model/tan_list.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kMask = "********";
 
 void Print(const std::string& line) {
-  std::fprintf(stdout, "%s\n", line.c_str());
+  OutLine(line);
 }
 
 std::string Hex(uint64_t value, int digits) {
@@ -32,12 +33,14 @@ void Save(CMainDoc& doc) {
 // Writes a secret value to stdout, continuation lines indented.
 void PrintValue(const std::string& label, const SecureString& value) {
   SecureVector<char> utf8 = SecureUtf16ToUtf8(value.view());
-  std::fprintf(stdout, "%s: ", label.c_str());
-  for (char c : utf8) {
-    std::fputc(c, stdout);
-    if (c == '\n') std::fputs("    ", stdout);
+  Out(label + ": ");
+  std::string_view rest(utf8.data(), utf8.size());
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+    Out(rest.substr(0, end + 1));
+    Out("    ");
+    rest.remove_prefix(end + 1);
   }
-  std::fputc('\n', stdout);
+  OutLine(rest);
 }
 
 // "LABEL=VALUE", or "LABEL" alone: the value is read like a password (so that

@@ -3,6 +3,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "framework/paths.h"
 #include "framework/settings.h"
 #include "framework/string_table.h"
@@ -72,19 +73,19 @@ int CmdSync(const Args& raw) {
   session.SynchroniseAll();
   bool failed = false;
   for (const auto& record : doc->GetSyncRecords()) {
-    std::printf("%s\n", ToUtf8(record->GetPath().view()).c_str());
+    OutLine(ToUtf8(record->GetPath().view()));
     const CSyncLog& log = session.Log(*record);
     for (const CSyncLogLine& line : log) {
-      std::printf("  %s: %s\n", CategoryName(line.category), ToUtf8(line.text).c_str());
+      OutLine("  " + std::string(CategoryName(line.category)) + ": " + ToUtf8(line.text));
       failed = failed || line.category == kSyncLogError;
     }
     if (log.empty() || !record->m_available) {
-      std::printf("  %s\n", ToUtf8(record->m_status).c_str());
+      OutLine("  " + ToUtf8(record->m_status));
       failed = failed || !record->m_available;
     }
   }
   for (const CSyncLogLine& line : session.SessionLog()) {
-    std::printf("%s: %s\n", CategoryName(line.category), ToUtf8(line.text).c_str());
+    OutLine(std::string(CategoryName(line.category)) + ": " + ToUtf8(line.text));
     failed = true;
   }
   if (doc->IsModified() && !env.saveMain(*doc)) {
@@ -137,7 +138,7 @@ int CmdCopy(const Args& raw) {
       throw UserError(Text(copy_ids::kCannotCopyProgram) + " " + reason);
     }
   }
-  std::printf("%s\n", Text(copy_ids::kCopied).c_str());
+  OutLine(Text(copy_ids::kCopied));
   return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include "autofill/window_info.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "platform/desktop_operation.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
@@ -23,7 +24,7 @@ using platform::X11Desktop;
 constexpr std::size_t kTextColumnLimit = 80;
 
 void Print(const std::string& line) {
-  std::fprintf(stdout, "%s\n", line.c_str());
+  OutLine(line);
 }
 
 // A text for one tab-separated column: tabs, line ends and other control

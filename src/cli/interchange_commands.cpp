@@ -5,6 +5,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/json_export.h"
+#include "cli/terminal_output.h"
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "framework/secret_file.h"
@@ -155,7 +156,8 @@ int CmdImport(const Args& raw) {
   for (const std::u16string& note : result.notes)
     std::fprintf(stderr, "note: %s\n", ToUtf8(note).c_str());
   SaveOrFail(*doc);
-  std::fprintf(stdout, "imported %zu entries and %zu folders\n", result.entries, result.folders);
+  OutLine("imported " + std::to_string(result.entries) + " entries and " +
+          std::to_string(result.folders) + " folders");
   return kExitOk;
 }
 
@@ -266,7 +268,7 @@ int CmdExport(const Args& raw) {
         throw UserError(ToUtf8(refusal));
       WriteSecretFile(*out, bytes);
     } else {
-      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      Out(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
   } catch (const PFileException& e) {
     throw UserError(e.what());
@@ -284,26 +286,25 @@ int CmdMerge(const Args& raw) {
   std::unique_ptr<CMainDoc> other = OpenOtherFile(args.Positional()[1]);
   std::vector<CMergeRow> rows = CompareForMerge(*doc, *other);
   if (rows.empty()) {
-    std::fprintf(stdout, "%s\n", ToUtf8(LoadString(xids::kNothingToMerge)).c_str());
+    OutLine(ToUtf8(LoadString(xids::kNothingToMerge)));
     return kExitOk;
   }
   for (CMergeRow& row : rows) {
     if (row.state == kMergeNew && importNew) row.operation = kMergeImport;
     if (row.state == kMergeChanged && overwrite) row.operation = kMergeOverwrite;
-    std::fprintf(
-        stdout, "%s\t%s\t%s\n",
-        ToUtf8(LoadString(row.state == kMergeNew ? xids::kStateNew : xids::kStateChanged)).c_str(),
-        ToUtf8(LoadString(row.operation == kMergeImport      ? xids::kOperationImport
-                          : row.operation == kMergeOverwrite ? xids::kOperationOverwrite
-                                                             : xids::kOperationNothing))
-            .c_str(),
-        ToUtf8(row.path.view()).c_str());
+    OutLine(ToUtf8(LoadString(row.state == kMergeNew ? xids::kStateNew : xids::kStateChanged)) +
+            "\t" +
+            ToUtf8(LoadString(row.operation == kMergeImport      ? xids::kOperationImport
+                              : row.operation == kMergeOverwrite ? xids::kOperationOverwrite
+                                                                 : xids::kOperationNothing)) +
+            "\t" + ToUtf8(row.path.view()));
   }
   if (!importNew && !overwrite) return kExitOk;
   CMergeResult result = ApplyMerge(*doc, *other, rows);
   if (!result.ok) throw UserError(ToUtf8(result.message));
   if (result.imported + result.overwritten > 0) SaveOrFail(*doc);
-  std::fprintf(stdout, "imported %zu, overwritten %zu\n", result.imported, result.overwritten);
+  OutLine("imported " + std::to_string(result.imported) + ", overwritten " +
+          std::to_string(result.overwritten));
   return kExitOk;
 }
 

@@ -5,9 +5,11 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "framework/process_protection.h"
 #include "framework/unicode.h"
 #include "model/main_doc.h"
+#include "model/private_folder.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void PrintCommand(std::FILE* out, const CliCommand& command) {
 }
 
 void PrintUsage(std::FILE* out) {
-  std::fputs("usage: quillock-cli <command> [arguments]\n\ncommands:\n", out);
+  std::fputs("usage: quillock-cli [--escape] <command> [arguments]\n\ncommands:\n", out);
   for (std::span<const CliCommand> table : kCommandTables) {
     for (const CliCommand& command : table) PrintCommand(out, command);
   }
@@ -58,6 +60,9 @@ void PrintUsage(std::FILE* out) {
       "line of standard input when that is not a terminal (a new password is asked\n"
       "twice on a terminal; from a pipe it may be given once, or twice on two lines\n"
       "that must agree). --no-password opens files made with --cipher none.\n"
+      "Names and values are printed as stored; on a terminal their control characters\n"
+      "are shown escaped (\\x1B, \\u009B). --escape, before the command, escapes them\n"
+      "also into a pipe or file.\n"
       "Exit status: 0 success, 1 error, 2 bad usage.\n",
       out);
 }
@@ -84,7 +89,14 @@ const CliCommand* FindCommand(std::string_view name) {
 
 int main(int argc, char* argv[]) {
   quillock::ProtectProcessMemory();  // before any secret is in memory
+  // Decrypted files a killed run left in its private temporary folder.
+  quillock::RemoveStalePrivateFolders();
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Global options come before the command.
+  while (!args.empty() && args[0] == "--escape") {
+    SetAlwaysEscape(true);
+    args.erase(args.begin());
+  }
   if (args.empty()) {
     PrintUsage(stderr);
     return kExitBadUsage;

@@ -4,6 +4,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/terminal_output.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "model/data_object_factory.h"
@@ -24,14 +25,14 @@ constexpr uint32_t kIdTanIndexNotFound = 21161;  // "Cannot find free TAN with i
 constexpr uint32_t kMaxCount = 1'000'000;
 
 void Print(const std::string& line) {
-  std::fprintf(stdout, "%s\n", line.c_str());
+  OutLine(line);
 }
 
 // A secret to standard output, then the rest of the line; the UTF-8 copy is wiped.
 void PrintSecret(std::u16string_view secret, const std::string& rest = {}) {
   const SecureVector<char> utf8 = SecureUtf16ToUtf8(secret);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fprintf(stdout, "%s\n", rest.c_str());
+  Out(std::string_view(utf8.data(), utf8.size()));
+  OutLine(rest);
 }
 
 uint32_t ParseNumber(const std::string& option, const std::string& text, uint32_t min,

@@ -2,6 +2,7 @@
 
 #include "framework/format.h"
 #include "framework/string_table.h"
+#include "interchange/import_limits.h"
 #include "interchange/interchange_ids.h"
 
 namespace quillock {
@@ -113,25 +114,46 @@ void CCsvImport::SetSettings(const CCsvSettings& settings) {
 
 bool CCsvImport::Load(const ImportProgress& progress) {
   m_records.clear();
+  m_recordLines.clear();
   m_loadError.clear();
   bool ok = true;
   try {
     CCsvRecordReader reader;
     reader.Open(m_path, m_settings);
     uint64_t length = reader.Length();
+    CImportBudget budget(ImportMemoryAllowance(length));
     SecureString record;
     size_t count = 0;
     while (reader.Next(record)) {
-      SplitCsvRecord(record.view(), m_settings, m_records.emplace_back());
+      const uint64_t line = reader.RecordLine();
+      std::vector<SecureString>& fields = m_records.emplace_back();
+      m_recordLines.push_back(line);
+      SplitCsvRecord(record.view(), m_settings, fields);
+      try {
+        budget.Charge(sizeof(fields) + sizeof(line) + fields.capacity() * sizeof(SecureString));
+        for (const SecureString& field : fields) {
+          CheckImportValue(field.view(), line);
+          budget.Charge(CImportBudget::TextCost(field.size()) - sizeof(SecureString));
+        }
+      } catch (const CImportLimitError& e) {
+        throw e.AtLine(line);
+      }
       if (progress && (++count % 1024) == 0 && !progress(reader.Position(), length)) {
         m_records.clear();
+        m_recordLines.clear();
         ok = false;
         break;
       }
     }
   } catch (const PFileException& e) {
     m_records.clear();
+    m_recordLines.clear();
     m_loadError = e.GetErrorMessage();
+    ok = false;
+  } catch (const CImportLimitError& e) {
+    m_records.clear();
+    m_recordLines.clear();
+    m_loadError = e.Message();
     ok = false;
   }
   RebuildColumns();
@@ -157,100 +179,112 @@ void CCsvImport::SetColumnType(size_t column, CsvColumnType type) {
   m_columns[column].type = type;
 }
 
-CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size_t>* selected,
-                                 const ImportProgress& progress) const {
-  if (m_columns.empty()) return CImportResult::Failed(LoadString(xids::kNoDataFound));
-  std::optional<size_t> nameColumn, urlColumn, folderColumn, treeColumn;
+CCsvImport::ColumnRoles CCsvImport::Roles() const {
+  ColumnRoles roles;
   for (size_t c = 0; c < m_columns.size(); ++c) {
     switch (m_columns[c].type) {
       case CsvColumnType::kEntryName:
-        if (!nameColumn) nameColumn = c;
+        if (!roles.name) roles.name = c;
         break;
       case CsvColumnType::kUrl:
-        if (!urlColumn) urlColumn = c;
+        if (!roles.url) roles.url = c;
         break;
       case CsvColumnType::kFolderName:
-        if (!folderColumn) folderColumn = c;
+        if (!roles.folder) roles.folder = c;
         break;
       case CsvColumnType::kFolderTree:
-        if (!treeColumn) treeColumn = c;
+        if (!roles.tree) roles.tree = c;
         break;
       default:
         break;
     }
   }
-  std::vector<std::u16string> prompts;
-  for (const CCsvColumn& column : m_columns) prompts.push_back(column.EffectivePrompt());
-  const std::u16string noName = LoadString(xids::kNoName);
-  const SecureString empty;
+  for (const CCsvColumn& column : m_columns) roles.prompts.push_back(column.EffectivePrompt());
+  roles.noName = LoadString(xids::kNoName);
   // Our own tab-separated export heads its first column "Entry" and writes the
   // entry path there: its folders are made again.
-  const bool entryPaths = nameColumn && m_settings.header &&
-                          m_columns[*nameColumn].name == LoadString(xids::kExportEntryHeader);
+  roles.entryPaths = roles.name && m_settings.header &&
+                     m_columns[*roles.name].name == LoadString(xids::kExportEntryHeader);
+  return roles;
+}
 
+void CCsvImport::AddRecord(CImportBuilder& builder, size_t r, const ColumnRoles& roles) const {
+  const SecureString empty;
+  const std::vector<SecureString>& fields = m_records[r];
+  auto field = [&](std::optional<size_t> column) -> const SecureString& {
+    return column && *column < fields.size() ? fields[*column] : empty;
+  };
+  std::u16string_view name;
+  if (roles.name) {
+    name = field(roles.name).view();
+  } else if (roles.url) {
+    name = UrlHost(field(roles.url).view());
+  }
+  if (name.empty()) name = roles.noName;
+
+  CImportBuilder::Folder folder = CImportBuilder::Target();
+  if (roles.entryPaths) {
+    for (size_t bar; (bar = name.find(u" | ")) != std::u16string_view::npos;) {
+      if (bar > 0) folder = builder.FindOrAddFolder(folder, name.substr(0, bar));
+      name.remove_prefix(bar + 3);
+    }
+    if (name.empty()) name = roles.noName;
+  }
+  if (roles.tree) {
+    for (const std::u16string& part : SplitFolderTree(field(roles.tree).view()))
+      folder = builder.FindOrAddFolder(folder, part);
+  }
+  if (roles.folder && !field(roles.folder).empty())
+    folder = builder.FindOrAddFolder(folder, field(roles.folder).view());
+
+  CEntry& entry = builder.AddEntry(folder, name);
+  for (size_t c = 0; c < m_columns.size() && c < fields.size(); ++c) {
+    const CCsvColumn& column = m_columns[c];
+    if (column.excluded || IsSingleUseType(column.type)) continue;
+    std::u16string_view value = fields[c].view();
+    // An empty cell is no field of this entry (a file with a column per
+    // prompt has many).
+    if (value.empty()) continue;
+    switch (column.type) {
+      case CsvColumnType::kMemo:
+        builder.AddMemo(entry, roles.prompts[c], value);
+        break;
+      case CsvColumnType::kUrl:
+        builder.AddUrl(entry, roles.prompts[c], value);
+        break;
+      case CsvColumnType::kPassword:
+        builder.AddText(entry, roles.prompts[c], value, true);
+        break;
+      default:
+        // A text that goes over several lines is kept as a memo.
+        if (HasLineBreak(value)) {
+          builder.AddMemo(entry, roles.prompts[c], value);
+        } else {
+          builder.AddText(entry, roles.prompts[c], value);
+        }
+        break;
+    }
+  }
+}
+
+CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size_t>* selected,
+                                 const ImportProgress& progress) const {
+  if (m_columns.empty()) return CImportResult::Failed(LoadString(xids::kNoDataFound));
+  const ColumnRoles roles = Roles();
   std::vector<size_t> all;
   if (!selected) {
     for (size_t r = FirstDataRecord(); r < m_records.size(); ++r) all.push_back(r);
     selected = &all;
   }
+  builder.SetMemoryAllowance(ImportMemoryAllowance(ImportSourceSize(m_path)));
   CImportResult result;
   size_t done = 0;
   for (size_t r : *selected) {
     if (r < FirstDataRecord() || r >= m_records.size()) continue;
-    const std::vector<SecureString>& fields = m_records[r];
-    auto field = [&](std::optional<size_t> column) -> const SecureString& {
-      return column && *column < fields.size() ? fields[*column] : empty;
-    };
-    std::u16string_view name;
-    if (nameColumn) {
-      name = field(nameColumn).view();
-    } else if (urlColumn) {
-      name = UrlHost(field(urlColumn).view());
-    }
-    if (name.empty()) name = noName;
-
-    CImportBuilder::Folder folder = CImportBuilder::Target();
-    if (entryPaths) {
-      for (size_t bar; (bar = name.find(u" | ")) != std::u16string_view::npos;) {
-        if (bar > 0) folder = builder.FindOrAddFolder(folder, name.substr(0, bar));
-        name.remove_prefix(bar + 3);
-      }
-      if (name.empty()) name = noName;
-    }
-    if (treeColumn) {
-      for (const std::u16string& part : SplitFolderTree(field(treeColumn).view()))
-        folder = builder.FindOrAddFolder(folder, part);
-    }
-    if (folderColumn && !field(folderColumn).empty())
-      folder = builder.FindOrAddFolder(folder, field(folderColumn).view());
-
-    CEntry& entry = builder.AddEntry(folder, name);
-    for (size_t c = 0; c < m_columns.size() && c < fields.size(); ++c) {
-      const CCsvColumn& column = m_columns[c];
-      if (column.excluded || IsSingleUseType(column.type)) continue;
-      std::u16string_view value = fields[c].view();
-      // An empty cell is no field of this entry (a file with a column per
-      // prompt has many).
-      if (value.empty()) continue;
-      switch (column.type) {
-        case CsvColumnType::kMemo:
-          builder.AddMemo(entry, prompts[c], value);
-          break;
-        case CsvColumnType::kUrl:
-          builder.AddUrl(entry, prompts[c], value);
-          break;
-        case CsvColumnType::kPassword:
-          builder.AddText(entry, prompts[c], value, true);
-          break;
-        default:
-          // A text that goes over several lines is kept as a memo.
-          if (HasLineBreak(value)) {
-            builder.AddMemo(entry, prompts[c], value);
-          } else {
-            builder.AddText(entry, prompts[c], value);
-          }
-          break;
-      }
+    try {
+      AddRecord(builder, r, roles);
+    } catch (const CImportLimitError& e) {
+      return CImportResult::Failed(e.AtLine(m_recordLines[r]).Message());
     }
     ++done;
     if (progress && (done % 256) == 0 && !progress(done, selected->size()))

@@ -4,6 +4,7 @@
 // type and exclusion, the records for the preview, and the import itself.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ class CCsvImport {
   // types and exclusions survive by position.
   void SetSettings(const CCsvSettings& settings);
   // Reads the file with the current settings. False (no records) when it
-  // cannot be read; LoadError() tells why.
+  // cannot be read or goes beyond the bounds of import_limits.h (a field, a
+  // line, a NUL character, the memory the records take); LoadError() tells
+  // why.
   bool Load(const ImportProgress& progress = {});
   const std::u16string& LoadError() const { return m_loadError; }
 
@@ -72,17 +75,30 @@ class CCsvImport {
   // through the builder; empty cells make no data objects. Fails with "No
   // data found..." without columns. An
   // entry-name column headed "Entry" (the tab-separated export's) holds entry
-  // paths: the folders named before each " | " are found or made.
+  // paths: the folders named before each " | " are found or made. Fails,
+  // naming the record's line, when the entries would take more memory than
+  // the file's size allows (import_limits.h).
   CImportResult Import(CImportBuilder& builder, const std::vector<size_t>* selected = nullptr,
                        const ImportProgress& progress = {}) const;
 
  private:
+  // What the columns are for, found once per import.
+  struct ColumnRoles {
+    std::optional<size_t> name, url, folder, tree;
+    std::vector<std::u16string> prompts;
+    std::u16string noName;
+    bool entryPaths = false;
+  };
+  ColumnRoles Roles() const;
+  // The entry of record r (and the folders it names).
+  void AddRecord(CImportBuilder& builder, size_t r, const ColumnRoles& roles) const;
   void RebuildColumns();
 
   std::filesystem::path m_path;
   CCsvSettings m_settings;
   std::vector<CsvColumnType> m_guessedTypes;
   std::vector<std::vector<SecureString>> m_records;
+  std::vector<uint64_t> m_recordLines;  // the first line of each record
   std::vector<CCsvColumn> m_columns;
   std::u16string m_loadError;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "interchange/import_limits.h"
 #include "interchange/text_source.h"
 
 namespace quillock {
@@ -29,6 +30,7 @@ class CQuoteScanner {
         case kFieldStart:
           if (m_qualifier != 0 && c == m_qualifier) {
             m_state = kQuoted;
+            m_quoteStart = m_index;
             ++m_index;
           } else {
             m_state = kUnquoted;
@@ -59,12 +61,16 @@ class CQuoteScanner {
     return m_state == kQuoted;
   }
 
+  // Where the quoted field the last scan ended in begins.
+  size_t QuoteStart() const { return m_quoteStart; }
+
  private:
   enum State { kFieldStart, kUnquoted, kQuoted };
   std::u16string_view m_separator;
   char16_t m_qualifier;
   State m_state = kFieldStart;
   size_t m_index = 0;
+  size_t m_quoteStart = 0;
 };
 
 bool IsSpace(char16_t c) {
@@ -160,11 +166,14 @@ void CCsvRecordReader::Open(const std::filesystem::path& path, const CCsvSetting
   m_settings = settings;
   m_pending.clear();
   m_pendingNext = 0;
+  m_linesRead = 0;
+  m_recordLine = 0;
   OpenImportText(m_file, path);
 }
 
-bool CCsvRecordReader::NextLine(SecureString& line) {
+bool CCsvRecordReader::NextLine(SecureString& line, uint64_t& number) {
   if (m_pendingNext < m_pending.size()) {
+    number = m_pendingLine + m_pendingNext;
     line = std::move(m_pending[m_pendingNext++]);
     if (m_pendingNext == m_pending.size()) {
       m_pending.clear();
@@ -173,17 +182,20 @@ bool CCsvRecordReader::NextLine(SecureString& line) {
     return true;
   }
   std::u16string text;
-  bool ok = m_file.ReadString(text);
+  bool ok = ReadImportLine(m_file, text, m_linesRead);
   line.assign(text);
   SecureWipe(text);
+  number = m_linesRead;
   return ok;
 }
 
 bool CCsvRecordReader::Next(SecureString& record) {
   SecureString line;
-  while (NextLine(line)) {
+  uint64_t number = 0;
+  while (NextLine(line, number)) {
     std::u16string_view stripped = Strip(line.view());
     if (stripped.empty()) continue;
+    m_recordLine = number;
     record.assign(stripped);
     // Only the double quote opens fields that go on over line ends: a single
     // quote starts too many ordinary words.
@@ -194,7 +206,10 @@ bool CCsvRecordReader::Next(SecureString& record) {
         std::vector<SecureString> followers;
         bool closed = false;
         SecureString next;
-        while (NextLine(next)) {
+        uint64_t nextNumber = 0;
+        while (NextLine(next, nextNumber)) {
+          if (joined.size() + 1 + next.size() > kMaxImportLine)
+            throw CImportLimitError(CImportLimitError::kLine, m_recordLine, kMaxImportLine);
           joined.push_back(u'\n');
           joined.append(next.view());
           followers.push_back(std::move(next));
@@ -203,11 +218,15 @@ bool CCsvRecordReader::Next(SecureString& record) {
             closed = true;
             break;
           }
+          // A quoted field is a value: it may not run on beyond a value's size.
+          if (joined.size() - scanner.QuoteStart() > kMaxImportField + 2)
+            throw CImportLimitError(CImportLimitError::kField, m_recordLine, kMaxImportField);
         }
         if (closed) {
           record.assign(Strip(joined.view()));
-        } else {
+        } else if (!followers.empty()) {
           // Never closed: the record is its first line, the rest is read again.
+          m_pendingLine = m_recordLine + 1;
           for (auto& follower : followers) m_pending.push_back(std::move(follower));
         }
       }
@@ -225,7 +244,9 @@ std::vector<SecureString> ReadSampleLines(const std::filesystem::path& path, siz
     std::u16string text;
     SecureString record;
     size_t quotes = 0;
-    while (lines.size() < count && file.ReadString(text)) {
+    uint64_t lineNumber = 0;
+    while (lines.size() < count && ReadImportLine(file, text, lineNumber)) {
+      if (record.size() + text.size() > kMaxImportLine) break;
       // Lines inside a double-quoted field (an odd number of quotes so far)
       // belong to the same record.
       if (!record.empty()) record.push_back(u'\n');
@@ -242,6 +263,8 @@ std::vector<SecureString> ReadSampleLines(const std::filesystem::path& path, siz
     SecureWipe(text);
   } catch (const PFileException&) {
     // What was read so far is the sample.
+  } catch (const CImportLimitError&) {
+    // So is what came before a line beyond the bounds.
   }
   return lines;
 }

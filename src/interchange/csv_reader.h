@@ -9,6 +9,11 @@
 // may hold line ends (as other programs write notes): its record goes on over
 // the following lines up to the closing quote. A quote that is never closed
 // does not swallow the rest of the file: its record ends with its first line.
+//
+// The reader keeps to the bounds of import_limits.h: a line, or a record that
+// goes on over line ends, longer than kMaxImportLine, and a quoted field that
+// runs on for more than kMaxImportField, raise CImportLimitError with the
+// number of the record's first line.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,24 +52,33 @@ class CCsvRecordReader {
   CCsvRecordReader() = default;
   // PFileException when the file cannot be opened.
   void Open(const std::filesystem::path& path, const CCsvSettings& settings);
-  // The next record; false at the end. PFileException on undecodable data.
+  // The next record; false at the end. PFileException on undecodable data,
+  // CImportLimitError beyond the bounds.
   bool Next(SecureString& record);
+  // The number (from 1) of the first line of the record Next gave last.
+  uint64_t RecordLine() const { return m_recordLine; }
   uint64_t Position() const { return m_file.GetPosition(); }
   uint64_t Length() { return m_file.GetLength(); }
 
  private:
-  bool NextLine(SecureString& line);
+  // The next line and its number.
+  bool NextLine(SecureString& line, uint64_t& number);
 
   PTextFile m_file;
   CCsvSettings m_settings;
-  // Lines read ahead for a quoted field that was never closed.
+  uint64_t m_linesRead = 0;
+  uint64_t m_recordLine = 0;
+  // Lines read ahead for a quoted field that was never closed; the first of
+  // them has the number m_pendingLine.
   std::vector<SecureString> m_pending;
   size_t m_pendingNext = 0;
+  uint64_t m_pendingLine = 0;
 };
 
 // The first records of a file for guessing: up to count non-empty stripped
 // lines, the lines of a double-quoted field that goes on over line ends
-// joined. Empty when the file cannot be read.
+// joined. Empty when the file cannot be read; a line beyond the bounds ends
+// the sample.
 std::vector<SecureString> ReadSampleLines(const std::filesystem::path& path, size_t count = 10);
 
 enum class CsvColumnType { kText, kMemo, kPassword, kUrl, kEntryName, kFolderName, kFolderTree };

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "framework/version.h"
+#include "model/private_folder.h"
 
 namespace quillock {
 
@@ -74,11 +75,11 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->stop->load() ? 1 : 0;
 }
 
-// A new empty temporary file "download*.dat"; empty path on failure.
+// A new empty temporary file "download*.dat" in the process's private folder
+// (removed at the next start when this run is killed); empty path on failure.
 std::filesystem::path MakeTemporaryTarget() {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) folder = "/tmp";
+  const std::filesystem::path folder = ProcessPrivateFolder();
+  if (folder.empty()) return {};
   std::string name = (folder / "downloadXXXXXX.dat").string();
   int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) return {};

@@ -54,7 +54,8 @@ class CDownloadHelper {
   // receiver finished requests are discarded.
   void SetReceiver(Receiver receiver);
   // Queues a request (the worker starts with the first); returns its number.
-  // Without a target a new empty temporary file "download*.dat" is made.
+  // Without a target a new empty temporary file "download*.dat" is made in
+  // the process's private folder (model/private_folder.h).
   uint32_t AddDownload(std::u16string name, std::string address, std::string user = {},
                        std::string password = {},
                        std::optional<std::filesystem::path> target = std::nullopt);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/format.h"
+#include "interchange/import_limits.h"
 #include "interchange/text_source.h"
 
 namespace quillock {
@@ -212,18 +213,21 @@ bool ParseEWalletField(std::u16string_view line, CEWalletField& field) {
   return true;
 }
 
-CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBuilder& builder,
-                                 const ImportProgress& progress) {
+namespace {
+
+// The cards of the lines; i is the index of the line being read.
+CImportResult ImportCards(std::span<const SecureString> lines, CImportBuilder& builder,
+                          const ImportProgress& progress, size_t& i) {
   CImportBuilder::Folder category = CImportBuilder::Target();
   CEntry* card = nullptr;
   std::u16string cardType;
-  size_t i = 0;
   while (i < lines.size()) {
     if (progress && (i % 4096) == 0 && i > 0 && !progress(i, lines.size()))
       return CImportResult::Cancelled();
     std::u16string_view raw = lines[i].view();
     std::u16string_view line = Trim(raw);
     ++i;
+    CheckImportValue(line, i);
     if (IsKeyword(line, u"Category: ")) {
       category = builder.AddFolder(CImportBuilder::Target(), Trim(line.substr(10)));
       card = nullptr;
@@ -245,6 +249,7 @@ CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBui
       size_t at = i - 1;
       for (; at < lines.size() && (at == i - 1 || !StartsCardOrCategory(lines[at].view())); ++at) {
         if (!ParseEWalletField(Trim(lines[at].view()), field)) continue;
+        CheckImportValue(field.value, at + 1);
         if (StartsWithNoCase(field.label, u"Label")) {
           int n = LeadingNumber(field.label.substr(5));
           if (n >= 1 && n <= static_cast<int>(kGeneralPurposePairs)) labels[n].assign(field.value);
@@ -268,7 +273,11 @@ CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBui
       case 2: {
         // The memo takes in the rest of the card as it is.
         SecureString memo(field.value);
+        const size_t first = i;
         while (i < lines.size() && !StartsCardOrCategory(lines[i].view())) {
+          CheckImportValue(lines[i].view(), i + 1);
+          if (memo.size() + 2 + lines[i].size() > kMaxImportField)
+            throw CImportLimitError(CImportLimitError::kField, first, kMaxImportField);
           memo.append(u"\r\n");
           memo.append(lines[i].view());
           ++i;
@@ -290,17 +299,44 @@ CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBui
   return result;
 }
 
+}  // namespace
+
+CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBuilder& builder,
+                                 const ImportProgress& progress) {
+  uint64_t characters = 0;
+  for (const SecureString& line : lines) characters += line.size() + 1;
+  builder.SetMemoryAllowance(ImportMemoryAllowance(characters));
+  size_t i = 0;
+  try {
+    return ImportCards(lines, builder, progress, i);
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.AtLine(std::max<size_t>(i, 1)).Message());
+  }
+}
+
 CImportResult ImportEWallet(const std::filesystem::path& path, CImportBuilder& builder,
                             const ImportProgress& progress) {
   std::vector<SecureString> lines;
   try {
     PTextFile file;
     OpenImportText(file, path);
+    CImportBudget budget(ImportMemoryAllowance(file.GetLength()));
     std::u16string line;
-    while (file.ReadString(line)) lines.emplace_back(line);
+    uint64_t lineNumber = 0;
+    while (ReadImportLine(file, line, lineNumber)) {
+      try {
+        budget.Charge(CImportBudget::TextCost(line.size()));
+      } catch (const CImportLimitError& e) {
+        SecureWipe(line);
+        throw e.AtLine(lineNumber);
+      }
+      lines.emplace_back(line);
+    }
     SecureWipe(line);
   } catch (const PFileException& e) {
     return CImportResult::Failed(e.GetErrorMessage());
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.Message());
   }
   return ImportEWalletLines(lines, builder, progress);
 }

@@ -60,12 +60,14 @@ void CImportBuilder::IndexExistingChildren(Folder parent) {
 }
 
 CImportBuilder::Folder CImportBuilder::AddFolder(Folder parent, std::u16string_view name) {
+  m_budget.Charge(2 * name.size());
   return AddFolderNode(parent, m_doc.CreateEntry(name, true));
 }
 
 CImportBuilder::Folder CImportBuilder::AddFolderNode(Folder parent,
                                                      std::unique_ptr<CEntry> folder) {
   (void)Node(parent);
+  m_budget.Charge(kNodeCost);
   m_staged.push_back({parent, std::move(folder)});
   FolderInfo info;
   info.staged = m_staged.size() - 1;
@@ -77,6 +79,7 @@ CImportBuilder::Folder CImportBuilder::AddFolderNode(Folder parent,
 
 CEntry& CImportBuilder::AddEntryNode(Folder parent, std::unique_ptr<CEntry> entry) {
   (void)Node(parent);
+  m_budget.Charge(kNodeCost + kObjectCost * entry->GetDataObjects().size());
   m_staged.push_back({parent, std::move(entry)});
   ++m_entryCount;
   return *m_staged.back().node;
@@ -100,6 +103,7 @@ CImportBuilder::Folder CImportBuilder::FindOrAddFolder(Folder parent, std::u16st
 }
 
 CEntry& CImportBuilder::AddEntry(Folder parent, std::u16string_view name) {
+  m_budget.Charge(2 * name.size());
   return AddEntryNode(parent, m_doc.CreateEntry(name, false));
 }
 
@@ -115,6 +119,7 @@ void CImportBuilder::InsertObject(CEntry& entry, std::unique_ptr<CDataObject> ob
 
 void CImportBuilder::AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
                              bool password, bool front) {
+  m_budget.Charge(kObjectCost + 2 * (label.size() + value.size()));
   auto text = CreateDataObject<CSingleText>(Key(), label);
   text->SetValue(value);
   text->SetPassword(password);
@@ -123,6 +128,7 @@ void CImportBuilder::AddText(CEntry& entry, std::u16string_view label, std::u16s
 
 void CImportBuilder::AddMemo(CEntry& entry, std::u16string_view label, std::u16string_view value,
                              bool front) {
+  m_budget.Charge(kObjectCost + 2 * (label.size() + value.size() + value.size() / 16));
   auto memo = CreateDataObject<CMultiText>(Key(), label);
   memo->SetValue(ToCrLf(value).view());
   InsertObject(entry, std::move(memo), front);
@@ -130,6 +136,7 @@ void CImportBuilder::AddMemo(CEntry& entry, std::u16string_view label, std::u16s
 
 void CImportBuilder::AddUrl(CEntry& entry, std::u16string_view label, std::u16string_view value,
                             bool front) {
+  m_budget.Charge(kObjectCost + 2 * (label.size() + value.size()));
   auto url = CreateDataObject<CURLText>(Key(), label);
   url->SetValue(value);
   InsertObject(entry, std::move(url), front);
@@ -171,6 +178,7 @@ void CImportBuilder::Commit() {
   m_byName.clear();
   m_entryCount = 0;
   m_entryCounter = m_doc.GetEntryCounter();
+  m_budget = CImportBudget(m_budget.Allowance());
   m_doc.SetModifiedFlag();
 }
 
@@ -180,6 +188,7 @@ void CImportBuilder::Discard() {
   m_folders[0].indexed = false;
   m_byName.clear();
   m_entryCount = 0;
+  m_budget = CImportBudget(m_budget.Allowance());
   m_doc.SetEntryCounter(m_entryCounter);
 }
 

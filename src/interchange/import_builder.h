@@ -6,6 +6,10 @@
 // included). Nodes are made by the document (fresh IDs, its key object), so
 // every value is encrypted from the start.
 //
+// What it makes is charged against a memory allowance (import_limits.h; none
+// unless an importer sets one): a node or data object that would go beyond it
+// raises CImportLimitError (kMemory, without a line) before it is made.
+//
 // Folders are addressed by handles: Target() is the target folder itself;
 // AddFolder and FindOrAddFolder give handles of folders below it.
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interchange/import_limits.h"
 #include "model/main_doc.h"
 
 namespace quillock {
@@ -54,6 +59,12 @@ class CImportBuilder {
   void AddUrl(CEntry& entry, std::u16string_view label, std::u16string_view value,
               bool front = false);
 
+  // The memory the staged nodes may take (ImportMemoryAllowance of the source).
+  void SetMemoryAllowance(uint64_t bytes) { m_budget.SetAllowance(bytes); }
+  // What a node, and a data object, is reckoned to take besides its texts.
+  static constexpr uint64_t kNodeCost = 512;
+  static constexpr uint64_t kObjectCost = 256;
+
   size_t EntryCount() const { return m_entryCount; }
   size_t FolderCount() const { return m_staged.size() - m_entryCount; }
   bool Empty() const { return m_staged.empty(); }
@@ -87,6 +98,7 @@ class CImportBuilder {
   // Folders by parent and name hash; names are compared on the nodes.
   std::unordered_multimap<uint64_t, Folder> m_byName;
   size_t m_entryCount = 0;
+  CImportBudget m_budget;
 };
 
 // Text with every line feed not preceded by a CR turned into CR LF (the line

@@ -83,5 +83,11 @@ constexpr uint32_t kExportOverSource = 21280;  // "%1 is a password file, the on
 constexpr uint32_t kReplacePasswordFile =
     21281;  // "%1 is another password file. Do you want to replace it with the export?"
 constexpr uint32_t kPasswordFileKept = 21282;  // "%1 is another password file; it is replaced ..."
+// The bounds of an import (import_limits.h).
+constexpr uint32_t kImportFieldTooLong = 22310;       // "Line %1: a value is longer than %2..."
+constexpr uint32_t kImportLineTooLong = 22311;        // "Line %1 is longer than %2 characters..."
+constexpr uint32_t kImportNulCharacter = 22312;       // "Line %1 holds a NUL character..."
+constexpr uint32_t kImportTooMuchMemory = 22313;      // "Line %1: the import would need more..."
+constexpr uint32_t kImportTooMuchMemoryFile = 22314;  // "The import would need more than %1..."
 
 }  // namespace quillock::xids

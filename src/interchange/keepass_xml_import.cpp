@@ -1,13 +1,15 @@
 #include "interchange/keepass_xml_import.h"
 
+#include <botan/secmem.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <botan/secmem.h>
+#include <mutex>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -15,11 +17,57 @@
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "framework/string_table.h"
+#include "interchange/import_limits.h"
 #include "interchange/interchange_ids.h"
+#include "storage/secure_buffer.h"
 
 namespace quillock {
 
 namespace {
+
+// The XML tree is charged against the import's memory allowance: pugixml
+// allocates through these functions, which refuse (pugixml then reports "out
+// of memory") when the budget of the parse on this thread is spent. Freed
+// memory is wiped (the tree may hold converted copies of the texts).
+thread_local CImportBudget* t_treeBudget = nullptr;
+constexpr size_t kAllocationHeader = 16;  // the size, keeping malloc's alignment
+
+void* AllocateCounted(size_t size) {
+  if (t_treeBudget) {
+    try {
+      t_treeBudget->Charge(size + kAllocationHeader);
+    } catch (const CImportLimitError&) {
+      return nullptr;
+    }
+  }
+  auto* base = static_cast<unsigned char*>(std::malloc(size + kAllocationHeader));
+  if (!base) return nullptr;
+  std::memcpy(base, &size, sizeof size);
+  return base + kAllocationHeader;
+}
+
+void FreeCounted(void* memory) {
+  if (!memory) return;
+  auto* base = static_cast<unsigned char*>(memory) - kAllocationHeader;
+  size_t size = 0;
+  std::memcpy(&size, base, sizeof size);
+  SecureWipe(std::span(static_cast<uint8_t*>(memory), size));
+  std::free(base);
+}
+
+// Counts what pugixml allocates on this thread while it lives.
+class CTreeBudgetScope {
+ public:
+  explicit CTreeBudgetScope(CImportBudget& budget) {
+    static std::once_flag installed;
+    std::call_once(installed,
+                   [] { pugi::set_memory_management_functions(AllocateCounted, FreeCounted); });
+    t_treeBudget = &budget;
+  }
+  ~CTreeBudgetScope() { t_treeBudget = nullptr; }
+  CTreeBudgetScope(const CTreeBudgetScope&) = delete;
+  CTreeBudgetScope& operator=(const CTreeBudgetScope&) = delete;
+};
 
 bool Named(const pugi::xml_node& node, const char* name) {
   return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
@@ -67,25 +115,37 @@ std::u16string NameOrNoName(std::u16string_view name) {
   return name.empty() ? LoadString(xids::kNoName) : std::u16string(name);
 }
 
+// A value of the file within the bounds, else CImportLimitError (its line is
+// found by the caller from the node's offset).
+SecureString ValueOf(const pugi::xml_node& node) {
+  SecureString text = TextOf(node);
+  CheckImportValue(text.view(), 0);
+  return text;
+}
+
 struct Walk {
   CImportBuilder& builder;
   const ImportProgress& progress;
   size_t bufferSize;
   CImportResult result;
   size_t entries = 0;
+  // The byte offset of the group or entry being read.
+  size_t offset = 0;
 
   void Entry(const pugi::xml_node& element, CImportBuilder::Folder folder) {
+    offset = static_cast<size_t>(element.offset_debug());
     SecureString title;
     for (pugi::xml_node child : element.children()) {
       if (!Named(child, "String")) continue;
       if (TextOf(LastChildNamed(child, "Key")) == u"Title")
-        title = TextOf(LastChildNamed(child, "Value"));
+        title = ValueOf(LastChildNamed(child, "Value"));
     }
     CEntry& entry = builder.AddEntry(folder, NameOrNoName(title.view()));
     for (pugi::xml_node child : element.children()) {
       if (Named(child, "String")) {
-        SecureString key = TextOf(LastChildNamed(child, "Key"));
-        SecureString value = TextOf(LastChildNamed(child, "Value"));
+        offset = static_cast<size_t>(child.offset_debug());
+        SecureString key = ValueOf(LastChildNamed(child, "Key"));
+        SecureString value = ValueOf(LastChildNamed(child, "Value"));
         if (key == u"Title") continue;
         if (key == u"URL") {
           builder.AddUrl(entry, u"URL", value.view(), true);
@@ -122,11 +182,12 @@ struct Walk {
       frame.next = child.next_sibling();
       CImportBuilder::Folder folder = frame.folder;
       if (Named(child, "Group")) {
+        offset = static_cast<size_t>(child.offset_debug());
         // A folder takes the first non-empty name of its group.
         SecureString name;
         for (pugi::xml_node n : child.children()) {
           if (!Named(n, "Name")) continue;
-          name = TextOf(n);
+          name = ValueOf(n);
           if (!name.empty()) break;
         }
         CImportBuilder::Folder sub = builder.AddFolder(folder, NameOrNoName(name.view()));
@@ -163,9 +224,25 @@ std::pair<int, int> LineAndColumn(std::span<const char> text, size_t offset) {
 // original gives the bytes as they were, for the position of a parse error.
 CImportResult Run(std::span<char> buffer, const std::function<std::vector<char>()>& original,
                   CImportBuilder& builder, const ImportProgress& progress) {
+  auto lineOf = [&](size_t offset) {
+    std::vector<char> bytes = original();
+    int line = LineAndColumn(bytes, offset).first;
+    SecureWipe(std::span(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    return static_cast<uint64_t>(line);
+  };
+  const uint64_t allowance = ImportMemoryAllowance(buffer.size());
+  builder.SetMemoryAllowance(allowance);
+  CImportBudget treeBudget(allowance);
+  CTreeBudgetScope scope(treeBudget);
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer_inplace(
       buffer.data(), buffer.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (parsed.status == pugi::status_out_of_memory) {
+    return CImportResult::Failed(CImportLimitError(CImportLimitError::kMemory,
+                                                   lineOf(static_cast<size_t>(parsed.offset)),
+                                                   allowance)
+                                     .Message());
+  }
   if (!parsed || !doc.document_element()) {
     const char* reason = parsed ? "No document element" : parsed.description();
     size_t offset = parsed ? buffer.size() : static_cast<size_t>(parsed.offset);
@@ -175,10 +252,14 @@ CImportResult Run(std::span<char> buffer, const std::function<std::vector<char>(
     return CImportResult::Failed(FormText(xids::kXmlInvalid, "%s%d%d", reason, line, column));
   }
   Walk walk{builder, progress, buffer.size(), {}};
-  for (pugi::xml_node child : doc.document_element().children()) {
-    if (!Named(child, "Root")) continue;
-    if (!walk.Groups(child)) return CImportResult::Cancelled();
-    break;
+  try {
+    for (pugi::xml_node child : doc.document_element().children()) {
+      if (!Named(child, "Root")) continue;
+      if (!walk.Groups(child)) return CImportResult::Cancelled();
+      break;
+    }
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.AtLine(lineOf(walk.offset)).Message());
   }
   walk.result.entries = builder.EntryCount();
   walk.result.folders = builder.FolderCount();

@@ -6,6 +6,7 @@
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "interchange/entry_transfer.h"
+#include "interchange/import_limits.h"
 #include "interchange/interchange_ids.h"
 
 namespace quillock {
@@ -21,6 +22,7 @@ CImportResult ImportPasswordFile(const CMainDoc& other, CImportBuilder& builder,
   std::vector<CEntry*> copies;
   const size_t total = static_cast<size_t>(root->CountSubtree());
   size_t done = 0;
+  builder.SetMemoryAllowance(ImportMemoryAllowance(ImportSourceSize(other.GetPath())));
   try {
     for (const CEntry* node = root->GetNextInTree(root); node; node = node->GetNextInTree(root)) {
       CImportBuilder::Folder parent = folders.at(node->GetParent());
@@ -38,6 +40,8 @@ CImportResult ImportPasswordFile(const CMainDoc& other, CImportBuilder& builder,
     }
   } catch (const CCMPException&) {
     return CImportResult::Failed(LoadString(xids::kCannotConvertMerge));
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.Message());
   }
   for (CEntry* copy : copies) RemapReferences(*copy, newIds);
   CImportResult result;

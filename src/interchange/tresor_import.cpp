@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/string_table.h"
+#include "interchange/import_limits.h"
 #include "interchange/interchange_ids.h"
 #include "interchange/text_source.h"
 
@@ -104,8 +105,27 @@ SecureString DecodeXmlText(std::u16string_view text) {
   return out;
 }
 
-CImportResult ImportTresorText(std::u16string_view text, CImportBuilder& builder,
-                               const ImportProgress& progress) {
+namespace {
+
+// The line (from 1) of positions that only grow.
+class CLineCounter {
+ public:
+  explicit CLineCounter(std::u16string_view text) : m_text(text) {}
+  uint64_t LineAt(size_t pos) {
+    for (; m_pos < pos && m_pos < m_text.size(); ++m_pos) {
+      if (m_text[m_pos] == u'\n') ++m_line;
+    }
+    return m_line;
+  }
+
+ private:
+  std::u16string_view m_text;
+  size_t m_pos = 0;
+  uint64_t m_line = 1;
+};
+
+CImportResult ImportTags(std::u16string_view text, CImportBuilder& builder,
+                         const ImportProgress& progress, CLineCounter& lines, size_t& pos) {
   std::vector<CImportBuilder::Folder> groups;
   CEntry* item = nullptr;
   const std::u16string noName = LoadString(xids::kNoName);
@@ -114,18 +134,19 @@ CImportResult ImportTresorText(std::u16string_view text, CImportBuilder& builder
   };
   auto currentGroup = [&] { return groups.empty() ? CImportBuilder::Target() : groups.back(); };
   // The value behind an opening tag when its closing tag follows it directly
-  // (values hold no "<"); pos moves behind the closing tag.
-  auto valueOf = [&](size_t& pos, const Tag& tag) -> std::optional<SecureString> {
-    size_t start = pos + tag.open.size();
+  // (values hold no "<"); at moves behind the closing tag.
+  auto valueOf = [&](size_t& at, const Tag& tag) -> std::optional<SecureString> {
+    size_t start = at + tag.open.size();
     size_t next = text.find(u'<', start);
     if (next == std::u16string_view::npos ||
         text.substr(next).substr(0, tag.close.size()) != tag.close)
       return std::nullopt;
-    pos = next + tag.close.size();
-    return DecodeXmlText(text.substr(start, next - start));
+    at = next + tag.close.size();
+    SecureString value = DecodeXmlText(text.substr(start, next - start));
+    CheckImportValue(value.view(), lines.LineAt(start));
+    return value;
   };
 
-  size_t pos = 0;
   size_t tags = 0;
   while ((pos = text.find(u'<', pos)) != std::u16string_view::npos) {
     std::u16string_view rest = text.substr(pos);
@@ -176,20 +197,40 @@ CImportResult ImportTresorText(std::u16string_view text, CImportBuilder& builder
   return result;
 }
 
+}  // namespace
+
+CImportResult ImportTresorText(std::u16string_view text, CImportBuilder& builder,
+                               const ImportProgress& progress) {
+  builder.SetMemoryAllowance(ImportMemoryAllowance(2 * static_cast<uint64_t>(text.size())));
+  CLineCounter lines(text);
+  size_t pos = 0;
+  try {
+    return ImportTags(text, builder, progress, lines, pos);
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.AtLine(lines.LineAt(pos)).Message());
+  }
+}
+
 CImportResult ImportTresor(const std::filesystem::path& path, CImportBuilder& builder,
                            const ImportProgress& progress) {
   SecureString text;
   try {
     PTextFile file;
     OpenImportText(file, path);
+    // Sized once (the characters are at most the bytes): growing would leave
+    // copies behind.
+    text.reserve(static_cast<size_t>(file.GetLength()) + 1);
     std::u16string line;
-    while (file.ReadString(line)) {
+    uint64_t lineNumber = 0;
+    while (ReadImportLine(file, line, lineNumber)) {
       text.append(line);
       text.push_back(u'\n');
     }
     SecureWipe(line);
   } catch (const PFileException& e) {
     return CImportResult::Failed(e.GetErrorMessage());
+  } catch (const CImportLimitError& e) {
+    return CImportResult::Failed(e.Message());
   }
   return ImportTresorText(text.view(), builder, progress);
 }

@@ -21,16 +21,6 @@ namespace {
 constexpr const char* kPrivateFolderPrefix = "quillock-";
 constexpr const char* kCopyFolderPrefix = "open-";
 
-std::filesystem::path DefaultBase() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    std::error_code error;
-    if (std::filesystem::is_directory(runtime, error)) return runtime;
-  }
-  std::error_code error;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  return error ? std::filesystem::path("/tmp") : temp;
-}
-
 // A new folder (mode 0700) with a random name below parent; empty on failure.
 std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent, const char* prefix) {
   std::string pattern = (parent / prefix).string() + "XXXXXX";
@@ -69,29 +59,24 @@ int WriteExclusive(const std::filesystem::path& path, std::span<const uint8_t> c
 }  // namespace
 
 CTemporaryFileList::CTemporaryFileList(std::filesystem::path baseFolder)
-    : m_base(baseFolder.empty() ? DefaultBase() : std::move(baseFolder)) {}
+    : m_base(baseFolder.empty() ? DefaultTemporaryRoot() : std::move(baseFolder)) {}
 
 CTemporaryFileList::~CTemporaryFileList() {
   CleanTemporaryFiles(true);
-  if (!m_folder.empty()) {
-    std::error_code error;
-    std::filesystem::remove(m_folder, error);  // only when empty
-  }
+  m_folder.RemoveIfEmpty();
 }
 
 bool CTemporaryFileList::EnsureFolder() {
-  if (!m_folder.empty()) {
+  if (m_folder.IsOpen()) {
     std::error_code error;
-    if (std::filesystem::is_directory(m_folder, error)) return true;
+    if (std::filesystem::is_directory(m_folder.Path(), error)) return true;
   }
-  const std::string prefix = kPrivateFolderPrefix + std::to_string(::getuid()) + "-";
-  m_folder = MakePrivateFolder(m_base, prefix.c_str());
-  return !m_folder.empty();
+  return m_folder.Create(m_base);
 }
 
 std::optional<std::filesystem::path> CTemporaryFileList::WriteCopy(const CFileRecord& file) {
   if (!EnsureFolder()) return std::nullopt;
-  const std::filesystem::path folder = MakePrivateFolder(m_folder, kCopyFolderPrefix);
+  const std::filesystem::path folder = MakePrivateFolder(m_folder.Path(), kCopyFolderPrefix);
   if (folder.empty()) return std::nullopt;
   const SecureString name = file.GetFileName();
   const std::filesystem::path path = folder / Utf16ToUtf8(SafeFileName(name.view()));
@@ -112,7 +97,7 @@ std::optional<std::filesystem::path> CTemporaryFileList::WriteNewFile(
     std::string name(stem);
     if (counter > 0) name += "-" + std::to_string(counter);
     if (!extension.empty()) name += "." + std::string(extension);
-    const std::filesystem::path path = m_folder / name;
+    const std::filesystem::path path = m_folder.Path() / name;
     const int result = WriteExclusive(path, content);
     if (result == 0) return path;
     if (result != EEXIST) return std::nullopt;
@@ -148,10 +133,7 @@ bool CTemporaryFileList::CleanTemporaryFiles(bool force, FileTime now) {
     }
     if (DeleteCopy(file.path)) m_files.erase(m_files.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  if (m_files.empty() && !m_folder.empty()) {
-    std::error_code error;
-    if (std::filesystem::remove(m_folder, error)) m_folder.clear();
-  }
+  if (m_files.empty()) m_folder.RemoveIfEmpty();
   return m_files.empty();
 }
 

@@ -4,7 +4,9 @@
 //
 // The copies live in a folder only the user can enter (mode 0700), made on
 // first use below $XDG_RUNTIME_DIR (memory-backed on most systems) or else
-// the system's temporary folder; each copy gets a sub folder of its own (so
+// the system's temporary folder; it carries the process id and is locked
+// while in use, so that the next start removes it when this run was killed
+// (model/private_folder.h). Each copy gets a sub folder of its own (so
 // two files of the same name never meet) and is written with mode 0600 under
 // its stored name made safe (SafeFileName).
 //
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "model/file_time.h"
+#include "model/private_folder.h"
 
 namespace quillock {
 
@@ -91,13 +94,13 @@ class CTemporaryFileList {
   size_t GetCount() const { return m_files.size(); }
   const std::vector<CTemporaryFile>& GetFiles() const { return m_files; }
   // The private folder (empty until the first copy).
-  const std::filesystem::path& GetFolder() const { return m_folder; }
+  const std::filesystem::path& GetFolder() const { return m_folder.Path(); }
 
  private:
   bool EnsureFolder();
 
   std::filesystem::path m_base;
-  std::filesystem::path m_folder;
+  CPrivateFolder m_folder;
   std::vector<CTemporaryFile> m_files;
 };
 

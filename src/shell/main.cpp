@@ -1,12 +1,15 @@
 #include <QApplication>
 
 #include "framework/process_protection.h"
+#include "model/private_folder.h"
 #include "shell/app/the_app.h"
 #include "shell/common/qt_text.h"
 #include "shell/common/theme_icons.h"
 
 int main(int argc, char* argv[]) {
   quillock::ProtectProcessMemory();  // before any secret is in memory
+  // Decrypted files a killed run left in its private temporary folder.
+  quillock::RemoveStalePrivateFolders();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(quillock::AppTitle());
   QApplication::setOrganizationName(QStringLiteral("Tarnwick"));

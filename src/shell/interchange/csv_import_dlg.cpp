@@ -329,7 +329,12 @@ const std::vector<size_t>* CImportCSVDlg::Selection() const {
 
 void CImportCSVDlg::accept() {
   if (m_csv.Columns().empty()) {
-    MessageBox(this, xids::kNoDataFound, QMessageBox::Ok, QMessageBox::Warning);
+    // A file beyond the import's bounds says why it has no columns.
+    if (!m_csv.LoadError().empty()) {
+      MessageBox(this, ToQString(m_csv.LoadError()), QMessageBox::Ok, QMessageBox::Warning);
+    } else {
+      MessageBox(this, xids::kNoDataFound, QMessageBox::Ok, QMessageBox::Warning);
+    }
     return;
   }
   m_selection.clear();
