@@ -45,7 +45,8 @@ class OpenBus {
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
            "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow own=\"*\"/>"
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/>"
            "</policy></busconfig>\n";
     int fds[2];
     if (pipe(fds) != 0) return;
