@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "platform/process_owner.h"
@@ -56,6 +57,22 @@ std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+// Whether a machine name means this computer: the same name without case,
+// or one of them the other's first part (a host name beside its full
+// domain name).
+bool IsThisMachine(std::string name) {
+  name = name.substr(0, name.find('\0'));
+  std::string host = HostName();
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  name = lower(name);
+  host = lower(host);
+  auto firstPart = [](const std::string& text) { return text.substr(0, text.find('.')); };
+  return name.empty() || name == host || name == firstPart(host) || firstPart(name) == host;
 }
 
 // The window that carries WM_STATE: the window itself or, below a window
@@ -228,16 +245,25 @@ bool X11Desktop::IsOwnWindow(WindowHandle window) {
   auto pid = GetProperty32(m_display, ToWindow(window), m_atoms->wmPid, XA_CARDINAL);
   if (!pid || pid->empty() || static_cast<pid_t>((*pid)[0]) != m_ownPid) return false;
   // A process number means something only on the machine that runs it.
-  if (auto machine =
-          GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType)) {
-    std::string name = machine->substr(0, machine->find('\0'));
-    if (!name.empty() && name != HostName()) return false;
-  }
-  return true;
+  return ShowsThisMachine(window);
+}
+
+bool X11Desktop::ShowsThisMachine(WindowHandle window) {
+  auto machine = GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType);
+  return !machine || IsThisMachine(*machine);
 }
 
 WindowOwnership X11Desktop::WindowOwner(WindowHandle window) {
-  return OwnershipOfProcess(ClientProcess(window));
+  const pid_t process = ClientProcess(window);
+  // A window that says it runs on another machine (shown here through a
+  // forwarding process of ours, as ssh -X does) has no owner here. What a
+  // window says may only take trust away, never give it.
+  if (process == 0 ||
+      !ShowsThisMachine(AtspiControls::IsControl(window) ? m_controls->TopLevelOf(window)
+                                                         : window)) {
+    return {};
+  }
+  return OwnershipOfProcess(process);
 }
 
 std::u16string X11Desktop::ExecutablePath(WindowHandle window) {

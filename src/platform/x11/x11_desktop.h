@@ -52,8 +52,9 @@ class X11Desktop : public Desktop {
   std::u16string Text(WindowHandle window) override;
   std::u16string ExecutablePath(WindowHandle window) override;
   // The window's client process as the X server tells it, judged by its
-  // user ids; kUnknown for a client over the network or without the
-  // X-Resource extension.
+  // user ids; kUnknown for a client over the network, a window that says it
+  // runs on another machine (WM_CLIENT_MACHINE) and without the X-Resource
+  // extension.
   WindowOwnership WindowOwner(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
   WindowHandle WindowFromPoint(int x, int y) override;
@@ -88,6 +89,8 @@ class X11Desktop : public Desktop {
   // Whether the window is one of this process: by the server's answer, or
   // where it has none by _NET_WM_PID on this machine.
   bool IsOwnWindow(WindowHandle window);
+  // Whether WM_CLIENT_MACHINE, where the window has it, names this computer.
+  bool ShowsThisMachine(WindowHandle window);
   struct Atoms;
   bool WindowManagerSupports(unsigned long atom);
   // Whether the top-level window of a control is still there: what the

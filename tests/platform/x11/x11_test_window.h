@@ -55,6 +55,7 @@ struct TestWindowOptions {
   long claimedPid = 0;         // _NET_WM_PID; 0: the window's own process
   const char* user = nullptr;  // the process runs as this user (root only)
   bool retained = false;       // the client leaves, the window stays
+  std::string machine;         // WM_CLIENT_MACHINE; empty: this computer's name
 };
 
 // Lets the local user connect to the X server without our cookie (as
@@ -101,9 +102,10 @@ inline bool BecomeUser(const char* user) {
                   PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
   char host[HOST_NAME_MAX + 1] = {};
   gethostname(host, sizeof host - 1);
+  const std::string machine = options.machine.empty() ? std::string(host) : options.machine;
   XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(host),
-                  static_cast<int>(std::string(host).size()));
+                  reinterpret_cast<const unsigned char*>(machine.data()),
+                  static_cast<int>(machine.size()));
   XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
   // Xlib sets up its XKB keymap on the first key lookup, and a keymap change
   // that comes while it does so passes unnoticed; applications do that long

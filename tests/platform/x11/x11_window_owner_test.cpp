@@ -5,6 +5,7 @@
 // application criterion of AutoFill compares the executable of the process
 // the server named.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,30 @@ TEST_F(X11WindowOwner, AForgedProcessIdNamesTheClientsOwnProcess) {
   EXPECT_FALSE(ApplicationMatches(forged.window(), u"Owner forged", u"sleep"));
   EXPECT_FALSE(ApplicationMatches(forged.window(), u"Owner forged", u"/usr/bin/sleep"));
   EXPECT_TRUE(ApplicationMatches(forged.window(), u"Owner forged", oursName));
+}
+
+TEST_F(X11WindowOwner, AWindowOfAnotherMachineHasNoOwnerHere) {
+  // Shown through a forwarding process of this user (ssh -X): the process
+  // the server names is not the program that draws the window. What the
+  // window says may take trust away, never give it.
+  char host[HOST_NAME_MAX + 1] = {};
+  gethostname(host, sizeof host - 1);
+  struct Case {
+    std::string machine;
+    OwnerTrust trust;
+  };
+  const Case cases[] = {
+      {"elsewhere.example", OwnerTrust::kUnknown},
+      {std::string(host) + ".example.org", OwnerTrust::kSameUser},
+      {std::string(host), OwnerTrust::kSameUser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    TestWindowOptions options;
+    options.machine = c.machine;
+    X11TestWindow window("Owner machine", options);
+    EXPECT_EQ(desktop->WindowOwner(window.window()).trust, c.trust);
+  }
 }
 
 TEST_F(X11WindowOwner, AnotherUsersWindowStaysAnotherUsersWhateverItClaims) {
