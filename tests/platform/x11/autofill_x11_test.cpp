@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "autofill/autofill_monitor.h"
+#include "autofill/script_handler.h"
 #include "autofill/script_values.h"
 #include "autofill_test_host.h"
 #include "model/data_object_factory.h"
@@ -150,6 +151,43 @@ TEST_F(AutoFillX11, CliRunsASettingOnTheActiveWindow) {
   EXPECT_EQ(target.WaitForTyped(display, expected.size()), expected);
   EXPECT_FALSE(AnyModifierDown());
   std::filesystem::remove_all(dir);
+}
+
+// The X keyboard, after whose n-th key (other than a modifier) another window
+// takes the focus.
+class FocusThiefKeyboard : public X11Keyboard {
+ public:
+  FocusThiefKeyboard(Display* display, X11Desktop& desktop, Window thief, int keysBeforeTheft)
+      : X11Keyboard(display), m_desktop(desktop), m_thief(thief), m_left(keysBeforeTheft) {}
+  void KeyUp(platform::VirtualKey key) override {
+    X11Keyboard::KeyUp(key);
+    if (key != platform::VK_SHIFT && key != platform::VK_CONTROL && key != platform::VK_MENU &&
+        --m_left == 0)
+      m_desktop.BringToFront(m_thief);
+  }
+
+ private:
+  X11Desktop& m_desktop;
+  Window m_thief;
+  int m_left;
+};
+
+TEST_F(AutoFillX11, TypingStopsWhenAnotherWindowTakesTheFocus) {
+  X11TestWindow target("Quillock typing target");
+  X11TestWindow thief("Quillock focus thief");
+  ASSERT_TRUE(desktop->BringToFront(target.window()));
+  XSync(display, False);
+  CWindowInfo info(*desktop, target.window());
+  ASSERT_TRUE(info.Refresh(target.window()));
+  CAutoFillData& setting = AddSetting(u"Quillock typing target", u"SendKeys \"{User}{ENTER}\"");
+  FocusThiefKeyboard keys(display, *desktop, thief.window(), 3);
+  CScriptHandler handler(*desktop, keys, host, nullptr);
+  EXPECT_FALSE(handler.Run(info, *entry, setting.GetScript().view()));
+  EXPECT_EQ(host.errors,
+            std::vector<std::u16string>{u"Typing stopped: another window became active."});
+  EXPECT_EQ(target.WaitForTyped(display, 3), "Ali");
+  EXPECT_EQ(thief.WaitForTyped(display, 1, std::chrono::milliseconds(300)), "");
+  keys.RestoreKeymap();
 }
 
 TEST_F(AutoFillX11, WindowsOfOtherUsersOrUnknownOwnersAreRefusedWithTheReason) {
