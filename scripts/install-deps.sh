@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format
   libbotan-2-dev libpugixml-dev libicu-dev libcurl4-openssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libx11-dev libxtst-dev libxss-dev libxkbcommon-dev libatspi2.0-dev at-spi2-core
+  libx11-dev libxtst-dev libxss-dev libxres-dev libxkbcommon-dev libatspi2.0-dev at-spi2-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils dbus-daemon poppler-utils
   # the accessibility-bus tests: a GTK 3 test program

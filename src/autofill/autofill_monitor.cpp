@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "autofill/window_match.h"
+#include "autofill/window_owner_check.h"
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "platform/desktop_operation.h"
@@ -116,6 +118,12 @@ bool CAutoFillMonitor::Scan(int64_t nowMs) {
       window.SetHandled(false);
     } else if (!window.IsHandled()) {
       window.SetHandled(true);
+      // Another user's window, or one whose owner is not known, is never
+      // offered: the log tells which settings it matched and why not.
+      if (const uint32_t refusal = OwnerRefusal(m_desktop, window.GetWindow())) {
+        LogRefusal(found, LoadString(refusal));
+        continue;
+      }
       m_pending = window.GetWindow();
       m_pendingCandidates = found;
       m_candidates = LiveCandidates();
@@ -123,6 +131,13 @@ bool CAutoFillMonitor::Scan(int64_t nowMs) {
     }
   }
   return true;
+}
+
+void CAutoFillMonitor::LogRefusal(const std::vector<Pending>& found, std::u16string_view reason) {
+  for (const Pending& match : found) {
+    if (CEntry* entry = m_doc->FindEntryById(match.entryId))
+      m_doc->AddAutoFillRefusal(*match.setting, *entry, reason);
+  }
 }
 
 std::vector<CAutoFillCandidate> CAutoFillMonitor::LiveCandidates() const {

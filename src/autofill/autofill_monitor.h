@@ -10,7 +10,9 @@
 // marks it handled and makes it the pending window; a window without
 // candidates becomes unhandled again. So a login window that stays open is
 // offered once; it is offered again after it stopped matching for one scan,
-// after it was closed and opened again, or after Reset.
+// after it was closed and opened again, or after Reset. A matching window
+// whose owner is not a process of this user is handled without an offer:
+// each setting it matched gets a log record with the reason.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -80,10 +82,18 @@ class CAutoFillMonitor {
 
  private:
   struct Prepared;
+  // A matching entry's setting, by the entry's identifier.
+  struct Pending {
+    int32_t entryId;
+    const CAutoFillData* setting;
+  };
   std::vector<Prepared> PrepareSettings() const;
   // The candidates of the pending window that still exist in the document.
   std::vector<CAutoFillCandidate> LiveCandidates() const;
   void Act(const CAutoFillCandidate& chosen, CWindowInfo& target, bool choiceMade);
+  // A log record with the reason for every setting the refused window
+  // matched.
+  void LogRefusal(const std::vector<Pending>& found, std::u16string_view reason);
 
   platform::Desktop& m_desktop;
   platform::Keyboard& m_keyboard;
@@ -94,10 +104,6 @@ class CAutoFillMonitor {
   CWindowInfoArray m_windows;
   // The candidates of the pending window: entries by identifier and their
   // settings (checked against the document again before they are used).
-  struct Pending {
-    int32_t entryId;
-    const CAutoFillData* setting;
-  };
   std::vector<Pending> m_pendingCandidates;
   std::vector<CAutoFillCandidate> m_candidates;
   WindowHandle m_pending = platform::kNoWindow;

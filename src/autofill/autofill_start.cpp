@@ -1,5 +1,7 @@
 #include "autofill/autofill_start.h"
 
+#include "autofill/window_owner_check.h"
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 
@@ -22,6 +24,11 @@ class ScriptRunningScope {
 
 FillResult StartAutoFill(CAutoFillContext& context, const CAutoFillData& setting,
                          CWindowInfo& target, CEntry& entry, int flags) {
+  if (const uint32_t refusal = OwnerRefusal(context.desktop, target.GetWindow())) {
+    context.doc.AddAutoFillRefusal(setting, entry, LoadString(refusal));
+    if ((flags & kStartTest) != 0) context.host.ShowScriptError(RefusalMessage(refusal));
+    return FillResult::kRefused;
+  }
   uint32_t action = setting.m_action;
   if ((flags & kStartChosen) != 0 && action == kAFMessageThenScript) action = kAFStartScript;
   if (action == kAFMessageThenScript &&

@@ -71,12 +71,17 @@ enum class FillResult {
   kCompleted,  // the script ran to its end
   kCancelled,  // the user stopped the script
   kFailed,     // the script stopped with an error
+  kRefused,    // the window's owner is not a process of this user: logged
+               // with the reason, nothing asked, nothing typed
 };
 
-// Starts the setting on the window: with action "Display message then start
-// script" the confirmation first (not with kStartChosen), then the log
-// record, then (actions 1 to 3) the target to the front, a short pause and
-// the script. The delay of action 3 is not waited for here.
+// Starts the setting on the window: first the window's owner (a window that
+// is not a process of this user's gets a log record with the reason and
+// nothing else; a test from the AutoFill page also shows the reason), then
+// with action "Display message then start script" the confirmation (not
+// with kStartChosen), then the log record, then (actions 1 to 3) the target
+// to the front, a short pause and the script. The delay of action 3 is not
+// waited for here.
 FillResult StartAutoFill(CAutoFillContext& context, const CAutoFillData& setting,
                          CWindowInfo& target, CEntry& entry, int flags);
 

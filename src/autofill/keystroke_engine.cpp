@@ -328,12 +328,15 @@ struct CKeystrokeEngine::RunState {
   bool controlLocked = false;
   bool altLocked = false;
   long budget = kMaxEventsPerRun;
+  const KeepGoing* keepGoing = nullptr;
 };
 
-bool CKeystrokeEngine::Run() {
+bool CKeystrokeEngine::Run(const KeepGoing& keepGoing) {
   RunState state;
+  if (keepGoing) state.keepGoing = &keepGoing;
   Play(0, m_keys.size(), state);
-  return true;
+  // A stopped run used up its budget on the spot.
+  return state.budget >= 0;
 }
 
 void CKeystrokeEngine::Play(std::size_t begin, std::size_t end, RunState& state) {
@@ -356,6 +359,10 @@ void CKeystrokeEngine::Play(std::size_t begin, std::size_t end, RunState& state)
 }
 
 void CKeystrokeEngine::Send(const KeyStruct& key, RunState& state) {
+  if (state.keepGoing != nullptr && !(*state.keepGoing)()) {
+    state.budget = -1;  // ends every loop of Play
+    return;
+  }
   --state.budget;
   switch (key.kind) {
     case KeyStruct::kShiftLock:

@@ -78,8 +78,14 @@ class CKeystrokeEngine {
   CKeystrokeEngine(const CKeystrokeEngine&) = delete;
   CKeystrokeEngine& operator=(const CKeystrokeEngine&) = delete;
 
-  // Plays the events. Sending reports no failure, so this returns true.
-  bool Run();
+  // Asked before every event: false stops the run at once (the window the
+  // keys were meant for is no longer the active one).
+  using KeepGoing = std::function<bool()>;
+
+  // Plays the events. Sending reports no failure, so this returns true
+  // unless keepGoing stopped it; nothing more is sent then (the destructor
+  // still releases the modifiers).
+  bool Run(const KeepGoing& keepGoing = {});
 
   const std::u16string& GetText() const { return m_text; }
   const std::vector<KeyStruct>& GetKeys() const { return m_keys; }

@@ -8,7 +8,9 @@
 #include "autofill/keystroke_engine.h"
 #include "autofill/script_values.h"
 #include "autofill/sub_script.h"
+#include "autofill/window_owner_check.h"
 #include "framework/format.h"
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/temp_files.h"
 #include "platform/desktop_operation.h"
@@ -17,6 +19,10 @@ namespace quillock {
 namespace {
 
 constexpr int kClickPauseMs = 100;
+// How long SendKeys waits for the target to become the active window, and
+// how often it looks.
+constexpr int kActivationWaitMs = 2000;
+constexpr int kActivationPollMs = 20;
 // Between the tries at finding a control in a large window of a slow program.
 constexpr int kLookPauseMs = 10;
 constexpr std::size_t kClassBuffer = 32;
@@ -60,6 +66,7 @@ bool CScriptHandler::Run(CWindowInfo& target, const CEntry& entry, std::u16strin
   m_outcome = ScriptOutcome::kCompleted;
   CScriptCmdArray commands;
   commands.Parse(script);
+  if (!OwnerAllows(target)) return false;
   for (const CScriptCmd& command : commands.Commands()) {
     if (command.m_disabled) continue;
     if (m_ui.AbortRequested()) {
@@ -83,6 +90,11 @@ bool CScriptHandler::Fail(std::u16string_view message) {
   return false;
 }
 
+bool CScriptHandler::OwnerAllows(const CWindowInfo& target) {
+  const uint32_t refusal = OwnerRefusal(m_desktop, target.GetWindow());
+  return refusal == 0 || Fail(RefusalMessage(refusal));
+}
+
 bool CScriptHandler::Cancel() {
   m_outcome = ScriptOutcome::kCancelled;
   return false;
@@ -91,7 +103,7 @@ bool CScriptHandler::Cancel() {
 bool CScriptHandler::Execute(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry) {
   switch (command.m_type) {
     case kCmdSendKeys:
-      return SendKeys(command, entry);
+      return OwnerAllows(target) && SendKeys(command, target, entry);
     case kCmdSleep:
       return m_ui.Sleep(
                  ClampedInt(ScriptNumber(command.m_first), 0, std::numeric_limits<int>::max())) ||
@@ -99,9 +111,9 @@ bool CScriptHandler::Execute(const CScriptCmd& command, CWindowInfo& target, con
     case kCmdMsgBox:
       return MsgBox(command, target, entry);
     case kCmdEnterText:
-      return EnterText(command, target, entry);
+      return OwnerAllows(target) && EnterText(command, target, entry);
     case kCmdClickButton:
-      return ClickButton(command, target);
+      return OwnerAllows(target) && ClickButton(command, target);
     case kCmdSelectEntry:
       return SelectEntry(command, entry);
     case kCmdSelectChar:
@@ -113,11 +125,26 @@ bool CScriptHandler::Execute(const CScriptCmd& command, CWindowInfo& target, con
   }
 }
 
-bool CScriptHandler::SendKeys(const CScriptCmd& command, const CEntry& entry) {
-  const SecureString keys = SubstituteKeys(command.m_first.view(), entry, m_selectedChars.view());
-  CKeystrokeEngine engine(m_keyboard, keys.view());
-  engine.Run();
+bool CScriptHandler::WaitUntilActive(const CWindowInfo& target) {
+  for (int waited = 0; m_desktop.ForegroundWindow() != target.GetWindow();
+       waited += kActivationPollMs) {
+    if (waited >= kActivationWaitMs) return Fail(LoadString(kMsgFocusLost));
+    if (!m_ui.Sleep(kActivationPollMs)) return Cancel();
+  }
   return true;
+}
+
+bool CScriptHandler::SendKeys(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry) {
+  // Keys go to whichever window is active: only the target gets them.
+  if (!WaitUntilActive(target)) return false;
+  const SecureString keys = SubstituteKeys(command.m_first.view(), entry, m_selectedChars.view());
+  const WindowHandle window = target.GetWindow();
+  bool typed = false;
+  {
+    CKeystrokeEngine engine(m_keyboard, keys.view());
+    typed = engine.Run([&] { return m_desktop.ForegroundWindow() == window; });
+  }
+  return typed || Fail(LoadString(kMsgFocusLost));
 }
 
 bool CScriptHandler::MsgBox(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry) {

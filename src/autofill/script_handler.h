@@ -79,7 +79,11 @@ class CScriptHandler {
 
   // Runs the script (stored form) for the entry against the target. False
   // when it was stopped by an error; true when it ran to the end or the user
-  // cancelled it.
+  // cancelled it. A target whose owner is not a process of this user
+  // (window_owner_check.h) stops it before the first command and before
+  // every command that reaches the window; keys are typed only while the
+  // target is the active window, and typing stops at once when another
+  // window becomes active.
   bool Run(CWindowInfo& target, const CEntry& entry, std::u16string_view script);
   ScriptOutcome Outcome() const { return m_outcome; }
 
@@ -88,7 +92,13 @@ class CScriptHandler {
 
  private:
   bool Execute(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
-  bool SendKeys(const CScriptCmd& command, const CEntry& entry);
+  bool SendKeys(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
+  // Waits a moment for the target to become the active window (it was just
+  // brought to the front); false when it does not or the user aborted.
+  bool WaitUntilActive(const CWindowInfo& target);
+  // Whether the target may still be written: its owner is a process of this
+  // user (else the script fails with the reason).
+  bool OwnerAllows(const CWindowInfo& target);
   bool MsgBox(const CScriptCmd& command, CWindowInfo& target, const CEntry& entry);
   // The control the reference names in the target; over several tries when
   // the desktop needs them (aborted: the user stopped the script meanwhile).

@@ -1,5 +1,7 @@
 #include "autofill/text_drop.h"
 
+#include "autofill/window_owner_check.h"
+
 namespace quillock {
 
 WindowHandle TextFieldAt(Desktop& desktop, int x, int y) {
@@ -15,7 +17,8 @@ bool IsTextFieldAt(Desktop& desktop, int x, int y) {
 
 bool DropTextOnControl(Desktop& desktop, int x, int y, std::u16string_view text) {
   WindowHandle field = TextFieldAt(desktop, x, y);
-  return field != platform::kNoWindow && desktop.SetText(field, text);
+  return field != platform::kNoWindow && OwnerRefusal(desktop, field) == 0 &&
+         desktop.SetText(field, text);
 }
 
 }  // namespace quillock

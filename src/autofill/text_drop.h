@@ -18,7 +18,8 @@ WindowHandle TextFieldAt(Desktop& desktop, int x, int y);
 bool IsTextFieldAt(Desktop& desktop, int x, int y);
 
 // Replaces the text of the text field at the position. False when there is
-// no text field there or it did not take the text.
+// no text field there, its window's owner is not a process of this user
+// (window_owner_check.h) or it did not take the text.
 bool DropTextOnControl(Desktop& desktop, int x, int y, std::u16string_view text);
 
 }  // namespace quillock

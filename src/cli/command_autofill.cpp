@@ -11,9 +11,11 @@
 #include "autofill/script_cmd.h"
 #include "autofill/script_handler.h"
 #include "autofill/script_values.h"
+#include "autofill/window_owner_check.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/terminal_output.h"
+#include "framework/string_table.h"
 #include "model/entry.h"
 #include "model/temp_files.h"
 
@@ -277,6 +279,11 @@ int CmdRun(const std::vector<std::string>& rest) {
   CWindowInfo target(desktop, window);
   if (window == platform::kNoWindow || !target.Refresh(window))
     throw UserError("no window is active");
+  // Only a window of this user's processes gets the entry's values.
+  if (const uint32_t refusal = OwnerRefusal(desktop, window)) {
+    throw UserError("not filling \"" + ToUtf8(target.GetTitle()) +
+                    "\": " + ToUtf8(LoadString(refusal)));
+  }
   std::fprintf(stderr, "Filling \"%s\" with \"%s\"\n", ToUtf8(target.GetTitle()).c_str(),
                ToUtf8(setting->GetName().view()).c_str());
   TerminalScriptUi ui;

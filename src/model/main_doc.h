@@ -285,6 +285,9 @@ class CMainDoc : public IEntryLookup {
   // count as modified.
   void AddAutoFillLog(const CAutoFillData& setting, const CEntry& entry,
                       FileTime now = NowFileTime());
+  // Records a fill that AutoFill refused, with the reason as its second text.
+  void AddAutoFillRefusal(const CAutoFillData& setting, const CEntry& entry,
+                          std::u16string_view reason, FileTime now = NowFileTime());
   const CAutoFillLogArray& GetAutoFillLog() const { return m_autoFillLog; }
   CFindDataArray& GetSavedSearches() { return m_savedSearches; }
   const CFindDataArray& GetSavedSearches() const { return m_savedSearches; }

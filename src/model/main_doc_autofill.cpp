@@ -10,4 +10,13 @@ void CMainDoc::AddAutoFillLog(const CAutoFillData& setting, const CEntry& entry,
   PartChanged(CDocPart::AutoFillLog);
 }
 
+void CMainDoc::AddAutoFillRefusal(const CAutoFillData& setting, const CEntry& entry,
+                                  std::u16string_view reason, FileTime now) {
+  const SecureString name = setting.GetName();
+  auto record = std::make_unique<CAutoFillLog>(m_key.get(), entry.GetId(), now, name.view());
+  record->SetSecondText(reason);
+  AddAutoFillLogRecord(m_autoFillLog, std::move(record));
+  PartChanged(CDocPart::AutoFillLog);
+}
+
 }  // namespace quillock

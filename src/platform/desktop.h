@@ -41,6 +41,22 @@ constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 constexpr std::uint32_t BS_OWNERDRAW = 0xB;
 constexpr std::uint32_t BS_TYPEMASK = 0xF;
 
+// Who owns a window, as the display server or the bus says (never what the
+// window says of itself): its process and whether that process runs as the
+// user of this program. AutoFill fills and types only into kSameUser
+// windows.
+enum class OwnerTrust {
+  kSameUser,   // a process of this program's user
+  kOtherUser,  // a process of another user
+  kUnknown,    // no answer: a remote client, a process gone, no extension
+};
+
+struct WindowOwnership {
+  std::int64_t processId = 0;  // 0 when unknown
+  OwnerTrust trust = OwnerTrust::kUnknown;
+  friend bool operator==(const WindowOwnership&, const WindowOwnership&) = default;
+};
+
 // A rectangle on the screen in the desktop's own pixels: x runs from left to
 // left + width - 1, y likewise.
 struct ScreenRect {
@@ -70,8 +86,12 @@ class Desktop {
   // edit field holds, a button's caption); empty when there is none.
   virtual std::u16string Text(WindowHandle window) = 0;
   // Full path of the executable of the process that owns a top-level
-  // window; empty when it cannot be found.
+  // window (the process of WindowOwner); empty when it cannot be found.
   virtual std::u16string ExecutablePath(WindowHandle window) = 0;
+  // The owner of a top-level window or of a control's window, as the display
+  // server tells it; kUnknown for a closed window and where the backend
+  // cannot tell (the default).
+  virtual WindowOwnership WindowOwner(WindowHandle window);
   // Makes the window the active one with the keyboard focus; false when that
   // could not be asked for.
   virtual bool BringToFront(WindowHandle window) = 0;

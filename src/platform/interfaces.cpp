@@ -13,6 +13,11 @@ std::u16string Desktop::ControlLabel(WindowHandle) {
 std::u16string Desktop::BrowserAddress(WindowHandle) {
   return {};
 }
+
+WindowOwnership Desktop::WindowOwner(WindowHandle) {
+  return {};
+}
+
 Keyboard::~Keyboard() = default;
 IdleTime::~IdleTime() = default;
 

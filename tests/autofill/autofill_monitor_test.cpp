@@ -284,6 +284,80 @@ TEST_F(MonitorTest, ATestRunWithActionOneAsksWithoutGotoEntry) {
   EXPECT_EQ(doc->GetAutoFillLog().size(), 51u);
 }
 
+TEST_F(MonitorTest, WindowsOfOtherUsersOrUnknownOwnersAreLoggedNeverFilled) {
+  struct Case {
+    platform::OwnerTrust trust;
+    std::u16string reason;
+  };
+  const Case cases[] = {
+      {platform::OwnerTrust::kOtherUser, u"window belongs to another user"},
+      {platform::OwnerTrust::kUnknown, u"owner unknown"},
+  };
+  test::AddSetting(*doc, *mail, u"Keys", u"Login*", kAFStartScript,
+                   u"SendKeys \"{User}{TAB}{Password}{ENTER}\"");
+  test::AddSetting(*doc, *mail, u"Fields", u"Login*", kAFMessageThenScript,
+                   u"EnterText 1001 \"{User}\"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.trust));
+    doc->GetAutoFillLog().clear();
+    host = FakeHost();
+    keyboard.ClearEvents();
+    SimLoginWindow login(desktop, u"Login - Example");
+    desktop.SetOwnerTrust(login.window, c.trust);
+    desktop.BringToFront(login.window);
+
+    ASSERT_TRUE(ScanNow());
+    EXPECT_EQ(monitor.PendingWindow(), platform::kNoWindow);
+    monitor.OnTimer();
+    EXPECT_TRUE(host.offered.empty());
+    EXPECT_TRUE(host.confirmed.empty());
+    EXPECT_EQ(host.scriptsStarted, 0);
+    EXPECT_TRUE(keyboard.Events().empty());
+    EXPECT_EQ(login.UserText(), u"");
+    // One record per matching setting, with the reason.
+    ASSERT_EQ(doc->GetAutoFillLog().size(), 2u);
+    for (const auto& record : doc->GetAutoFillLog()) {
+      EXPECT_EQ(record->m_entryId, mail->GetId());
+      EXPECT_EQ(record->GetSecondText().view(), c.reason);
+    }
+    EXPECT_EQ(doc->GetAutoFillLog()[0]->GetSettingName(), u"Keys");
+    EXPECT_EQ(doc->GetAutoFillLog()[1]->GetSettingName(), u"Fields");
+    // The window stays: it is not logged again with every scan.
+    ScanNow();
+    EXPECT_EQ(doc->GetAutoFillLog().size(), 2u);
+
+    // Started by hand (a test from the AutoFill page), it is refused the
+    // same way, and the user is told why.
+    CWindowInfo target(desktop, login.window);
+    target.Refresh(login.window);
+    EXPECT_EQ(monitor.Start(*mail->GetAutoFill()[1], target, *mail, kStartTest),
+              FillResult::kRefused);
+    EXPECT_EQ(host.errors, std::vector<std::u16string>{u"Quillock does not fill this window: " +
+                                                       c.reason + u"."});
+    EXPECT_TRUE(host.confirmed.empty());
+    EXPECT_EQ(doc->GetAutoFillLog().back()->GetSecondText().view(), c.reason);
+    EXPECT_EQ(login.UserText(), u"");
+    desktop.Close(login.window);
+  }
+}
+
+TEST_F(MonitorTest, ADelayedFillIsRefusedWhenItsWindowNowBelongsToAnotherUser) {
+  // (X hands a closed window's id out again, to any program.)
+  CAutoFillData* setting = test::AddSetting(*doc, *mail, u"Later", u"Login", kAFStartScriptAfter,
+                                            u"EnterText 1001 \"{User}\"");
+  SimLoginWindow login(desktop, u"Login");
+  ScanNow();
+  monitor.OnTimer();
+  ASSERT_EQ(monitor.DelayedFills().size(), 1u);
+  desktop.SetOwnerTrust(login.window, platform::OwnerTrust::kOtherUser);
+  monitor.OnTimer(monitor.DelayedFills().front().due);
+  EXPECT_TRUE(monitor.DelayedFills().empty());
+  EXPECT_EQ(login.UserText(), u"");
+  ASSERT_EQ(doc->GetAutoFillLog().size(), 1u);
+  EXPECT_EQ(doc->GetAutoFillLog().back()->GetSettingName().view(), setting->GetName().view());
+  EXPECT_EQ(doc->GetAutoFillLog().back()->GetSecondText(), u"window belongs to another user");
+}
+
 // A desktop on which a window's program can stop answering: its controls are
 // then not there, and the operation that asked for them was cut short.
 class SilentProgramDesktop : public SimDesktop {

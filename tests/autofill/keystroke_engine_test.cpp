@@ -157,6 +157,37 @@ TEST(CKeystrokeEngine, ReleasesModifiersWhateverHappened) {
   EXPECT_EQ(keyboard.FinishCount(), 2);
 }
 
+TEST(CKeystrokeEngine, AStoppedRunSendsNothingMore) {
+  // The check comes before every event; the run stops at the first no, in
+  // the middle of a repeat and with a modifier held, which is let go.
+  struct Case {
+    int allowed;  // events let through
+    const char* sent;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "+A -A"},
+      {2, "+A -A +Shift"},
+      {5, "+A -A +Shift +B -B -Shift +C -C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    SimKeyboard keyboard;
+    {
+      CKeystrokeEngine engine(keyboard, u"a{REPEAT 3}Bc{END_REPEAT}");
+      int asked = 0;
+      EXPECT_FALSE(engine.Run([&] { return asked++ < c.allowed; }));
+      EXPECT_EQ(asked, c.allowed + 1);
+      EXPECT_EQ(keyboard.Transcript(), c.sent);
+    }
+    EXPECT_TRUE(keyboard.PressedKeys().empty());
+  }
+  SimKeyboard keyboard;
+  CKeystrokeEngine engine(keyboard, u"ab");
+  EXPECT_TRUE(engine.Run([] { return true; }));
+  EXPECT_EQ(keyboard.TypedText(), u"ab");
+}
+
 TEST(CKeystrokeEngine, RepeatsAreBounded) {
   SimKeyboard keyboard;
   CKeystrokeEngine large(keyboard, u"{REPEAT 99999}a");

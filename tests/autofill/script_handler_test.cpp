@@ -155,6 +155,93 @@ TEST_F(ScriptHandlerTest, MessagesCountDownAndCancelStopsWithoutError) {
   EXPECT_TRUE(host.errors.empty());
 }
 
+// A keyboard after whose n-th key (other than a modifier) another window
+// takes the focus, as a program that pops up while the script types would.
+class FocusThiefKeyboard : public SimKeyboard {
+ public:
+  FocusThiefKeyboard(SimDesktop& desktop, WindowHandle thief, int keysBeforeTheft)
+      : SimKeyboard(&desktop), m_desktop(desktop), m_thief(thief), m_left(keysBeforeTheft) {}
+  void KeyUp(platform::VirtualKey key) override {
+    SimKeyboard::KeyUp(key);
+    if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && --m_left == 0)
+      m_desktop.BringToFront(m_thief);
+  }
+
+ private:
+  SimDesktop& m_desktop;
+  WindowHandle m_thief;
+  int m_left;
+};
+
+TEST_F(ScriptHandlerTest, TypingStopsAtOnceWhenAnotherWindowBecomesActive) {
+  const WindowHandle thiefWindow = desktop.AddWindow(u"Chat", u"ChatWindow");
+  const WindowHandle thiefField = desktop.AddControl(thiefWindow, u"Edit", 1);
+  const std::u16string focusLost = u"Typing stopped: another window became active.";
+  struct Case {
+    const char* what;
+    int keysBeforeTheft;   // 0: the thief is in front from the start
+    std::u16string typed;  // into the login window's user name
+  };
+  const Case cases[] = {
+      {"in front before the script", 0, u""},
+      {"after two keys", 2, u"al"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop.SetText(login.user, u"");
+    desktop.SetText(thiefField, u"");
+    host = FakeHost();
+    FocusThiefKeyboard thief(desktop, thiefWindow, c.keysBeforeTheft);
+    if (c.keysBeforeTheft == 0) {
+      desktop.BringToFront(thiefWindow);
+    } else {
+      target.BringToFront();
+    }
+    CAutoFillData setting(&doc->GetKeyObject());
+    setting.SetScriptFromDisplay(
+        u"SendKeys \"{User}{TAB}{Password}{ENTER}\"\r\n"
+        u"EnterText 1002 \"{Password}\"",
+        ScriptObjectsOf(*entry));
+    CScriptHandler handler(desktop, thief, host, &files);
+    EXPECT_FALSE(handler.Run(target, *entry, setting.GetScript().view()));
+    EXPECT_EQ(handler.Outcome(), ScriptOutcome::kFailed);
+    EXPECT_EQ(host.errors, std::vector<std::u16string>{focusLost});
+    EXPECT_EQ(login.UserText(), c.typed);
+    // Nothing reached the window that took the focus, and the script went
+    // no further.
+    EXPECT_EQ(desktop.Text(thiefField), u"");
+    EXPECT_EQ(login.PasswordText(), u"");
+    EXPECT_EQ(desktop.ClickCount(login.ok), 0);
+    EXPECT_TRUE(thief.PressedKeys().empty());
+  }
+}
+
+TEST_F(ScriptHandlerTest, WindowsOfOtherUsersOrUnknownOwnersAreNeitherWrittenNorTypedInto) {
+  struct Case {
+    platform::OwnerTrust trust;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {platform::OwnerTrust::kOtherUser,
+       u"Quillock does not fill this window: window belongs to another user."},
+      {platform::OwnerTrust::kUnknown, u"Quillock does not fill this window: owner unknown."},
+  };
+  for (const Case& c : cases) {
+    desktop.SetOwnerTrust(login.window, c.trust);
+    target.BringToFront();
+    for (const char16_t* script :
+         {u"EnterText 1001 \"{User}\"", u"SendKeys \"{User}\"", u"ClickButton \"OK\""}) {
+      host.errors.clear();
+      EXPECT_FALSE(Run(script));
+      EXPECT_EQ(outcome, ScriptOutcome::kFailed);
+      EXPECT_EQ(host.errors, std::vector<std::u16string>{c.message});
+    }
+    EXPECT_EQ(login.UserText(), u"");
+    EXPECT_TRUE(keyboard.Events().empty());
+    EXPECT_EQ(desktop.ClickCount(login.ok), 0);
+  }
+}
+
 TEST_F(ScriptHandlerTest, PickedCharactersFillTheirToken) {
   host.pickedCharacters = {u"17"};
   ASSERT_TRUE(Run(u"SelectChar \"{PIN}\" 12\r\nEnterText \"User name\" \"{CHARS}\""));

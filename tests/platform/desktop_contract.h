@@ -1,11 +1,12 @@
 #pragma once
 // The promises every Desktop backend keeps, as one typed test suite: the
 // window list leaves out this program's windows and hidden ones, windows
-// have their texts and classes, closed handles give empty texts and take no
-// text, WindowFromPoint finds the window of another program under a point
-// (never one of ours), controls take texts and clicks where the backend has
-// controls and there are none where it has not, and keys sent through the
-// backend's keyboard arrive in the window in front.
+// have their texts and classes, a window's owner is the process the desktop
+// names with its user's verdict (never what the window claims), closed
+// handles give empty texts and take no text, WindowFromPoint finds the window of another program
+// under a point (never one of ours), controls take texts and clicks where the backend has controls
+// and there are none where it has not, and keys sent through the backend's keyboard arrive in the
+// window in front.
 //
 // What one backend does beyond this (stacking rules, combo boxes, window
 // manager lists, keymap bindings) stays in that backend's own tests.
@@ -37,6 +38,14 @@
 //     // What the window of OpenWindow in front has received from the
 //     // keyboard, once that is as long as `expected` (or a time is up).
 //     std::u16string Typed(platform::WindowHandle window, const std::u16string& expected);
+//     // A shown window of a process of another user, claiming to be this
+//     // process where the backend lets windows say so; kNoWindow where the
+//     // test cannot make one (it needs root on X11).
+//     platform::WindowHandle OpenOtherUsersWindow(const std::u16string& title, int x, int y,
+//                                                 int width, int height);
+//     // A shown window whose owner the desktop cannot establish.
+//     platform::WindowHandle OpenOrphanWindow(const std::u16string& title, int x, int y,
+//                                             int width, int height);
 //
 //     // Only with kHasControls:
 //     struct ControlWindow { platform::WindowHandle window, edit, button; };
@@ -124,6 +133,35 @@ TYPED_TEST_P(DesktopContract, WindowsHaveTheirTextsAndClasses) {
   EXPECT_FALSE(this->D().ExecutablePath(login).empty());
   EXPECT_EQ(this->D().ControlId(login), 0);
   EXPECT_FALSE(this->D().ComputerName().empty());
+}
+
+TYPED_TEST_P(DesktopContract, OwnersAreTheProcessesTheDesktopNames) {
+  const WindowHandle login = this->B().OpenWindow(u"Contract owned", kLeft, kTop, 200, 100);
+  const WindowHandle own = this->B().OpenOwnWindow(kLeft + 300, kTop, 100, 100);
+  const WindowHandle orphan =
+      this->B().OpenOrphanWindow(u"Contract orphan", kLeft, kTop + 200, 200, 100);
+  const WindowOwnership owner = this->D().WindowOwner(login);
+  EXPECT_EQ(owner.trust, OwnerTrust::kSameUser);
+  EXPECT_NE(owner.processId, 0);
+  EXPECT_EQ(this->D().WindowOwner(own).trust, OwnerTrust::kSameUser);
+  EXPECT_NE(this->D().WindowOwner(own).processId, owner.processId);
+  // Listed, but nobody to vouch for it: no process, no executable.
+  EXPECT_TRUE(this->Listed(orphan));
+  EXPECT_EQ(this->D().WindowOwner(orphan), WindowOwnership{});
+  EXPECT_EQ(this->D().ExecutablePath(orphan), u"");
+  this->B().Close(login);
+  EXPECT_EQ(this->D().WindowOwner(login), WindowOwnership{});
+}
+
+TYPED_TEST_P(DesktopContract, AnotherUsersWindowIsNeverTheUsers) {
+  const WindowHandle foreign =
+      this->B().OpenOtherUsersWindow(u"Contract foreign", kLeft, kTop, 200, 100);
+  if (foreign == kNoWindow) GTEST_SKIP() << "no other user to run a window as (needs root)";
+  // Listed like any other program's window, though it may claim to be ours.
+  EXPECT_TRUE(this->Listed(foreign));
+  const WindowOwnership owner = this->D().WindowOwner(foreign);
+  EXPECT_EQ(owner.trust, OwnerTrust::kOtherUser);
+  EXPECT_NE(owner.processId, 0);
 }
 
 TYPED_TEST_P(DesktopContract, ClosedHandlesGiveEmptyTextsAndTakeNone) {
@@ -231,7 +269,9 @@ TYPED_TEST_P(DesktopContract, KeysArriveInTheWindowInFront) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(DesktopContract, ListsShownWindowsOfOtherProgramsOnly,
-                            WindowsHaveTheirTextsAndClasses, ClosedHandlesGiveEmptyTextsAndTakeNone,
+                            WindowsHaveTheirTextsAndClasses, OwnersAreTheProcessesTheDesktopNames,
+                            AnotherUsersWindowIsNeverTheUsers,
+                            ClosedHandlesGiveEmptyTextsAndTakeNone,
                             WindowFromPointFindsOtherProgramsWindowsOnly,
                             ControlsTakeTextsAndClicksWhereThereAreAny,
                             KeysArriveInTheWindowInFront);

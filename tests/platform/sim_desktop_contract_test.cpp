@@ -35,6 +35,17 @@ class SimBackend {
     Place(window, x, y, width, height);
     return window;
   }
+  WindowHandle OpenOtherUsersWindow(const std::u16string& title, int x, int y, int width,
+                                    int height) {
+    const WindowHandle window = OpenWindow(title, x, y, width, height);
+    m_desktop.SetOwnerTrust(window, OwnerTrust::kOtherUser);
+    return window;
+  }
+  WindowHandle OpenOrphanWindow(const std::u16string& title, int x, int y, int width, int height) {
+    const WindowHandle window = OpenWindow(title, x, y, width, height);
+    m_desktop.SetOwnerTrust(window, OwnerTrust::kUnknown);
+    return window;
+  }
   void Show(WindowHandle window, bool shown) { m_desktop.SetVisible(window, shown); }
   void Close(WindowHandle window) { m_desktop.Close(window); }
   std::u16string Typed(WindowHandle window, const std::u16string&) {

@@ -17,6 +17,7 @@
 #include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
+#include "model/records/autofill_log.h"
 #include "model/text_objects.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_keyboard.h"
@@ -322,6 +323,31 @@ class AutoFillFillTest : public QObject {
     again.next();
     QCOMPARE(again.currentId(), int(CAFWizard::kPageTarget));
     QCOMPARE(recorder.texts, QStringList{QStringLiteral("The target window has been closed.")});
+  }
+
+  // A login window of another user's program is neither filled by the
+  // monitor (the log says why) nor taken as the wizard's target.
+  void otherUsersWindowIsRefused() {
+    AddSetting(*m_mail, u"Mail login", kAFStartScript,
+               u"EnterText 1001 \"{User}\"\r\nSendKeys \"{Password}\"");
+    OpenLoginWindow();
+    m_desktop.SetOwnerTrust(m_login, platform::OwnerTrust::kOtherUser);
+    ScanAndStart();
+    QCOMPARE(m_desktop.Text(m_user), std::u16string());
+    QVERIFY(m_keyboard->Events().empty());
+    QCOMPARE(m_doc->GetAutoFillLog().size(), size_t{1});
+    QCOMPARE(m_doc->GetAutoFillLog()[0]->GetSecondText().ToU16String(),
+             std::u16string(u"window belongs to another user"));
+
+    CAutoFillData setting(&m_doc->GetKeyObject());
+    CAFWizard wizard(m_desktop, setting, *m_mail);
+    wizard.show();
+    test::MessageRecorder recorder;
+    QVERIFY(!wizard.DefineTarget(m_login));
+    QVERIFY(wizard.Target() == nullptr);
+    QCOMPARE(recorder.texts,
+             QStringList{QStringLiteral(
+                 "Quillock does not fill this window: window belongs to another user.")});
   }
 };
 

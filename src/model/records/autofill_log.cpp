@@ -19,6 +19,9 @@ void CAutoFillLog::SetSettingName(std::u16string_view name) {
 SecureString CAutoFillLog::GetSecondText() const {
   return m_secondText.GetText(records::KeyOrNone(m_pCrypt));
 }
+void CAutoFillLog::SetSecondText(std::u16string_view text) {
+  m_secondText.SetText(records::KeyOrNone(m_pCrypt), text);
+}
 
 void CAutoFillLog::ReKey(const CCryptObject& newKey) {
   records::ReKeyText(m_settingName, m_pCrypt, newKey);

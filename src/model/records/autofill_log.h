@@ -2,8 +2,10 @@
 // CAutoFillLog: one AutoFill run recorded by the document (element record).
 //
 // Record: DWORD 43 (skipped on reading), OBJECT key object, FILETIME time,
-// BYTES setting name, BYTES second text (always empty). The entry identifier
-// is kept in memory only; a record read from a file has 0.
+// BYTES setting name, BYTES second text. The second text is empty for a fill
+// that was started; for one that was refused it says why (the window's
+// owner). The entry identifier is kept in memory only; a record read from a
+// file has 0.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -35,6 +37,7 @@ class CAutoFillLog {
   SecureString GetSettingName() const;
   void SetSettingName(std::u16string_view name);
   SecureString GetSecondText() const;
+  void SetSecondText(std::u16string_view text);
 
   void ReKey(const CCryptObject& newKey);
   void Serialize(CArchive& ar);

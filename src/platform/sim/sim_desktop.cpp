@@ -112,6 +112,10 @@ void SimDesktop::SetBrowserAddress(WindowHandle window, std::u16string address) 
   if (Window* w = Find(window)) w->browserAddress = std::move(address);
 }
 
+void SimDesktop::SetOwnerTrust(WindowHandle window, OwnerTrust trust) {
+  if (Window* w = Find(window)) w->ownerTrust = trust;
+}
+
 void SimDesktop::Close(WindowHandle window) {
   Window* w = Find(window);
   if (w == nullptr) return;
@@ -271,8 +275,16 @@ std::u16string SimDesktop::Text(WindowHandle window) {
 }
 
 std::u16string SimDesktop::ExecutablePath(WindowHandle window) {
+  // The executable is that of the owner: none where no owner is known.
   const Window* w = Find(TopLevelOf(window));
-  return w == nullptr ? std::u16string() : w->executablePath;
+  return w == nullptr || w->ownerTrust == OwnerTrust::kUnknown ? std::u16string()
+                                                               : w->executablePath;
+}
+
+WindowOwnership SimDesktop::WindowOwner(WindowHandle window) {
+  const Window* w = Find(TopLevelOf(window));
+  if (w == nullptr || w->ownerTrust == OwnerTrust::kUnknown) return {};
+  return {w->processId, w->ownerTrust};
 }
 
 bool SimDesktop::BringToFront(WindowHandle window) {

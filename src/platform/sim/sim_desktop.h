@@ -61,6 +61,9 @@ class SimDesktop : public Desktop {
   // The address a browser window shows (BrowserAddress).
   void SetBrowserAddress(WindowHandle window, std::u16string address);
   void SetComputerName(std::u16string name) { m_computerName = std::move(name); }
+  // Whose process owns a top-level window (WindowOwner): by default one of
+  // this user; kOtherUser or kUnknown stage windows AutoFill must refuse.
+  void SetOwnerTrust(WindowHandle window, OwnerTrust trust);
   // Closes a window with all its descendants; its handle stays invalid.
   void Close(WindowHandle window);
   // Called after a click on the button changed its state.
@@ -98,6 +101,7 @@ class SimDesktop : public Desktop {
   std::u16string ClassName(WindowHandle window) override;
   std::u16string Text(WindowHandle window) override;
   std::u16string ExecutablePath(WindowHandle window) override;
+  WindowOwnership WindowOwner(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
   WindowHandle WindowFromPoint(int x, int y) override;
   WindowHandle FirstChild(WindowHandle window) override;
@@ -128,6 +132,7 @@ class SimDesktop : public Desktop {
   struct Window {
     WindowHandle parent = kNoWindow;
     std::uint32_t processId = kOtherProcess;
+    OwnerTrust ownerTrust = OwnerTrust::kSameUser;
     std::u16string className;
     std::u16string text;
     std::u16string executablePath;

@@ -12,6 +12,7 @@
 #include "platform/x11/atspi_session.h"
 #include "platform/x11/atspi_tree.h"
 #include "platform/x11/atspi_util.h"
+#include "platform/x11/bus_credentials.h"
 
 namespace quillock::platform {
 
@@ -92,8 +93,12 @@ bool IsBlank(std::u16string_view text) {
 
 }  // namespace
 
-AtspiControls::AtspiControls(_XDisplay* display, TopLevelQuery topLevel, Activate activate)
-    : m_display(display), m_topLevel(std::move(topLevel)), m_activate(std::move(activate)) {}
+AtspiControls::AtspiControls(_XDisplay* display, TopLevelQuery topLevel, Activate activate,
+                             IsActive isActive)
+    : m_display(display),
+      m_topLevel(std::move(topLevel)),
+      m_activate(std::move(activate)),
+      m_isActive(std::move(isActive)) {}
 
 AtspiControls::~AtspiControls() = default;
 
@@ -134,13 +139,11 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
     if (!program) continue;
     const std::string name = atspi::BusName(program.get());
     if (name.empty() || !session.IsAnswering(name)) continue;
-    auto known = m_processOfBusName.find(name);
-    if (known == m_processOfBusName.end()) {
-      const auto pid = static_cast<pid_t>(Timed(
-          kRegistry, [&] { return atspi_accessible_get_process_id(program.get(), nullptr); }));
-      known = m_processOfBusName.emplace(name, pid).first;
-    }
-    if (facts.processId != 0 && known->second == facts.processId)
+    const WindowOwnership owner = OwnerOf(name);
+    // Another user's program (or one the bus cannot vouch for) never stands
+    // for a window: its fields would get what was meant for the window.
+    if (owner.trust != OwnerTrust::kSameUser) continue;
+    if (facts.processId != 0 && owner.processId == facts.processId)
       sameProcess.push_back(program.get());
     programs.push_back(std::move(program));
   }
@@ -206,6 +209,23 @@ _AtspiAccessible* AtspiControls::FindWindowObject(const TopLevel& facts, std::st
     if (candidate.titled && candidate.near) return take(candidate);
   }
   return nullptr;
+}
+
+WindowOwnership AtspiControls::OwnerOf(const std::string& busName) {
+  if (auto known = m_ownerOfBusName.find(busName); known != m_ownerOfBusName.end())
+    return known->second;
+  // The bus daemon answers this, not the program: timed as the registry.
+  const std::chrono::milliseconds limit = Session::Get().CallLimit();
+  if (limit.count() <= 0) return {};
+  WindowOwnership owner;
+  {
+    atspi::CallTimer timer(kRegistry, limit);
+    owner = atspi::BusNameOwner(atspi_get_a11y_bus(), busName, limit);
+  }
+  // A bus name is never handed out again, so its owner stays; a question
+  // that went unanswered is asked again.
+  if (owner.trust != OwnerTrust::kUnknown) m_ownerOfBusName.emplace(busName, owner);
+  return owner;
 }
 
 void AtspiControls::Locate(Window& window, const TopLevel& facts) {
@@ -613,7 +633,13 @@ bool AtspiControls::TypeInto(Window& window, TreeNode& node, std::u16string_view
   m_keyboard->KeyUp(VK_BACK);
   m_keyboard->Finish();
   if (!Holds(window, node, u"", TypingTimeout())) return false;
+  const WindowHandle topLevel = m_handles.at(m_handleOfKey.at(node.key)).first;
   for (std::size_t i = 0; i < text.size();) {
+    // Another window that took the focus meanwhile gets nothing.
+    if (!m_isActive(topLevel)) {
+      m_keyboard->Finish();
+      return false;
+    }
     char32_t character = 0;
     U16_NEXT(text.data(), i, text.size(), character);
     m_keyboard->SendChar(character);

@@ -5,10 +5,11 @@
 // Windows-style control model).
 //
 // A top-level window is matched with its accessible object through the
-// process that owns it (_NET_WM_PID against the process of each program on
-// the bus) and then by title and position among that program's windows
-// (when no program has that process, as in a sandbox, by title and position
-// among all of them).
+// process that owns it (the X server's answer against the process the bus
+// daemon names for each program's connection, bus_credentials.h) and then by
+// title and position among that program's windows (when no program has that
+// process, as in a sandbox, by title and position among all of them).
+// Programs whose connection is not of this user's are never matched.
 //
 // Handles: X11 window IDs are below 2^32; a control's handle is a serial
 // number shifted into the upper half, so the two never meet and a control
@@ -52,18 +53,20 @@ class AtspiControls {
  public:
   // What the X11 desktop knows of a top-level window.
   struct TopLevel {
-    pid_t processId = 0;  // 0 when unknown
+    pid_t processId = 0;  // the X server's answer; 0 when unknown
     std::u16string title;
     std::optional<ScreenRect> rect;
   };
   using TopLevelQuery = std::function<std::optional<TopLevel>(WindowHandle)>;
   // Brings a top-level window to the front for typing.
   using Activate = std::function<bool(WindowHandle)>;
+  // Whether a top-level window is the active one (keys reach it).
+  using IsActive = std::function<bool(WindowHandle)>;
 
   static constexpr std::chrono::milliseconds kWalkFreshness{250};
   static constexpr std::chrono::milliseconds kPointFreshness{1000};
 
-  AtspiControls(_XDisplay* display, TopLevelQuery topLevel, Activate activate);
+  AtspiControls(_XDisplay* display, TopLevelQuery topLevel, Activate activate, IsActive isActive);
   ~AtspiControls();
   AtspiControls(const AtspiControls&) = delete;
   AtspiControls& operator=(const AtspiControls&) = delete;
@@ -99,7 +102,8 @@ class AtspiControls {
   // Through the bus's editable text; a field the bus does not let us write
   // (or that does not show what it was told) gets the keyboard focus,
   // everything in it selected and the text typed. A combo box without a
-  // field selects the item of that name.
+  // field selects the item of that name. Typing stops at once when the
+  // control's window is no longer the active one.
   bool SetText(WindowHandle control, std::u16string_view text);
   // The default action of a button; a button without actions gets the focus
   // and the space bar.
@@ -124,6 +128,8 @@ class AtspiControls {
   // Whether the window id now belongs to a window of another program than
   // the one its object was found in (X hands out ids again).
   static bool OwnedByAnother(const Window& window, pid_t processId);
+  // The owner of a program's bus connection, as the bus daemon tells it.
+  WindowOwnership OwnerOf(const std::string& busName);
   // The accessible object of a top-level window (a new reference), and its
   // program's bus name.
   _AtspiAccessible* FindWindowObject(const TopLevel& facts, std::string& busName);
@@ -150,12 +156,13 @@ class AtspiControls {
   _XDisplay* m_display;
   TopLevelQuery m_topLevel;
   Activate m_activate;
+  IsActive m_isActive;
   Keyboard* m_keyboard = nullptr;
   std::map<WindowHandle, std::unique_ptr<Window>> m_windows;
   std::unordered_map<WindowHandle, std::pair<WindowHandle, std::string>>
       m_handles;  // -> window, key
   std::unordered_map<std::string, WindowHandle> m_handleOfKey;
-  std::map<std::string, pid_t> m_processOfBusName;
+  std::map<std::string, WindowOwnership> m_ownerOfBusName;
   std::map<std::string, bool> m_withoutIds;  // programs that give no accessible IDs
   WindowHandle m_nextSerial = 1;
   std::chrono::steady_clock::time_point m_lastPrune{};

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "platform/process_owner.h"
 #include "platform/x11/atspi_controls.h"
 #include "platform/x11/atspi_session.h"
 #include "platform/x11/x11_util.h"
+#include "platform/x11/x11_window_owner.h"
 
 namespace quillock::platform {
 
@@ -56,6 +59,22 @@ std::string HostName() {
   return name;
 }
 
+// Whether a machine name means this computer: the same name without case,
+// or one of them the other's first part (a host name beside its full
+// domain name).
+bool IsThisMachine(std::string name) {
+  name = name.substr(0, name.find('\0'));
+  std::string host = HostName();
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  name = lower(name);
+  host = lower(host);
+  auto firstPart = [](const std::string& text) { return text.substr(0, text.find('.')); };
+  return name.empty() || name == host || name == firstPart(host) || firstPart(name) == host;
+}
+
 // The window that carries WM_STATE: the window itself or, below a window
 // manager's frame, the client inside it.
 Window ClientWindow(Display* display, Window window, Atom wmState, int depth = 0) {
@@ -81,10 +100,11 @@ X11Desktop::X11Desktop(_XDisplay* display)
     : m_display(display), m_atoms(std::make_unique<Atoms>(display)), m_ownPid(getpid()) {
   auto topLevel = [this](WindowHandle window) -> std::optional<AtspiControls::TopLevel> {
     if (!IsWindow(window) || !IsVisible(window)) return std::nullopt;
-    return AtspiControls::TopLevel{ProcessId(window), Text(window), WindowRect(window)};
+    return AtspiControls::TopLevel{ClientProcess(window), Text(window), WindowRect(window)};
   };
   auto activate = [this](WindowHandle window) { return BringToFront(window); };
-  m_controls = std::make_unique<AtspiControls>(display, topLevel, activate);
+  auto isActive = [this](WindowHandle window) { return ForegroundWindow() == window; };
+  m_controls = std::make_unique<AtspiControls>(display, topLevel, activate, isActive);
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -134,9 +154,7 @@ std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
   }
   std::vector<WindowHandle> result;
   for (Window window : candidates) {
-    if (!IsVisible(window)) continue;
-    pid_t pid = ProcessId(window);
-    if (pid != 0 && pid == m_ownPid) continue;
+    if (!IsVisible(window) || IsOwnWindow(window)) continue;
     if (std::find(result.begin(), result.end(), window) == result.end()) result.push_back(window);
   }
   return result;
@@ -216,32 +234,40 @@ std::u16string X11Desktop::Text(WindowHandle window) {
   return result;
 }
 
-pid_t X11Desktop::ProcessId(WindowHandle window) {
+pid_t X11Desktop::ClientProcess(WindowHandle window) {
   if (AtspiControls::IsControl(window)) window = m_controls->TopLevelOf(window);
-  if (window == kNoWindow) return 0;
+  if (window == kNoWindow || !IsWindow(window)) return 0;
+  return static_cast<pid_t>(x11::WindowClientProcess(m_display, ToWindow(window)));
+}
+
+bool X11Desktop::IsOwnWindow(WindowHandle window) {
+  if (x11::ServerTellsClientProcesses(m_display)) return ClientProcess(window) == m_ownPid;
   auto pid = GetProperty32(m_display, ToWindow(window), m_atoms->wmPid, XA_CARDINAL);
-  if (!pid || pid->empty()) return 0;
+  if (!pid || pid->empty() || static_cast<pid_t>((*pid)[0]) != m_ownPid) return false;
   // A process number means something only on the machine that runs it.
-  if (auto machine =
-          GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType)) {
-    std::string name = machine->substr(0, machine->find('\0'));
-    if (!name.empty() && name != HostName()) return 0;
+  return ShowsThisMachine(window);
+}
+
+bool X11Desktop::ShowsThisMachine(WindowHandle window) {
+  auto machine = GetProperty8(m_display, ToWindow(window), m_atoms->clientMachine, AnyPropertyType);
+  return !machine || IsThisMachine(*machine);
+}
+
+WindowOwnership X11Desktop::WindowOwner(WindowHandle window) {
+  const pid_t process = ClientProcess(window);
+  // A window that says it runs on another machine (shown here through a
+  // forwarding process of ours, as ssh -X does) has no owner here. What a
+  // window says may only take trust away, never give it.
+  if (process == 0 ||
+      !ShowsThisMachine(AtspiControls::IsControl(window) ? m_controls->TopLevelOf(window)
+                                                         : window)) {
+    return {};
   }
-  return static_cast<pid_t>((*pid)[0]);
+  return OwnershipOfProcess(process);
 }
 
 std::u16string X11Desktop::ExecutablePath(WindowHandle window) {
-  pid_t pid = ProcessId(window);
-  if (pid <= 0) return {};
-  std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  std::string path(PATH_MAX, '\0');
-  ssize_t length = readlink(link.c_str(), path.data(), path.size());
-  if (length <= 0) return {};
-  path.resize(static_cast<std::size_t>(length));
-  // A program replaced on disk while it runs (an update) keeps its path.
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-  return x11::Utf8ToUtf16(path);
+  return x11::Utf8ToUtf16(ProcessExecutable(ClientProcess(window)));
 }
 
 bool X11Desktop::WindowManagerSupports(unsigned long atom) {
@@ -294,8 +320,7 @@ WindowHandle X11Desktop::WindowFromPoint(int x, int y) {
   if (child == None) return kNoWindow;
   Window client = ClientWindow(display, child, m_atoms->wmState);
   if (client == None) client = child;
-  pid_t pid = ProcessId(client);
-  if (pid != 0 && pid == m_ownPid) return kNoWindow;
+  if (IsOwnWindow(client)) return kNoWindow;
   WindowHandle control = m_controls->ControlAt(client, x, y);
   return control != kNoWindow ? control : client;
 }

@@ -3,8 +3,11 @@
 // manager's _NET_CLIENT_LIST when there is one, else from the root window's
 // children (the client window inside a frame when a window manager reparents
 // without that list). Titles are _NET_WM_NAME or WM_NAME, the class name is
-// the class part of WM_CLASS, and the executable is that of the process in
-// _NET_WM_PID.
+// the class part of WM_CLASS. The owner of a window is the process the X
+// server names for the window's client (x11_window_owner.h); the executable
+// is that process's. _NET_WM_PID, which any program may set on its window as
+// it likes, only keeps this program's own windows out of the lists on a
+// server that cannot name processes.
 //
 // X11 windows have no child controls of their own; the controls come from
 // the accessibility bus (atspi_controls.h), where the programs' toolkits
@@ -30,9 +33,8 @@ class X11Desktop : public Desktop {
   explicit X11Desktop(_XDisplay* display);
   ~X11Desktop() override;
 
-  // Windows whose _NET_WM_PID names this process (on this machine) are left
-  // out of TopLevelWindows and are never found by WindowFromPoint; by
-  // default the current process.
+  // Windows of this process are left out of TopLevelWindows and are never
+  // found by WindowFromPoint; by default the current process.
   void SetOwnProcessId(pid_t pid) { m_ownPid = pid; }
   // The keyboard that types into fields the accessibility bus does not let
   // us write (without one, SetText fails on them).
@@ -49,6 +51,11 @@ class X11Desktop : public Desktop {
   std::u16string ClassName(WindowHandle window) override;
   std::u16string Text(WindowHandle window) override;
   std::u16string ExecutablePath(WindowHandle window) override;
+  // The window's client process as the X server tells it, judged by its
+  // user ids; kUnknown for a client over the network, a window that says it
+  // runs on another machine (WM_CLIENT_MACHINE) and without the X-Resource
+  // extension.
+  WindowOwnership WindowOwner(WindowHandle window) override;
   bool BringToFront(WindowHandle window) override;
   WindowHandle WindowFromPoint(int x, int y) override;
   WindowHandle FirstChild(WindowHandle window) override;
@@ -74,11 +81,16 @@ class X11Desktop : public Desktop {
   bool OperationCutShort() override;
   bool OperationTimeUp() override;
 
-  // The process of a window by _NET_WM_PID, 0 when unknown or when the
-  // window's WM_CLIENT_MACHINE names another machine.
-  pid_t ProcessId(WindowHandle window);
+  // The process of a window's (or a control's window's) client as the X
+  // server tells it; 0 when it cannot tell.
+  pid_t ClientProcess(WindowHandle window);
 
  private:
+  // Whether the window is one of this process: by the server's answer, or
+  // where it has none by _NET_WM_PID on this machine.
+  bool IsOwnWindow(WindowHandle window);
+  // Whether WM_CLIENT_MACHINE, where the window has it, names this computer.
+  bool ShowsThisMachine(WindowHandle window);
   struct Atoms;
   bool WindowManagerSupports(unsigned long atom);
   // Whether the top-level window of a control is still there: what the

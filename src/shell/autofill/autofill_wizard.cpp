@@ -15,6 +15,7 @@
 
 #include "autofill/control_ident.h"
 #include "autofill/script_values.h"
+#include "autofill/window_owner_check.h"
 #include "framework/format.h"
 #include "framework/string_table.h"
 #include "model/entry.h"
@@ -432,6 +433,13 @@ CAFWizard::~CAFWizard() = default;
 bool CAFWizard::DefineTarget(WindowHandle window) {
   auto info = std::make_unique<CWindowInfo>(m_desktop, window);
   if (!info->Refresh(window)) return false;
+  // Another user's window (or one of an unknown owner) is no target: the
+  // setting would fill it.
+  if (const uint32_t refusal = OwnerRefusal(m_desktop, window)) {
+    const std::u16string message = RefusalMessage(refusal);
+    MessageBox(this, std::u16string_view(message), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
   DefineTargetWindow(m_setting, *info, m_desktop.ComputerName());
   m_target = std::move(info);
   return true;

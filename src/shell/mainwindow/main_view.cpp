@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "autofill/window_owner_check.h"
 #include "framework/format.h"
 #include "framework/paths.h"
 #include "framework/settings.h"
@@ -518,9 +519,16 @@ void CMainView::ShowSpecialList(int kind) {
       for (const auto& record : m_doc->GetAutoFillLog()) {
         CEntry* e = m_doc->FindEntryById(record->m_entryId);
         const QDateTime time = QDateTime::fromSecsSinceEpoch(FileTimeToUnixSeconds(record->m_time));
+        // A refused fill names its reason beside the setting.
+        const SecureString reason = record->GetSecondText();
+        const SecureString setting = record->GetSettingName();
+        const QString settingText =
+            reason.empty()
+                ? ToQString(setting.view())
+                : ToQString(FormText(kIdLogNotFilled, "%s%s", setting.view(), reason.view()));
         rows.push_back({e,
                         0,
-                        {e ? Path(*e) : QString(), ToQString(record->GetSettingName().view()),
+                        {e ? Path(*e) : QString(), settingText,
                          QLocale().toString(time, QLocale::ShortFormat)}});
       }
       break;

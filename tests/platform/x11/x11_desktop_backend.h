@@ -44,7 +44,28 @@ class X11DesktopBackend {
   platform::Keyboard& Keyboard() { return m_keyboard; }
 
   WindowHandle OpenWindow(const std::u16string& title, int x, int y, int width, int height) {
-    auto window = std::make_unique<testing_x11::X11TestWindow>(ToUtf8(title));
+    return Open(title, x, y, width, height, {});
+  }
+  // Another user's: a test window whose process runs as "nobody" (root
+  // only); it claims this process in _NET_WM_PID.
+  WindowHandle OpenOtherUsersWindow(const std::u16string& title, int x, int y, int width,
+                                    int height) {
+    if (geteuid() != 0) return kNoWindow;
+    testing_x11::AllowLocalUser(m_display, "nobody");
+    testing_x11::TestWindowOptions options;
+    options.user = "nobody";
+    options.claimedPid = getpid();
+    return Open(title, x, y, width, height, options);
+  }
+  // One no process owns: its client left it behind.
+  WindowHandle OpenOrphanWindow(const std::u16string& title, int x, int y, int width, int height) {
+    testing_x11::TestWindowOptions options;
+    options.retained = true;
+    return Open(title, x, y, width, height, options);
+  }
+  WindowHandle Open(const std::u16string& title, int x, int y, int width, int height,
+                    const testing_x11::TestWindowOptions& options) {
+    auto window = std::make_unique<testing_x11::X11TestWindow>(ToUtf8(title), options);
     const Window handle = window->window();
     XMoveResizeWindow(m_display, handle, x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
@@ -77,6 +98,7 @@ class X11DesktopBackend {
     const auto it = m_windows.find(window);
     if (it == m_windows.end()) return;
     it->second->Close();
+    it->second->KillRetained(m_display);
     m_windows.erase(it);
     // The server drops a killed client's windows once it notices the closed
     // connection, which may take a moment on a busy machine.

@@ -5,13 +5,21 @@
 // characters of the key presses it receives in its property
 // "_QUILLOCK_TYPED" (UTF-8; Tab and Enter as "\t" and "\n", BackSpace removes
 // the last character), where the test reads them back. Clear() empties it.
+//
+// For the owner checks a window may claim another process in _NET_WM_PID,
+// belong to a process of another user (which needs root: the process drops
+// to that user before it connects, and the server lets that local user in),
+// or outlive its client (close-down mode RetainPermanent), so that no process
+// owns it; such a window goes with KillRetained.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <grp.h>
 #include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unicode/utf8.h>
@@ -43,7 +51,39 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
   return 0;
 }
 
-[[noreturn]] inline void RunTestWindow(const std::string& title, int reportFd) {
+struct TestWindowOptions {
+  long claimedPid = 0;         // _NET_WM_PID; 0: the window's own process
+  const char* user = nullptr;  // the process runs as this user (root only)
+  bool retained = false;       // the client leaves, the window stays
+  std::string machine;         // WM_CLIENT_MACHINE; empty: this computer's name
+};
+
+// Lets the local user connect to the X server without our cookie (as
+// "xhost +si:localuser:NAME" does).
+inline void AllowLocalUser(Display* display, const char* user) {
+  XServerInterpretedAddress address{};
+  address.type = const_cast<char*>("localuser");
+  address.typelength = 9;
+  address.value = const_cast<char*>(user);
+  address.valuelength = static_cast<int>(std::string(user).size());
+  XHostAddress host{};
+  host.family = FamilyServerInterpreted;
+  host.address = reinterpret_cast<char*>(&address);
+  host.length = sizeof address;
+  XAddHost(display, &host);
+  XSync(display, False);
+}
+
+// Becomes the user; false when that is not possible.
+inline bool BecomeUser(const char* user) {
+  const passwd* account = getpwnam(user);
+  return account != nullptr && setgroups(0, nullptr) == 0 && setgid(account->pw_gid) == 0 &&
+         setuid(account->pw_uid) == 0;
+}
+
+[[noreturn]] inline void RunTestWindow(const std::string& title, int reportFd,
+                                       const TestWindowOptions& options = {}) {
+  if (options.user != nullptr && !BecomeUser(options.user)) _exit(4);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) _exit(2);
   Window root = DefaultRootWindow(display);
@@ -57,14 +97,15 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
                   static_cast<int>(title.size()));
   XClassHint hint{const_cast<char*>("quillocktest"), const_cast<char*>(kTestWindowClass)};
   XSetClassHint(display, window, &hint);
-  long pid = getpid();
+  long pid = options.claimedPid != 0 ? options.claimedPid : getpid();
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
   char host[HOST_NAME_MAX + 1] = {};
   gethostname(host, sizeof host - 1);
+  const std::string machine = options.machine.empty() ? std::string(host) : options.machine;
   XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(host),
-                  static_cast<int>(std::string(host).size()));
+                  reinterpret_cast<const unsigned char*>(machine.data()),
+                  static_cast<int>(machine.size()));
   XChangeProperty(display, window, typed, utf8, 8, PropModeReplace, nullptr, 0);
   // Xlib sets up its XKB keymap on the first key lookup, and a keymap change
   // that comes while it does so passes unnoticed; applications do that long
@@ -76,8 +117,13 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
   do {
     XNextEvent(display, &event);
   } while (event.type != MapNotify);
+  if (options.retained) {
+    XSetCloseDownMode(display, RetainPermanent);
+    XCloseDisplay(display);
+  }
   if (write(reportFd, &window, sizeof window) != sizeof window) _exit(3);
   close(reportFd);
+  if (options.retained) _exit(0);
 
   std::string text;
   for (;;) {
@@ -117,14 +163,15 @@ inline unsigned long KeysymCharacter(KeySym keysym) {
 
 class X11TestWindow {
  public:
-  explicit X11TestWindow(const std::string& title) {
+  explicit X11TestWindow(const std::string& title, const TestWindowOptions& options = {})
+      : m_retained(options.retained) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     m_pid = fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
     if (m_pid == 0) {
       close(fds[0]);
-      RunTestWindow(title, fds[1]);
+      RunTestWindow(title, fds[1], options);
     }
     close(fds[1]);
     pollfd ready{fds[0], POLLIN, 0};
@@ -135,6 +182,8 @@ class X11TestWindow {
       throw std::runtime_error("the test window did not come up");
     }
     close(fds[0]);
+    // A retained window's client is gone at once; so is its process.
+    if (m_retained) Close();
   }
   ~X11TestWindow() { Close(); }
   X11TestWindow(const X11TestWindow&) = delete;
@@ -143,12 +192,19 @@ class X11TestWindow {
   Window window() const { return m_window; }
   pid_t pid() const { return m_pid; }
 
-  // Ends the window's process (its window goes with it).
+  // Ends the window's process (its window goes with it, unless retained).
   void Close() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;
+  }
+  // Destroys a retained window's resources.
+  void KillRetained(Display* display) {
+    if (!m_retained || m_window == None) return;
+    XKillClient(display, m_window);
+    XSync(display, False);
+    m_retained = false;
   }
 
   std::string Typed(Display* display) const {
@@ -198,6 +254,7 @@ class X11TestWindow {
  private:
   pid_t m_pid = 0;
   Window m_window = None;
+  bool m_retained = false;
 };
 
 }  // namespace quillock::testing_x11
