@@ -1,5 +1,6 @@
 #include "interchange/keepass_xml_import.h"
 
+#include <botan/secmem.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <botan/secmem.h>
 #include <pugixml.hpp>
 #include <vector>
 
