@@ -6,18 +6,22 @@ ARGS      ?=
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all deps build build-asan run test test-main test-asan bench package format clean
+.PHONY: all deps build build-asan run test format-check test-main test-asan bench package format clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# A checkout of its own: precompiled Qt headers (see CMakeLists.txt).
 $(BUILD_DIR)/build.ninja:
-	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_PCH=ON
 
+# The sanitizers check at -O1 as well as at -O2, and line tables (-g1) are
+# all their reports need; both make the build cheaper.
 $(ASAN_DIR)/build.ninja:
 	$(CMAKE_CONFIGURE) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
 	  -DQUILLOCK_CORE_ONLY=ON -DQUILLOCK_SANITIZE=ON -DQUILLOCK_BENCH=OFF
 
 build: deps $(BUILD_DIR)/build.ninja
@@ -29,8 +33,12 @@ build-asan: deps $(ASAN_DIR)/build.ninja
 run: build
 	$(BUILD_DIR)/src/shell/quillock $(ARGS)
 
-# Every test of the full build, then the core again under the sanitizers.
-test: test-main test-asan
+# The format of the sources, every test of the full build, then the core
+# again under the sanitizers. The benchmarks are not built here (make bench).
+test: format-check test-main test-asan
+
+format-check: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target format-check
 
 test-main: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -40,6 +48,7 @@ test-asan: build-asan
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
+	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 # A Debian package (.deb) of the programs in $(BUILD_DIR).

@@ -24,6 +24,25 @@ function(quillock_library name)
   endif()
 endfunction()
 
+# quillock_qt_precompiled_headers(<target> [HEADERS <more...>])
+# With QUILLOCK_PCH, the Qt headers most of the shell includes are parsed
+# once per target instead of once per file.
+function(quillock_qt_precompiled_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  if(QUILLOCK_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QFileInfo>
+      <QGridLayout> <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QString>
+      <QVBoxLayout> <QWidget> <memory> <string> <vector> ${ARG_HEADERS})
+  endif()
+endfunction()
+
+# Test code is compiled with little optimisation: it compiles a third faster,
+# and what it checks runs in the libraries, which keep the build's level.
+function(quillock_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+endfunction()
+
 # quillock_test(<name> SOURCES <files...> DEPS <targets...> [X11] [QT] [DBUS])
 # A GoogleTest (or QtTest with QT) binary registered with ctest. X11 tests run
 # under their own Xvfb server through xvfb-run; QT tests run offscreen, or on
@@ -39,7 +58,22 @@ function(quillock_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     QUILLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  set(command $<TARGET_FILE:${name}>)
+  quillock_test_optimisation(${name})
+  set(flags)
+  foreach(flag X11 QT DBUS)
+    if(ARG_${flag})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  quillock_add_test(${name} PROGRAM ${name} ${flags})
+endfunction()
+
+# quillock_add_test(<name> PROGRAM <target> [ARGS <args...>] [X11] [QT] [DBUS])
+# Registers a run of <target> with ctest, under Xvfb, offscreen or with its
+# own session bus as for quillock_test.
+function(quillock_add_test name)
+  cmake_parse_arguments(ARG "X11;QT;DBUS" "PROGRAM" "ARGS" ${ARGN})
+  set(command $<TARGET_FILE:${ARG_PROGRAM}> ${ARG_ARGS})
   if(ARG_DBUS)
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
     set(command ${DBUS_RUN_SESSION} -- ${command})
@@ -55,6 +89,45 @@ function(quillock_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(ARG_X11)
+    # xvfb-run -a picks the first free display; two starting at once in one
+    # ctest run could pick the same one.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb)
+  endif()
+endfunction()
+
+# quillock_qt_tests(<program> PREFIX <prefix> DEPS <targets...> [X11] [DBUS])
+# The QtTest classes of one folder (every *_test.cpp in it) built into one
+# program with the runner of tests/shell/support, and one ctest entry per
+# file, <prefix><file name>, that runs only that file's class in a process of
+# its own. The files keep QTEST_MAIN(Class); tests/shell/support/qt_test_registry.h
+# (included into each) turns it into a registration.
+function(quillock_qt_tests program)
+  cmake_parse_arguments(ARG "X11;DBUS" "PREFIX" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(support ${PROJECT_SOURCE_DIR}/tests/shell/support)
+  add_executable(${program} ${sources})
+  set_target_properties(${program} PROPERTIES AUTOMOC ON)
+  target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${support}/..)
+  target_link_libraries(${program} PRIVATE quillock_shell_test_support ${ARG_DEPS})
+  target_compile_options(${program} PRIVATE -include ${support}/qt_test_registry.h)
+  target_compile_definitions(${program} PRIVATE
+    QUILLOCK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  quillock_test_optimisation(${program})
+  quillock_qt_precompiled_headers(${program} HEADERS <QTest>)
+  set(flags QT)
+  foreach(flag X11 DBUS)
+    if(ARG_${flag})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME_WE)
+    quillock_add_test(${ARG_PREFIX}${name} PROGRAM ${program} ARGS ${name} ${flags})
+  endforeach()
 endfunction()
 
 # quillock_embed(<target> <output.cpp> FILES <files...> BASE <dir>)

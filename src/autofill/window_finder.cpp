@@ -30,7 +30,8 @@ WindowHandle FinderCandidate(Desktop& desktop, WindowHandle underPointer,
   if (candidate == platform::kNoWindow) return platform::kNoWindow;
   if (settings.topLevel) candidate = TopLevelWindowOf(desktop, candidate);
   if (candidate == platform::kNoWindow) return platform::kNoWindow;
-  if (settings.parent != platform::kNoWindow && !IsDescendantOf(desktop, settings.parent, candidate))
+  if (settings.parent != platform::kNoWindow &&
+      !IsDescendantOf(desktop, settings.parent, candidate))
     return platform::kNoWindow;
   if (settings.kindMask != 0) {
     CCtlIdent ident;

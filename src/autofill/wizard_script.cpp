@@ -10,9 +10,9 @@
 namespace quillock {
 namespace {
 
-constexpr uint32_t kIdNothing = 21496;    // "<nothing>"
-constexpr uint32_t kIdEnter = 21497;      // "Enter %s"
-constexpr uint32_t kIdPressTab = 21498;   // "Press TAB key[|| %1 times]."
+constexpr uint32_t kIdNothing = 21496;     // "<nothing>"
+constexpr uint32_t kIdEnter = 21497;       // "Enter %s"
+constexpr uint32_t kIdPressTab = 21498;    // "Press TAB key[|| %1 times]."
 constexpr uint32_t kIdPressEnter = 21499;  // "Press ENTER"
 constexpr int kMaxTabs = 4;
 
@@ -70,8 +70,7 @@ int RecommendedMode(Desktop& desktop, const CWindowInfo& window) {
 }
 
 bool OfferedByWizard(const CDataObject& object) {
-  return IsSingleLineText(object) || object.GetKind() == kKindURL ||
-         object.GetKind() == kKindMemo;
+  return IsSingleLineText(object) || object.GetKind() == kKindURL || object.GetKind() == kKindMemo;
 }
 
 std::vector<WizardStep> KeystrokeSteps(const CEntry& entry) {
@@ -101,8 +100,8 @@ std::array<int, kWizardSteps> PresetSteps(const CEntry& entry) {
     ++index;
   }
   if (singleLine.size() < 2) return preset;
-  const int firstTab = index;             // the TAB item for one TAB
-  const int enter = index + kMaxTabs;     // "Press ENTER"
+  const int firstTab = index;          // the TAB item for one TAB
+  const int enter = index + kMaxTabs;  // "Press ENTER"
   preset = {singleLine[0], firstTab, singleLine[1], enter, 0, 0};
   return preset;
 }

@@ -115,8 +115,11 @@ int main(int argc, char* argv[]) {
   try {
     return command->run(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s %s\n", name.c_str(),
-                 OneLine(e.what()).c_str(), name.c_str(), std::string(command->usage).c_str());
+    // The usage line as help shows it (no blank after a command without arguments).
+    std::string usage = name;
+    if (!command->usage.empty()) usage += " " + std::string(command->usage);
+    std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s\n", name.c_str(),
+                 OneLine(e.what()).c_str(), usage.c_str());
     return kExitBadUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillock-cli: %s\n", OneLine(e.what()).c_str());

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include "framework/blanks.h"
+#include "framework/number_text.h"
 #include "framework/unicode.h"
 
 namespace quillock {
@@ -62,13 +63,6 @@ std::u16string Write(std::u16string_view text, Role role) {
   return NeedsQuotes(text, role) ? Quote(text) : std::u16string(text);
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
 // Reads a quoted text starting at text[0] == '"'; returns the text and sets
 // end to the position after the closing quote, or nothing without one.
 std::optional<std::u16string> Unquote(std::u16string_view text, std::size_t& end) {
@@ -106,8 +100,10 @@ std::optional<std::u16string> Unquote(std::u16string_view text, std::size_t& end
         ++i;
         break;
       case u'x':
-        if (i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
-          out += static_cast<char16_t>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+        if (i + 3 < text.size() && HexDigitValue(text[i + 2]) >= 0 &&
+            HexDigitValue(text[i + 3]) >= 0) {
+          out +=
+              static_cast<char16_t>(HexDigitValue(text[i + 2]) * 16 + HexDigitValue(text[i + 3]));
           i += 3;
           break;
         }
@@ -331,8 +327,8 @@ std::optional<std::vector<uint8_t>> ParseIniBinary(std::u16string_view text,
   bytes.reserve(size);
   uint8_t sum = 0;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    int high = HexDigit(text[i]);
-    int low = HexDigit(text[i + 1]);
+    int high = HexDigitValue(text[i]);
+    int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     uint8_t byte = static_cast<uint8_t>(high * 16 + low);
     if (i / 2 == size) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "framework/ini_file.h"
+#include "framework/number_text.h"
 #include "framework/paths.h"
 #include "framework/settings.h"
 #include "framework/unicode.h"
@@ -54,13 +55,6 @@ std::string HexPair(uint16_t value) {
   return {kDigits[(value >> 4) & 15], kDigits[value & 15]};
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The file of that name in the folder, its name matched ignoring case.
 std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& folder,
                                                   const std::string& name) {
@@ -93,7 +87,7 @@ std::optional<std::pair<uint16_t, uint16_t>> LanguageOfFileName(const std::strin
   int digits[4] = {};
   std::size_t count = lower.size() - 10;
   for (std::size_t i = 0; i < count; ++i) {
-    digits[i] = HexValue(lower[6 + i]);
+    digits[i] = HexDigitValue(static_cast<unsigned char>(lower[6 + i]));
     if (digits[i] < 0) return std::nullopt;
   }
   uint16_t primary = static_cast<uint16_t>(digits[0] * 16 + digits[1]);

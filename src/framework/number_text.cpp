@@ -72,4 +72,20 @@ std::optional<int32_t> ParseDwordText(std::u16string_view text) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
+uint64_t LeadingNumber(std::u16string_view text, uint64_t limit) {
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    if (!IsDigit(c)) break;
+    value = std::min(limit, value * 10 + static_cast<uint64_t>(c - u'0'));
+  }
+  return value;
+}
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 }  // namespace quillock

@@ -1,7 +1,8 @@
 #pragma once
 // Whole numbers as texts, in one place: the decimal text of a number, the
-// leading number of a text as the C library's atoi family reads it, and the
-// strict number of a stored value (a DWORD written in decimal).
+// leading number of a text as the C library's atoi family reads it, the
+// strict number of a stored value (a DWORD written in decimal), and the value
+// of a hexadecimal digit.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,10 +27,17 @@ int64_t ParseLeadingInteger(std::u16string_view text, uint64_t limit = uint64_t{
 // The same, kept within the range of int32.
 int32_t ParseLeadingInt32(std::u16string_view text);
 
+// The decimal digits at the very start of a text (no blanks, no sign) as a
+// number that stops growing at `limit`; 0 without digits.
+uint64_t LeadingNumber(std::u16string_view text, uint64_t limit);
+
 // A whole stored value: blanks around, an optional sign, 1 to 10 digits and
 // nothing else, from -2^31 to 2^32 - 1. Values above 2^31 - 1 come back
 // negative, as a DWORD read into a signed integer does. Nothing for any
 // other text.
 std::optional<int32_t> ParseDwordText(std::u16string_view text);
+
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other character.
+int HexDigitValue(char16_t c);
 
 }  // namespace quillock

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "framework/error.h"
 #include "framework/paths.h"
 #include "framework/secret_file.h"
 #include "framework/settings.h"
@@ -47,7 +48,8 @@ CopyFileWriter DefaultCopyWriter() {
 CSyncData& WriteMobileCopy(CMainDoc& main, const std::filesystem::path& path, CSyncData* record,
                            std::u16string_view computerName, const CopyFileWriter& writer) {
   if (main.IsMobileCopy()) {
-    throw std::logic_error(Utf16ToUtf8(LoadString(copy_ids::kOnlyFromMainFile)));
+    throw PError(ErrorKind::NotSaveable, Utf16ToUtf8(LoadString(copy_ids::kOnlyFromMainFile)),
+                 main.GetPath());
   }
   std::unique_ptr<CSyncData> created;
   CFileId id;

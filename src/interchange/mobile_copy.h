@@ -40,8 +40,9 @@ CopyFileWriter DefaultCopyWriter();
 // record a new one (new identifier, this computer, path) is made and added to
 // main's list once the copy was written. In every successful case the
 // record's key record becomes main's current master key record and main is
-// marked modified. Returns the record. Refused in a mobile copy
-// (std::logic_error); a failed write throws and changes nothing.
+// marked modified. Returns the record. Refused in a mobile copy, which cannot
+// be saved as another copy (PError of kind NotSaveable, naming the copy); a
+// failed write throws and changes nothing.
 CSyncData& WriteMobileCopy(CMainDoc& main, const std::filesystem::path& path, CSyncData* record,
                            std::u16string_view computerName,
                            const CopyFileWriter& writer = DefaultCopyWriter());

@@ -1,6 +1,7 @@
 #include "model/templates_file.h"
 
 #include "framework/format.h"
+#include "framework/number_text.h"
 #include "framework/settings.h"
 #include "framework/string_table.h"
 #include "framework/text_file.h"
@@ -32,13 +33,6 @@ std::u16string HexBytes(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The icon bytes of a "Symbol=" line; nothing when a pair is not hexadecimal.
 std::optional<std::vector<uint8_t>> ParseHexBytes(std::u16string_view line) {
   const size_t pairs = (line.size() - kSymbolLinePrefix.size()) / 2;
@@ -46,8 +40,8 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(std::u16string_view line) {
   bytes.reserve(pairs);
   for (size_t i = 0; i < pairs; ++i) {
     const size_t at = kSymbolLinePrefix.size() + 2 * i;
-    const int high = HexValue(line[at]);
-    const int low = HexValue(line[at + 1]);
+    const int high = HexDigitValue(line[at]);
+    const int low = HexDigitValue(line[at + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<uint8_t>(high << 4 | low));
   }

@@ -5,16 +5,9 @@
 #include "model/data_object.h"
 #include "model/entry.h"
 #include "printing/text_table_printer.h"
+#include "shell/common/qt_text.h"
 
 namespace quillock {
-namespace {
-
-QString ToQ(const SecureString& text) {
-  const std::u16string_view v = text.view();
-  return QString(reinterpret_cast<const QChar*>(v.data()), static_cast<qsizetype>(v.size()));
-}
-
-}  // namespace
 
 CEntryPrinter::CEntryPrinter(const CEntry& start) {
   for (const CEntry* e = &start; e; e = e->GetNextInTree(&start)) {
@@ -47,7 +40,7 @@ bool CEntryPrinter::Print(QPagedPaintDevice& device, const PPrintSettings& setti
 QString CEntryPrinter::GetCellText(int row, int column) const {
   const Row& r = m_rows[size_t(row)];
   if (!r.object) return {};
-  return ToQ(column == 0 ? r.object->GetLabel() : r.object->GetValue());
+  return ToQString((column == 0 ? r.object->GetLabel() : r.object->GetValue()).view());
 }
 
 int CEntryPrinter::DrawCell(const PCellRequest& request, PPrintJob& job, const QRect& cell,
@@ -60,7 +53,7 @@ int CEntryPrinter::DrawCell(const PCellRequest& request, PPrintJob& job, const Q
   p.save();
   p.setFont(job.Emphasised(1));
   const QRect line(cell.left(), cell.top(), job.Body().right() - cell.left(), cell.height());
-  const QString path = ToQ(r.entry->GetPath(u" | ", false));
+  const QString path = ToQString(r.entry->GetPath(u" | ", false).view());
   p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, path);
   p.restore();
   return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/blanks.h"
+#include "framework/number_text.h"
 #include "framework/resources.h"
 #include "framework/unicode.h"
 #include "platform/keymap.h"
@@ -53,19 +54,12 @@ bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
                     [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The whole field as a hexadecimal number (1 to 8 digits).
 std::optional<uint32_t> ParseHex(std::u16string_view field) {
   if (field.empty() || field.size() > 8) return std::nullopt;
   uint32_t value = 0;
   for (char16_t c : field) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<uint32_t>(digit);
   }
@@ -81,7 +75,7 @@ char16_t ReadCharacterField(std::u16string_view field) {
   while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
   uint32_t value = 0;
   for (size_t i = 0; i < field.size() && i < 4; ++i) {
-    const int digit = HexDigit(field[i]);
+    const int digit = HexDigitValue(field[i]);
     if (digit < 0) break;
     value = value * 16 + static_cast<uint32_t>(digit);
   }

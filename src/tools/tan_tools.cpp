@@ -4,6 +4,7 @@
 
 #include "framework/blanks.h"
 #include "framework/ini_file.h"
+#include "framework/number_text.h"
 #include "model/tan_list.h"
 
 namespace quillock {
@@ -22,17 +23,8 @@ bool AllDigits(std::u16string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
 
-// The leading decimal digits as a number (0 when there are none); numbers
-// too long to matter stop growing instead of overflowing.
-uint64_t LeadingNumber(std::u16string_view text) {
-  constexpr uint64_t kCap = uint64_t{1} << 60;
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    if (!IsDigit(c)) break;
-    value = std::min(kCap, value * 10 + static_cast<uint64_t>(c - u'0'));
-  }
-  return value;
-}
+// Numbers too long to matter stop growing instead of overflowing.
+constexpr uint64_t kNumberCap = uint64_t{1} << 60;
 
 bool IsSelected(std::span<const size_t> positions, size_t i) {
   return std::find(positions.begin(), positions.end(), i) != positions.end();
@@ -100,12 +92,13 @@ CTAN* FirstFreeTan(CTANList& list) {
 CTAN* FindFreeTanByIndex(CTANList& list, std::u16string_view typed) {
   typed = TrimBlanks(typed);
   if (typed.empty()) return nullptr;
-  const uint64_t typedNumber = LeadingNumber(typed);
+  const uint64_t typedNumber = LeadingNumber(typed, kNumberCap);
   for (CTAN& tan : list.GetTANs()) {
     if (!tan.IsFree()) continue;
     const SecureString index = tan.GetIndex();
-    const bool match = AllDigits(index.view()) ? LeadingNumber(index.view()) == typedNumber
-                                               : EqualsIgnoringCase(index.view(), typed);
+    const bool match = AllDigits(index.view())
+                           ? LeadingNumber(index.view(), kNumberCap) == typedNumber
+                           : EqualsIgnoringCase(index.view(), typed);
     if (match) return &tan;
   }
   return nullptr;

@@ -10,24 +10,6 @@ namespace quillock::test {
 using platform::BS_DEFPUSHBUTTON;
 using platform::BS_PUSHBUTTON;
 
-std::unique_ptr<CMainDoc> NewAutoFillDoc() {
-  auto doc = std::make_unique<CMainDoc>();
-  doc->NewDocument(kCipherBlowfish, u"pw", false);
-  return doc;
-}
-
-CEntry* AddEntry(CMainDoc& doc, std::u16string_view name, CEntry* folder) {
-  return doc.InsertEntry(folder, doc.CreateEntry(name, false), folder != nullptr);
-}
-
-CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
-                     bool password) {
-  auto text = CreateDataObject<CSingleText>(entry.GetKeyObject(), label);
-  text->SetValue(value);
-  text->SetPassword(password);
-  return static_cast<CSingleText*>(entry.AddDataObject(std::move(text)));
-}
-
 CAutoFillData* AddSetting(CMainDoc& doc, CEntry& entry, std::u16string_view name,
                           std::u16string_view title, uint32_t action,
                           std::u16string_view displayScript, std::u16string_view className) {

@@ -13,13 +13,10 @@
 #include "model/text_objects.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_keyboard.h"
+#include "support/doc_builder.h"
 
 namespace quillock::test {
 
-std::unique_ptr<CMainDoc> NewAutoFillDoc();
-CEntry* AddEntry(CMainDoc& doc, std::u16string_view name, CEntry* folder = nullptr);
-CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
-                     bool password = false);
 // A setting matching windows by title (and class when given), with the
 // script written in display form.
 CAutoFillData* AddSetting(CMainDoc& doc, CEntry& entry, std::u16string_view name,

@@ -19,7 +19,7 @@ class MonitorTest : public testing::Test {
  protected:
   void SetUp() override {
     monitor.SetDocument(doc.get());
-    mail = test::AddEntry(*doc, u"Mail");
+    mail = test::AddNode(*doc, nullptr, u"Mail");
     test::AddText(*mail, u"User", u"alice");
     test::AddText(*mail, u"Password", u"secret", true);
   }
@@ -30,7 +30,7 @@ class MonitorTest : public testing::Test {
     return monitor.Scan(clockMs);
   }
 
-  std::unique_ptr<CMainDoc> doc = test::NewAutoFillDoc();
+  std::unique_ptr<CMainDoc> doc = test::NewDoc();
   CEntry* mail = nullptr;
   SimDesktop desktop;
   SimKeyboard keyboard{&desktop};
@@ -197,7 +197,7 @@ TEST_F(MonitorTest, ADelayedFillRunsWhenDueAndOnlyWhileItsWindowIsThere) {
 }
 
 TEST_F(MonitorTest, SeveralMatchingEntriesAreOfferedForAChoice) {
-  CEntry* bank = test::AddEntry(*doc, u"Bank");
+  CEntry* bank = test::AddNode(*doc, nullptr, u"Bank");
   test::AddText(*bank, u"User", u"bob");
   test::AddSetting(*doc, *mail, u"Mail login", u"Login*", kAFStartScript,
                    u"EnterText 1001 \"{User}\"");
@@ -384,8 +384,8 @@ class SilentProgramDesktop : public SimDesktop {
 };
 
 TEST(MonitorAndSilentPrograms, AWindowWhoseControlsCannotBeReadKeepsItsState) {
-  std::unique_ptr<CMainDoc> doc = test::NewAutoFillDoc();
-  CEntry* mail = test::AddEntry(*doc, u"Mail");
+  std::unique_ptr<CMainDoc> doc = test::NewDoc();
+  CEntry* mail = test::AddNode(*doc, nullptr, u"Mail");
   test::AddText(*mail, u"User", u"alice");
   SilentProgramDesktop desktop;
   SimKeyboard keyboard{&desktop};

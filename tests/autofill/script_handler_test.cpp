@@ -27,7 +27,7 @@ using test::SimLoginWindow;
 class ScriptHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
-    entry = test::AddEntry(*doc, u"Mail");
+    entry = test::AddNode(*doc, nullptr, u"Mail");
     test::AddText(*entry, u"User", u"alice");
     password = test::AddText(*entry, u"Password", u"s3cr\u00e9t", true);
     test::AddText(*entry, u"PIN", u"4711");
@@ -43,7 +43,7 @@ class ScriptHandlerTest : public testing::Test {
     return result;
   }
 
-  std::unique_ptr<CMainDoc> doc = test::NewAutoFillDoc();
+  std::unique_ptr<CMainDoc> doc = test::NewDoc();
   CEntry* entry = nullptr;
   CSingleText* password = nullptr;
   SimDesktop desktop;
@@ -316,8 +316,8 @@ TEST_F(ScriptHandlerTest, AnAbortedWaitEndsTheExternalScript) {
 }
 
 TEST(ScriptValues, KeySequencesAreCutWithoutSplittingAPlaceholder) {
-  auto doc = test::NewAutoFillDoc();
-  CEntry* entry = test::AddEntry(*doc, u"E");
+  auto doc = test::NewDoc();
+  CEntry* entry = test::AddNode(*doc, nullptr, u"E");
   CSingleText* text = test::AddText(*entry, u"Name", u"v");
   const std::u16string placeholder = CAutoFillData::Placeholder(text->GetId());
   for (std::size_t before : {kMaxSendKeys - placeholder.size(), kMaxSendKeys - 3}) {

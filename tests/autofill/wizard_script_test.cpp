@@ -38,8 +38,8 @@ TEST(WizardScript, KeystrokeScriptsCountTheEmptySteps) {
 }
 
 TEST(WizardScript, StepsAndPresetFollowTheEntry) {
-  auto doc = test::NewAutoFillDoc();
-  CEntry* entry = test::AddEntry(*doc, u"E");
+  auto doc = test::NewDoc();
+  CEntry* entry = test::AddNode(*doc, nullptr, u"E");
   test::AddText(*entry, u"User", u"u");
   auto memo = CreateDataObject<CMultiText>(entry->GetKeyObject(), u"Comment");
   entry->AddDataObject(std::move(memo));
@@ -55,7 +55,7 @@ TEST(WizardScript, StepsAndPresetFollowTheEntry) {
   // User, one TAB, Password (the memo is no single-line text), ENTER.
   EXPECT_EQ(PresetSteps(*entry), (std::array<int, kWizardSteps>{1, 4, 3, 8, 0, 0}));
 
-  CEntry* lone = test::AddEntry(*doc, u"Lone");
+  CEntry* lone = test::AddNode(*doc, nullptr, u"Lone");
   test::AddText(*lone, u"User", u"u");
   EXPECT_EQ(PresetSteps(*lone), (std::array<int, kWizardSteps>{}));
 }
@@ -67,7 +67,7 @@ TEST(WizardScript, TheTargetGivesCriteriaAndTheMode) {
   window.Refresh(login.window);
   EXPECT_EQ(RecommendedMode(desktop, window), kWizardEditFields);
 
-  auto doc = test::NewAutoFillDoc();
+  auto doc = test::NewDoc();
   CAutoFillData setting(&doc->GetKeyObject());
   setting.m_flags = AF_COMPUTER | AF_URL;
   DefineTargetWindow(setting, window, std::u16string(100, u'c'));

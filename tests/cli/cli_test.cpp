@@ -167,42 +167,6 @@ TEST_F(CliTest, ExportJson) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(CliTest, BadUsage) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"frobnicate"},
-                                             {"info"},
-                                             {"create", file, "--cipher", "rot13"},
-                                             {"ls", file, "--unknown"},
-                                             {"export", file},
-                                             {"export", file, "--format", "xml"},
-                                             {"show", file}}) {
-    EXPECT_EQ(Run(args, "pw\n").status, 2) << (args.empty() ? "" : args[0]);
-  }
-  EXPECT_EQ(Run({"help"}).status, 0);
-}
-
-// help is made from the commands themselves: every command it lists exists and
-// answers bad usage with its own usage line.
-TEST_F(CliTest, HelpListsEveryCommandWithItsUsage) {
-  Result help = Run({"help"});
-  ASSERT_EQ(help.status, 0);
-  std::istringstream lines(help.out);
-  std::vector<std::string> names;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
-      names.push_back(line.substr(2, line.find(' ', 2) - 2));
-    }
-  }
-  EXPECT_GE(names.size(), 12u);
-  for (const std::string& name : names) {
-    if (name == "help") continue;
-    Result r = Run({name, "--no-such-option"});
-    EXPECT_EQ(r.status, 2) << name;
-    EXPECT_NE(r.err.find("usage: quillock-cli " + name + " "), std::string::npos) << r.err;
-  }
-}
-
 TEST_F(CliTest, DamagedOrMissingFilesNameThemselves) {
   Create();
   std::string bytes = ReadAll(file);

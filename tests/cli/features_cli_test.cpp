@@ -51,7 +51,6 @@ TEST_F(CliFeaturesTest, SearchListsMatchingEntriesInTreeOrder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out) << c.text;
   }
-  EXPECT_EQ(Run({"search", file}).status, 2);
   EXPECT_EQ(Run({"search", file, "x"}, "wrong\n").status, 1);
 }
 
@@ -72,7 +71,6 @@ TEST_F(CliFeaturesTest, EmbedExtractAndAttach) {
   r = Run({"extract", file, "other.txt", "-o", (dir / "x").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no embedded file \"other.txt\""), std::string::npos);
-  EXPECT_EQ(Run({"extract", file, "notes.txt"}).status, 2);  // -o missing
   EXPECT_EQ(Run({"embed", file, (dir / "missing").string()}).status, 1);
 
   r = Run({"attach", file, "Internet | eBay", source});

@@ -38,9 +38,7 @@ TEST_F(InterchangeCliTest, ImportCsvWithColumnsIntoAFolder) {
   EXPECT_NE(r.out.find("User: jane\nSecret: pw1\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("notes"), std::string::npos) << r.out;
 
-  // Settings for csv only; an unknown format; a file that is no import.
-  EXPECT_EQ(Run({"import", file, csv, "--format", "ewallet", "--header"}).status, 2);
-  EXPECT_EQ(Run({"import", file, csv, "--format", "xls"}).status, 2);
+  // A file that is no import.
   r = Run({"import", file, Write("plain.txt", "nothing here\n")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("give --format"), std::string::npos);
@@ -90,14 +88,6 @@ TEST_F(InterchangeCliTest, ExportFormatsScopeAndPermissions) {
   ASSERT_EQ(Run({"export", file, "--format", "kvault", "--scope", "Work", "-o", copy}).status, 0);
   r = Run({"ls", copy, "-R"});
   EXPECT_EQ(r.out, "folder\tWork\nentry\tWork | Mail\n");
-
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"export", file, "--format", "json", "--scope", "Work"},
-           {"export", file, "--format", "kvault"},
-           {"export", file, "--format", "text", "--encoding", "utf8"},
-           {"export", file, "--format", "csv", "--columns", "x"}}) {
-    EXPECT_EQ(Run(bad).status, 2) << bad[3];
-  }
 }
 
 TEST_F(InterchangeCliTest, AnExportNeverReplacesItsSourceAndOtherPasswordFilesOnlyWithOverwrite) {

@@ -8,7 +8,7 @@
 #include "framework/language.h"
 #include "framework/paths.h"
 #include "framework/unicode.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {

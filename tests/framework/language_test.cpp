@@ -5,13 +5,13 @@
 #include "framework/paths.h"
 #include "framework/settings.h"
 #include "framework/version.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {
 
 using test::TempDir;
-using test::WriteBytes;
+using test::WriteFile;
 
 std::string Version() {
   return std::string(ProgramVersionText());
@@ -26,7 +26,7 @@ class LanguageTest : public ::testing::Test {
   }
   void WriteLanguage(const std::string& name, const std::string& rows,
                      const std::string& version = Version()) {
-    WriteBytes(m_dir / name, "# test\nFileVersion\t" + version + "\n" + rows);
+    WriteFile(m_dir / name, "# test\nFileVersion\t" + version + "\n" + rows);
   }
   TempDir m_dir;
   PSettingsStore m_settings;
@@ -65,7 +65,7 @@ TEST_F(LanguageTest, OtherVersionIsNotUsedAndTheSettingBecomesEnglish) {
   EXPECT_EQ(LoadString(1), u"English");
 
   // No version row at all counts the same.
-  WriteBytes(m_dir / "kvault07.lng", "1\tDeutsch\n");
+  WriteFile(m_dir / "kvault07.lng", "1\tDeutsch\n");
   m_settings.WriteInt(u"Settings", u"Language", 7);
   EXPECT_TRUE(SelectLanguage(7, &m_settings).settingReset);
   EXPECT_EQ(m_settings.GetInt(u"Settings", u"Language", 0), 9);
@@ -157,7 +157,7 @@ TEST(ParseLanguageFile, AcceptsTheRowFormatAndRejectsDamage) {
 TEST(FindLanguageFile, BuildsNamesForHelpFilesToo) {
   TempDir dir;
   SetProgramPath(dir / "quillock");
-  WriteBytes(dir / "kvault0701.chm", "help");
+  WriteFile(dir / "kvault0701.chm", "help");
   EXPECT_EQ(FindLanguageFile(u"kvault.chm", 7, 1), dir / "kvault0701.chm");
   EXPECT_FALSE(FindLanguageFile(u"kvault.chm", 7, 0).has_value());
   EXPECT_FALSE(FindLanguageFile(u"kvault.lng", 7, 1).has_value());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -76,6 +77,41 @@ TEST(NumberText, StoredDwordTextsAreStrict) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
     EXPECT_EQ(ParseDwordText(c.text), c.expected);
+  }
+}
+
+// Digits only from the very first character, no blanks or sign, and a number
+// that stops growing at its limit instead of overflowing.
+TEST(NumberText, LeadingNumberOfDigitsAlone) {
+  struct Case {
+    const char16_t* text;
+    uint64_t limit;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {u"42abc", 1000, 42},
+      {u" 42", 1000, 0},
+      {u"+42", 1000, 0},
+      {u"", 1000, 0},
+      {u"007", 1000, 7},
+      {u"1500", 1000, 1000},
+      {u"99999999999999999999999999", uint64_t{1} << 60, uint64_t{1} << 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(LeadingNumber(c.text, c.limit), c.expected);
+  }
+}
+
+TEST(NumberText, HexDigitValues) {
+  const std::u16string digits = u"0123456789abcdef";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i));
+    EXPECT_EQ(HexDigitValue(static_cast<char16_t>(std::toupper(digits[i]))), static_cast<int>(i));
+  }
+  // Full-width digits and letters are no hexadecimal digits.
+  for (char16_t c : std::u16string(u"gG/:@`x \uFF10\uFF21")) {
+    EXPECT_EQ(HexDigitValue(c), -1) << int(c);
   }
 }
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {
 
-using test::ReadBytes;
+using test::ReadFile;
 using test::TempDir;
-using test::WriteBytes;
+using test::WriteFile;
 
 TEST(PPositionFile, KeysAndValueFormatsOfTheFile) {
   TempDir dir;
@@ -29,7 +29,7 @@ TEST(PPositionFile, KeysAndValueFormatsOfTheFile) {
     placement.normal = {100, 50, 900, 650};
     positions.SaveWindowPlacement(u"MainFrame", placement);
   }
-  EXPECT_EQ(ReadBytes(file),
+  EXPECT_EQ(ReadFile(file),
             "[A very long application name of]\n"
             "Dlg231=10,20,500,400\n"
             "DlgCSortDlg=-5,30,200,100,rx\n"
@@ -53,16 +53,16 @@ TEST(PPositionFile, KeysAndValueFormatsOfTheFile) {
 
 TEST(PPositionFile, DamagedValuesAreReadAsFarAsValid) {
   TempDir dir;
-  WriteBytes(dir / "pos.ini",
-             "[Quillock]\n"
-             "Dlg1=10,20\n"
-             "Dlg2=10,x,30,40\n"
-             "Dlg3=1,2,3,4,xyz\n"
-             "Dlg4=1,2,3,4,ry\n"
-             "List=5,6,oops,8,\n"
-             "Empty=\n"
-             "MainFrame=1,2,3,4,5,6,7,8,9,\n"
-             "\xFF\xFF garbage line\n");
+  WriteFile(dir / "pos.ini",
+            "[Quillock]\n"
+            "Dlg1=10,20\n"
+            "Dlg2=10,x,30,40\n"
+            "Dlg3=1,2,3,4,xyz\n"
+            "Dlg4=1,2,3,4,ry\n"
+            "List=5,6,oops,8,\n"
+            "Empty=\n"
+            "MainFrame=1,2,3,4,5,6,7,8,9,\n"
+            "\xFF\xFF garbage line\n");
   PPositionFile positions(dir / "pos.ini");
   EXPECT_FALSE(positions.ReadDialogPosition(u"Dlg1").has_value());  // centred
   EXPECT_FALSE(positions.ReadDialogPosition(u"Dlg2").has_value());

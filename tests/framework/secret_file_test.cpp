@@ -14,15 +14,15 @@
 
 #include "framework/regular_file.h"
 #include "framework/text_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadBytes;
+using test::ReadFile;
 using test::TempDir;
-using test::WriteBytes;
+using test::WriteFile;
 
 // The first bytes of a password file (the class record of its key object).
 const std::string kPasswordFileStart = std::string("\xFF\xFF\x02\x00\x0C\x00", 6) + "CCryptObject";
@@ -51,7 +51,7 @@ TEST(SecretFile, ReplacesTargetsWithAPrivateFileAndNeverFollowsLinks) {
   TempDir dir;
   TempDir elsewhere;  // another user's folder, say
   const fs::path planted = elsewhere / "theirs.txt";
-  WriteBytes(planted, "their file");
+  WriteFile(planted, "their file");
   const struct {
     const char* what;
     std::function<void(const fs::path&)> prepare;
@@ -59,7 +59,7 @@ TEST(SecretFile, ReplacesTargetsWithAPrivateFileAndNeverFollowsLinks) {
       {"new file", [](const fs::path&) {}},
       {"readable by all",
        [](const fs::path& t) {
-         WriteBytes(t, "old");
+         WriteFile(t, "old");
          fs::permissions(t, fs::perms(0644));
        }},
       {"link to another folder", [&](const fs::path& t) { fs::create_symlink(planted, t); }},
@@ -72,8 +72,8 @@ TEST(SecretFile, ReplacesTargetsWithAPrivateFileAndNeverFollowsLinks) {
     WriteSecretFile(target, Bytes("secret"));
     EXPECT_TRUE(S_ISREG(Mode(target))) << c.what;
     EXPECT_EQ(Mode(target) & 07777, 0600u) << c.what;
-    EXPECT_EQ(ReadBytes(target), "secret") << c.what;
-    EXPECT_EQ(ReadBytes(planted), "their file") << c.what;
+    EXPECT_EQ(ReadFile(target), "secret") << c.what;
+    EXPECT_EQ(ReadFile(planted), "their file") << c.what;
     EXPECT_FALSE(fs::exists(elsewhere / "none")) << c.what;
     EXPECT_TRUE(Others(dir.path(), {"export.json"}).empty()) << c.what;
   }
@@ -86,11 +86,11 @@ TEST(SecretFile, RefusesFoldersDevicesAndPasswordFiles) {
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path vault = dir / "file.kvault";
-  WriteBytes(vault, kPasswordFileStart + std::string(100, '\0'));
+  WriteFile(vault, kPasswordFileStart + std::string(100, '\0'));
   const fs::path linkToVault = dir / "link.kvault";
   fs::create_symlink(vault, linkToVault);
   const fs::path renamedVault = dir / "notes.txt";  // recognised by its bytes, not its name
-  WriteBytes(renamedVault, kPasswordFileStart);
+  WriteFile(renamedVault, kPasswordFileStart);
 
   const struct {
     fs::path target;
@@ -113,7 +113,7 @@ TEST(SecretFile, RefusesFoldersDevicesAndPasswordFiles) {
       EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
     }
   }
-  EXPECT_EQ(ReadBytes(vault), kPasswordFileStart + std::string(100, '\0'));
+  EXPECT_EQ(ReadFile(vault), kPasswordFileStart + std::string(100, '\0'));
   EXPECT_TRUE(fs::is_symlink(linkToVault));
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(Others(dir.path(), {"folder", "fifo", "file.kvault", "link.kvault", "notes.txt"}),
@@ -121,9 +121,9 @@ TEST(SecretFile, RefusesFoldersDevicesAndPasswordFiles) {
 
   // A copy of a password file may replace an older one, unless a program holds it open.
   const fs::path backup = dir / "backup.kvault";
-  WriteBytes(backup, kPasswordFileStart);
+  WriteFile(backup, kPasswordFileStart);
   WriteSecretFile(backup, Bytes(kPasswordFileStart + "new"), SecretFileKind::PasswordFile);
-  EXPECT_EQ(ReadBytes(backup), kPasswordFileStart + "new");
+  EXPECT_EQ(ReadFile(backup), kPasswordFileStart + "new");
   const int holder = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC);
   struct flock lock {};
   lock.l_type = F_RDLCK;
@@ -136,13 +136,13 @@ TEST(SecretFile, RefusesFoldersDevicesAndPasswordFiles) {
     EXPECT_EQ(e.GetKind(), PFileException::Kind::InUse);
   }
   ::close(holder);
-  EXPECT_EQ(ReadBytes(backup), kPasswordFileStart + "new");
+  EXPECT_EQ(ReadFile(backup), kPasswordFileStart + "new");
 }
 
 TEST(SecretFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
   TempDir dir;
   const fs::path target = dir / "out.csv";
-  WriteBytes(target, "old");
+  WriteFile(target, "old");
   EXPECT_THROW(WriteSecretFile(target,
                                [&](PFileSink& sink) {
                                  sink.Write(Bytes("half"));
@@ -154,7 +154,7 @@ TEST(SecretFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
                                  throw std::runtime_error("writer failed");
                                }),
                std::runtime_error);
-  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_EQ(ReadFile(target), "old");
   EXPECT_TRUE(Others(dir.path(), {"out.csv"}).empty());
 }
 
@@ -163,9 +163,9 @@ TEST(SecretFile, LeftoversOfKilledWritersGoAndThoseOfLiveOnesStay) {
   const fs::path target = dir / "x.kvault";
   const std::string prefix = TemporaryNamePrefix("x.kvault");
   EXPECT_EQ(prefix, ".x.kvault.");
-  WriteBytes(dir / (prefix + "Ab12Cd"), "left by a killed save");
-  WriteBytes(dir / (prefix + "toolong7"), "not one of ours");
-  WriteBytes(dir / ".y.kvault.Ab12Cd", "another file's");
+  WriteFile(dir / (prefix + "Ab12Cd"), "left by a killed save");
+  WriteFile(dir / (prefix + "toolong7"), "not one of ours");
+  WriteFile(dir / ".y.kvault.Ab12Cd", "another file's");
   fs::create_symlink(dir / "x.kvault", dir / (prefix + "LINK00"));
   {
     PReplacementFile live(target);  // a writer still at work holds its file
@@ -187,9 +187,9 @@ TEST(SecretFile, NamesUpToTheFileSystemsLimit) {
     EXPECT_LE(prefix.size() + 6, 255u) << length;
     EXPECT_EQ(TemporaryNamePrefix(name), prefix);  // the same each time, for the clean-up
     WriteSecretFile(dir / name, Bytes("x"));
-    EXPECT_EQ(ReadBytes(dir / name), "x") << length;
+    EXPECT_EQ(ReadFile(dir / name), "x") << length;
     WriteSecretFile(dir / name, Bytes("again"));
-    EXPECT_EQ(ReadBytes(dir / name), "again") << length;
+    EXPECT_EQ(ReadFile(dir / name), "again") << length;
     fs::remove(dir / name);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -206,7 +206,7 @@ TEST(SecretFile, TextFilesWrittenAsSecretsReplaceTheirTargetOnClose) {
   TempDir dir;
   TempDir elsewhere;
   const fs::path planted = elsewhere / "theirs.txt";
-  WriteBytes(planted, "their file");
+  WriteFile(planted, "their file");
   const fs::path target = dir / "Templates.dat";
   fs::create_symlink(planted, target);
   {
@@ -219,8 +219,8 @@ TEST(SecretFile, TextFilesWrittenAsSecretsReplaceTheirTargetOnClose) {
   }
   EXPECT_FALSE(fs::is_symlink(target));
   EXPECT_EQ(Mode(target) & 07777, 0600u);
-  EXPECT_EQ(ReadBytes(target), "\xEF\xBB\xBFline\r\n");
-  EXPECT_EQ(ReadBytes(planted), "their file");
+  EXPECT_EQ(ReadFile(target), "\xEF\xBB\xBFline\r\n");
+  EXPECT_EQ(ReadFile(planted), "their file");
 
   // Given up without Close (an error on the way): the old file stays.
   {
@@ -228,7 +228,7 @@ TEST(SecretFile, TextFilesWrittenAsSecretsReplaceTheirTargetOnClose) {
     file.Open(target, PTextFile::modeCreate | PTextFile::modeWrite | PTextFile::modeSecret);
     file.WriteString(u"unfinished");
   }
-  EXPECT_EQ(ReadBytes(target), "\xEF\xBB\xBFline\r\n");
+  EXPECT_EQ(ReadFile(target), "\xEF\xBB\xBFline\r\n");
   EXPECT_TRUE(Others(dir.path(), {"Templates.dat"}).empty());
 }
 
@@ -257,7 +257,7 @@ TEST(RegularFile, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
     EXPECT_THROW(text.Open(c.path, PTextFile::modeWrite | PTextFile::modeCreate), PFileException)
         << c.path;
   }
-  WriteBytes(dir / "plain", "text");
+  WriteFile(dir / "plain", "text");
   const int fd = OpenRegularFile(dir / "plain");
   char buffer[8] = {};
   EXPECT_EQ(::read(fd, buffer, sizeof buffer), 4);  // blocking again, reads as usual

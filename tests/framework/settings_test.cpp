@@ -10,14 +10,14 @@
 #include "framework/ini_file.h"
 #include "framework/paths.h"
 #include "framework/positions.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {
 
-using test::ReadBytes;
+using test::ReadFile;
 using test::TempDir;
-using test::WriteBytes;
+using test::WriteFile;
 using namespace std::string_view_literals;
 
 TEST(IniDocument, ValuesOfAnyTextRoundTrip) {
@@ -188,12 +188,11 @@ TEST(PSettingsStore, IntegerTextsAndDamagedValues) {
 TEST(PSettingsStore, DamagedFileIsReadAsFarAsValidAndRewrittenClean) {
   TempDir dir;
   std::filesystem::path file = dir / "settings.ini";
-  WriteBytes(file,
-             std::string("[Settings]\nLanguage=1031\ngarbage\x01\x02\n[\nSaveFile=x\0\0", 40));
+  WriteFile(file, std::string("[Settings]\nLanguage=1031\ngarbage\x01\x02\n[\nSaveFile=x\0\0", 40));
   PSettingsStore store(file);
   EXPECT_EQ(store.GetInt(u"Settings", u"Language", 0), 1031);
   EXPECT_TRUE(store.WriteInt(u"Settings", u"AutoLock", 1));
-  EXPECT_EQ(ReadBytes(file), "[Settings]\nLanguage=1031\nAutoLock=1\n");
+  EXPECT_EQ(ReadFile(file), "[Settings]\nLanguage=1031\nAutoLock=1\n");
 }
 
 TEST(PSettingsStore, WritesOfTwoProcessesAreNotLost) {
@@ -321,7 +320,7 @@ TEST_F(SettingsLocationTest, PerUserFileUnlessAPortableFileExists) {
   ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   EXPECT_EQ(ChooseSettingsLocation().settings, m_dir / ".config" / "Tarnwick" / "Quillock 4.ini");
 
-  WriteBytes(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
+  WriteFile(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
   location = ChooseSettingsLocation();
   EXPECT_TRUE(location.portable);
   EXPECT_EQ(location.settings, m_dir / "bin" / "kvault.ini");
@@ -332,7 +331,7 @@ TEST_F(SettingsLocationTest, PerUserFileUnlessAPortableFileExists) {
 }
 
 TEST_F(SettingsLocationTest, OpenAppSettingsUsesThePortableFileAndNamesItInPaths) {
-  WriteBytes(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
+  WriteFile(m_dir / "bin" / "kvault.ini", "[Settings]\nLanguage=7\n");
   SettingsLocation location = OpenAppSettings();
   EXPECT_TRUE(location.portable);
   EXPECT_EQ(AppSettings().GetInt(u"Settings", u"Language", 0), 7);

@@ -4,15 +4,15 @@
 #include <sys/stat.h>
 
 #include "framework/code_page.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quillock {
 namespace {
 
 using namespace std::string_view_literals;
-using test::ReadBytes;
+using test::ReadFile;
 using test::TempDir;
-using test::WriteBytes;
+using test::WriteFile;
 
 std::vector<std::u16string> ReadLines(const std::filesystem::path& file, int encoding = 0) {
   PTextFile text;
@@ -32,7 +32,7 @@ std::string Write(const std::filesystem::path& file, int encoding, std::u16strin
   text.Open(file, PTextFile::modeWrite | PTextFile::modeCreate);
   text.WriteString(content);
   text.Close();
-  return ReadBytes(file);
+  return ReadFile(file);
 }
 
 TEST(PTextFile, WritesEachEncodingWithItsMarkAndLineEnds) {
@@ -64,7 +64,7 @@ TEST(PTextFile, WritesEachEncodingWithItsMarkAndLineEnds) {
   noMark.WriteString(u"\u00E4");
   noMark.WriteString(std::string_view("\xE4"));  // 8-bit text through the code page
   noMark.Close();
-  EXPECT_EQ(ReadBytes(file), "\xC3\xA4\xC3\xA4");
+  EXPECT_EQ(ReadFile(file), "\xC3\xA4\xC3\xA4");
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -88,26 +88,26 @@ TEST(PTextFile, ReadsEveryEncodingAndLineEndTheSame) {
       {"\xFE\xFF\0f\0i\0r\0s\0t\0 \0\xE4\0\r\0\r\0t\0h\0i\0r\0d\0 \x20\xAC"sv, 0},
   };
   for (const Case& c : cases) {
-    WriteBytes(file, c.bytes);
+    WriteFile(file, c.bytes);
     EXPECT_EQ(ReadLines(file, c.preset), expected) << c.bytes.size();
   }
-  WriteBytes(file, "");
+  WriteFile(file, "");
   EXPECT_TRUE(ReadLines(file).empty());
-  WriteBytes(file, "\xEF\xBB\xBF");
+  WriteFile(file, "\xEF\xBB\xBF");
   EXPECT_TRUE(ReadLines(file).empty());
-  WriteBytes(file, "\xF0\x9F\x98\x80 \xED\xA0\x80");
+  WriteFile(file, "\xF0\x9F\x98\x80 \xED\xA0\x80");
   EXPECT_EQ(ReadLines(file, PTextFile::kUtf8),
             std::vector<std::u16string>{std::u16string(u"\U0001F600 ") + char16_t{0xD800}});
 
   std::u16string longLine(300, u'x');
-  WriteBytes(file, std::string(300, 'x') + "\r\nend");
+  WriteFile(file, std::string(300, 'x') + "\r\nend");
   EXPECT_EQ(ReadLines(file), (std::vector<std::u16string>{longLine, u"end"}));
 }
 
 TEST(PTextFile, AnsiLineEndsAreKeptForWritingThroughTheSameObject) {
   TempDir dir;
   std::filesystem::path file = dir / "cr.txt";
-  WriteBytes(file, "one\rtwo\r");
+  WriteFile(file, "one\rtwo\r");
   PTextFile text;
   text.Open(file, PTextFile::modeReadWrite);
   std::u16string line;
@@ -118,16 +118,16 @@ TEST(PTextFile, AnsiLineEndsAreKeptForWritingThroughTheSameObject) {
   EXPECT_FALSE(text.ReadString(line));
   text.WriteString(u"three\n");
   text.Close();
-  EXPECT_EQ(ReadBytes(file), "one\rtwo\rthree\r");
+  EXPECT_EQ(ReadFile(file), "one\rtwo\rthree\r");
   EXPECT_EQ(text.GetEncoding(), PTextFile::kEncodingUnknown);  // forgotten at Close
 }
 
 TEST(PTextFile, BufferAndStopCharacterReads) {
   TempDir dir;
   std::filesystem::path file = dir / "csv.txt";
-  WriteBytes(file,
-             "\xEF\xBB\xBF"
-             "ab,cd\r\nefghij");
+  WriteFile(file,
+            "\xEF\xBB\xBF"
+            "ab,cd\r\nefghij");
   PTextFile text;
   text.Open(file, PTextFile::modeRead);
   std::u16string part;
@@ -156,7 +156,7 @@ TEST(PTextFile, BufferAndStopCharacterReads) {
 TEST(PTextFile, ConversionErrorsCarryTheirCodeAndMessage) {
   TempDir dir;
   std::filesystem::path file = dir / "bad.txt";
-  WriteBytes(file, "abc\xE9\n");
+  WriteFile(file, "abc\xE9\n");
   PTextFile utf8;
   utf8.SetEncoding(PTextFile::kUtf8);
   utf8.Open(file, PTextFile::modeRead);
@@ -170,12 +170,12 @@ TEST(PTextFile, ConversionErrorsCarryTheirCodeAndMessage) {
   }
 
   for (std::string_view bad : {"\xC3"sv, "\xC3\x41"sv, "\xF8\x80\x80\x80\x80"sv, "\x80"sv}) {
-    WriteBytes(file, bad);
+    WriteFile(file, bad);
     EXPECT_THROW(ReadLines(file, PTextFile::kUtf8), PTextFileException);
   }
 
   ASSERT_FALSE(CodePageAvailable(4242));
-  WriteBytes(file, "abc\n");
+  WriteFile(file, "abc\n");
   PTextFile ansi;
   ansi.SetCodePage(4242);
   ansi.Open(file, PTextFile::modeRead);
@@ -189,16 +189,16 @@ TEST(PTextFile, ConversionErrorsCarryTheirCodeAndMessage) {
   }
 
   // A UTF-16 file cut inside a character.
-  WriteBytes(file,
-             "\xFF\xFE"
-             "a\0b"sv);
+  WriteFile(file,
+            "\xFF\xFE"
+            "a\0b"sv);
   EXPECT_THROW(ReadLines(file), PFileException);
 }
 
 TEST(PTextFile, OtherCodePagesAndDoubleByteCharacters) {
   TempDir dir;
   std::filesystem::path file = dir / "cp.txt";
-  WriteBytes(file, "\xC0\xE1\n");
+  WriteFile(file, "\xC0\xE1\n");
   PTextFile cyrillic;
   cyrillic.SetCodePage(1251);
   cyrillic.Open(file, PTextFile::modeRead);
@@ -208,14 +208,14 @@ TEST(PTextFile, OtherCodePagesAndDoubleByteCharacters) {
 
   if (!CodePageAvailable(932)) GTEST_SKIP() << "no Shift-JIS converter";
   // Shift-JIS: 0x82 0xA0 is HIRAGANA A; its second byte is not a line end.
-  WriteBytes(file, "\x82\xA0x\n\x82\x0A");
+  WriteFile(file, "\x82\xA0x\n\x82\x0A");
   PTextFile japanese;
   japanese.SetCodePage(932);
   japanese.Open(file, PTextFile::modeRead);
   ASSERT_TRUE(japanese.ReadString(line));
   EXPECT_EQ(line, u"\u3042x");
   EXPECT_NO_THROW(japanese.ReadString(line));  // an invalid pair is substituted, not fatal
-  WriteBytes(file, "x\x82");
+  WriteFile(file, "x\x82");
   EXPECT_THROW(
       {
         PTextFile cut;
@@ -245,9 +245,9 @@ TEST(PTextFile, OpenErrorsAndEncodingRules) {
   EXPECT_FALSE(PTextFile().SetEncoding(9));
 
   // A mark in the file wins over a preset encoding.
-  WriteBytes(dir / "le.txt",
-             "\xFF\xFE"
-             "a\0"sv);
+  WriteFile(dir / "le.txt",
+            "\xFF\xFE"
+            "a\0"sv);
   text.Open(dir / "le.txt", PTextFile::modeRead);
   EXPECT_EQ(text.GetEncoding(), PTextFile::kUtf16LE);
   ASSERT_TRUE(text.ReadString(line));
@@ -265,7 +265,7 @@ TEST(PTextFile, OpenErrorsAndEncodingRules) {
   text.SeekToEnd();
   text.WriteString(u"b\n");
   text.Close();
-  EXPECT_EQ(ReadBytes(dir / "app.txt"),
+  EXPECT_EQ(ReadFile(dir / "app.txt"),
             "\xEF\xBB\xBF"
             "a\r\nb\r\n");
 }

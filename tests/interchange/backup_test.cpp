@@ -39,8 +39,8 @@ TEST(BackupTargetTest, TextsReadAndWriteTheFiveFields) {
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_doc = NewMainDoc();
-    AddField(*AddNode(*m_doc, nullptr, u"Bank"), u"PIN", u"1234");
+    m_doc = NewDoc();
+    AddText(*AddNode(*m_doc, nullptr, u"Bank"), u"PIN", u"1234");
     std::filesystem::create_directory(m_dir / "x");
     std::filesystem::create_directory(m_dir / "backup");
     ASSERT_TRUE(m_doc->SaveAs(m_dir / "x" / "Bank.kvault"));
@@ -72,7 +72,7 @@ class BackupTest : public ::testing::Test {
         .SetValue(pin);
   }
 
-  SyncTempDir m_dir;
+  TempDir m_dir;
   std::unique_ptr<CMainDoc> m_doc;
   CBackupEnvironment m_env;
 };
@@ -152,7 +152,7 @@ TEST_F(BackupTest, TheReportShowsTenFailuresAndMarksTheRest) {
 }
 
 TEST_F(BackupTest, ADocumentWithoutPathHasNoBackups) {
-  auto unsaved = NewMainDoc();
+  auto unsaved = NewDoc();
   unsaved->GetFileOptions().AddBackupTarget(Folder() + u"\t\t\t0\t\t");
   EXPECT_TRUE(WriteBackups(*unsaved, {}, m_env).empty());
   EXPECT_TRUE(std::filesystem::is_empty(m_dir / "backup"));

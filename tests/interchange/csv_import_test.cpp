@@ -110,7 +110,7 @@ TEST(CsvImport, EveryEncoding) {
       "  [E] Bank\n"
       "    text User name=jo\n"
       "    password Password=y\n";
-  ScratchDir dir;
+  TempDir dir;
   for (const char* encoding : {"utf8", "utf8bom", "utf16le", "utf16be", "cp1252"}) {
     WriteFile(dir / "in.csv", Encode(text, encoding));
     CCsvImport csv(dir / "in.csv");
@@ -124,7 +124,7 @@ TEST(CsvImport, EveryEncoding) {
 }
 
 TEST(CsvImport, QuotedFieldsOverSeveralLinesAndUnclosedQuotes) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "in.csv",
             "\"Title\",\"Notes\",\"URL\"\n"
             "\"Multi\",\"line one\n"
@@ -150,7 +150,7 @@ TEST(CsvImport, QuotedFieldsOverSeveralLinesAndUnclosedQuotes) {
 }
 
 TEST(CsvImport, NamesPlacementColumnsAndSelection) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "in.csv",
             "https://www.example.com/login,u1,Work\\Mail,Inbox,secret\n"
             "mail.example.org,u2,Work\\Mail,Inbox,x\n"
@@ -209,7 +209,7 @@ TEST(CsvImport, NamesPlacementColumnsAndSelection) {
 }
 
 TEST(CsvImport, NoDataAndUnreadableFiles) {
-  ScratchDir dir;
+  TempDir dir;
   CCsvImport missing(dir / "missing.csv");
   missing.GuessAndLoad();
   EXPECT_TRUE(missing.Records().empty());

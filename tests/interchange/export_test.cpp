@@ -129,7 +129,7 @@ TEST(CsvExport, RoundTripThroughTheImportKeepsEveryField) {
     CEntry* b = AddNode(*doc, folder, u"Ünïcødé 😀");
     AddObject(*b, kKindText, u"User", u"名前, with; punctuation 'quoted'");
     AddObject(*b, kKindPassword, u"Password", u"𝄞 clef & <tags>");
-    ScratchDir dir;
+    TempDir dir;
     CExportRequest request;
     request.format = kExportCsv;
     request.columnMode = kColumnsUniqueHeaders;
@@ -192,7 +192,7 @@ TEST(HtmlExport, TanTable) {
 
 TEST(ExportFile, OwnerOnlyEvenOverAWiderOldFileAndErrors) {
   Sample s;
-  ScratchDir dir;
+  TempDir dir;
   CExportRequest request;
   request.format = kExportText;
   request.target = dir / "out.txt";
@@ -212,7 +212,7 @@ TEST(ExportFile, OwnerOnlyEvenOverAWiderOldFileAndErrors) {
 
 TEST(KVaultExport, ScopeIntoAPasswordFileAndBackThroughTheImport) {
   Sample s;
-  ScratchDir dir;
+  TempDir dir;
   CExportRequest request;
   request.format = kExportKVault;
   request.scope = kScopeSubfolders;

@@ -11,16 +11,6 @@
 
 namespace quillock::test {
 
-std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher) {
-  auto doc = std::make_unique<CMainDoc>();
-  doc->NewDocument(cipher, u"pw", false);
-  return doc;
-}
-
-CEntry* AddNode(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder) {
-  return doc.InsertEntry(parent ? parent : doc.GetRoot(), doc.CreateEntry(name, folder), true);
-}
-
 void AddObject(CEntry& entry, int32_t kind, std::u16string_view label, std::u16string_view value) {
   std::unique_ptr<CDataObject> object = CreateDataObjectOfKind(kind);
   object->SetKeyObject(entry.GetKeyObject());
@@ -84,30 +74,6 @@ std::string Dump(const CEntry& node) {
     }
   }
   return out;
-}
-
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  m_path = std::filesystem::temp_directory_path() /
-           ("quillock-interchange-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(m_path);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Encode(std::string_view utf8, std::string_view encoding) {

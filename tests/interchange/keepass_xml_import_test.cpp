@@ -69,7 +69,7 @@ TEST(KeePassXmlImport, KeePassXcExportWithByteOrderMarkCrLfAndCdata) {
 
 TEST(KeePassXmlImport, MalformedXmlReportsReasonLineAndPositionAndChangesNothing) {
   auto doc = NewDoc();
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "bad.xml",
             "<KeePassFile>\n<Root>\n  <Group><Name>A</Name>\n  <Entry></Group>\n</Root>");
   uint32_t counter = doc->GetEntryCounter();
@@ -133,7 +133,7 @@ TEST(KeePassXmlImport, CancelledImportLeavesTheDocumentAsItWas) {
   for (int i = 0; i < 3000; ++i)
     xml += "<Entry><String><Key>Title</Key><Value>e</Value></String></Entry>";
   xml += "</Group></Root></KeePassFile>";
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "many.xml", xml);
   auto doc = NewDoc();
   uint32_t counter = doc->GetEntryCounter();

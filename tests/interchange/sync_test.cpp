@@ -61,13 +61,13 @@ class SyncTest : public ::testing::Test {
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(m_dir.path()))
       std::filesystem::remove(item.path(), error);
-    m_main = NewMainDoc();
+    m_main = NewDoc();
     CEntry* bank = AddNode(*m_main, nullptr, u"Bank", true);
     CEntry* giro = AddNode(*m_main, bank, u"Giro");
-    AddField(*giro, u"User", u"anna");
-    AddField(*giro, u"PIN", u"1234", true);
+    AddText(*giro, u"User", u"anna");
+    AddText(*giro, u"PIN", u"1234", true);
     CEntry* card = AddNode(*m_main, bank, u"Card");
-    AddField(*card, u"Number", u"4111");
+    AddText(*card, u"Number", u"4111");
     CEntry* tans = AddNode(*m_main, nullptr, u"TANs");
     auto list = CreateDataObject<CTANList>(tans->GetKeyObject(), u"TAN List");
     list->AddTAN(u"1", u"111");
@@ -106,7 +106,7 @@ class SyncTest : public ::testing::Test {
     return log;
   }
 
-  SyncTempDir m_dir;
+  TempDir m_dir;
   std::unique_ptr<CMainDoc> m_main;
   CSyncData* m_record = nullptr;
 };
@@ -170,9 +170,9 @@ TEST_F(SyncTest, ChangesOnEitherSideMeetAndASecondRunChangesNothing) {
          EXPECT_EQ(FieldValue(*Find(d, u"Bank | Card"), u"Number"), u"5500");
        }},
       {"a new entry on each side",
-       [](CMainDoc& m) { AddField(*AddNode(m, nullptr, u"Mail"), u"User", u"a@b.c"); },
+       [](CMainDoc& m) { AddText(*AddNode(m, nullptr, u"Mail"), u"User", u"a@b.c"); },
        [](CMainDoc& c) {
-         AddField(*AddNode(c, Find(c, u"Bank"), u"Depot"), u"Number", u"77");
+         AddText(*AddNode(c, Find(c, u"Bank"), u"Depot"), u"Number", u"77");
          AddNode(c, AddNode(c, nullptr, u"Shop", true), u"Books");
        },
        {L(u"Create entry Bank | Depot in main file.", kSyncLogToMain),
@@ -265,12 +265,12 @@ TEST_F(SyncTest, ChangesOnEitherSideMeetAndASecondRunChangesNothing) {
     s.check(*OpenFile(m_dir / "main.kvault"));
     s.check(*OpenFile(CopyPath()));
 
-    const std::vector<uint8_t> copyBytes = FileBytes(CopyPath());
-    const std::vector<uint8_t> mainBytes = FileBytes(m_dir / "main.kvault");
+    const std::vector<uint8_t> copyBytes = ReadFileBytes(CopyPath());
+    const std::vector<uint8_t> mainBytes = ReadFileBytes(m_dir / "main.kvault");
     EXPECT_EQ(SyncAll(), CSyncLog{});
     EXPECT_EQ(m_record->m_status, u"File is synchronous.");
-    EXPECT_EQ(FileBytes(CopyPath()), copyBytes);
-    EXPECT_EQ(FileBytes(m_dir / "main.kvault"), mainBytes);
+    EXPECT_EQ(ReadFileBytes(CopyPath()), copyBytes);
+    EXPECT_EQ(ReadFileBytes(m_dir / "main.kvault"), mainBytes);
     EXPECT_FALSE(m_main->IsModified());
   }
 }
@@ -280,7 +280,7 @@ TEST_F(SyncTest, ThreeFilesCarryEachOthersChanges) {
   ASSERT_TRUE(m_main->Save());
   SetValue(*Find(*m_main, u"Bank | Giro"), u"PIN", u"1111");
   EditCopy([](CMainDoc& c) { SetValue(*Find(c, u"Bank | Giro"), u"PIN", u"2222"); }, 1);
-  EditCopy([](CMainDoc& c) { AddField(*AddNode(c, nullptr, u"Phone"), u"PUK", u"42"); }, 2);
+  EditCopy([](CMainDoc& c) { AddText(*AddNode(c, nullptr, u"Phone"), u"PUK", u"42"); }, 2);
 
   CSyncSession session(*m_main, Env());
   session.SynchroniseAll();
@@ -324,15 +324,15 @@ TEST_F(SyncTest, AFailingCopyIsReportedLeftAloneAndTheOthersGoOn) {
        {}},
       {"damaged",
        [](SyncTest& t) {
-         auto bytes = FileBytes(t.CopyPath());
+         auto bytes = ReadFileBytes(t.CopyPath());
          bytes.resize(bytes.size() / 2);
-         PutFileBytes(t.CopyPath(), bytes);
+         WriteFileBytes(t.CopyPath(), bytes);
        },
        u"",
        {L(cannotOpen, kSyncLogError)}},
       {"another master password",
        [](SyncTest& t) {
-         auto other = NewMainDoc(u"other");
+         auto other = NewDoc(kCipherBlowfish, u"other");
          AddNode(*other, nullptr, u"Foreign");
          std::filesystem::remove(t.CopyPath());
          ASSERT_TRUE(other->SaveAs(t.CopyPath()));
@@ -363,7 +363,7 @@ TEST_F(SyncTest, AFailingCopyIsReportedLeftAloneAndTheOthersGoOn) {
     ASSERT_TRUE(m_main->Save());
     c.spoil(*this);
     std::vector<uint8_t> before;
-    if (std::filesystem::exists(CopyPath())) before = FileBytes(CopyPath());
+    if (std::filesystem::exists(CopyPath())) before = ReadFileBytes(CopyPath());
 
     CSyncSession session(*m_main, Env());
     EXPECT_EQ(m_record->m_status, c.status);
@@ -377,7 +377,7 @@ TEST_F(SyncTest, AFailingCopyIsReportedLeftAloneAndTheOthersGoOn) {
                 (CSyncLog{L(u"Cannot synchronize.", kSyncLogError)}));
     }
     if (!before.empty()) {
-      EXPECT_EQ(FileBytes(CopyPath()), before);
+      EXPECT_EQ(ReadFileBytes(CopyPath()), before);
     }
     // The other copy was synchronised and rewritten.
     EXPECT_TRUE(good->m_synchronised);
@@ -390,7 +390,7 @@ TEST_F(SyncTest, ACopyWhoseRewriteBreaksOffKeepsItsOldContents) {
   EditCopy([](CMainDoc& c) { SetValue(*Find(c, u"Bank | Giro"), u"PIN", u"9999"); });
   SetValue(*Find(*m_main, u"Bank | Card"), u"Number", u"5500");
   ASSERT_TRUE(m_main->Save());
-  const std::vector<uint8_t> before = FileBytes(CopyPath());
+  const std::vector<uint8_t> before = ReadFileBytes(CopyPath());
 
   CSyncEnvironment env = Env();
   env.writeFile = [](const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -408,7 +408,7 @@ TEST_F(SyncTest, ACopyWhoseRewriteBreaksOffKeepsItsOldContents) {
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], L(u"Cannot create file.", kSyncLogError));
   EXPECT_EQ(log.back(), L(u"the device was removed", kSyncLogHint));
-  EXPECT_EQ(FileBytes(CopyPath()), before);
+  EXPECT_EQ(ReadFileBytes(CopyPath()), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
                           std::filesystem::directory_iterator()),
             2);  // no half-written file left beside it
@@ -454,7 +454,15 @@ TEST_F(SyncTest, RelocationRefusesTheMainFileAndOtherCopies) {
 
 TEST_F(SyncTest, MobileCopiesAreRefusedInACopyAndPlainCopiesAddNoRecord) {
   auto copy = OpenFile(CopyPath());
-  EXPECT_THROW(WriteMobileCopy(*copy, m_dir / "x.kvault", nullptr, kComputer), std::logic_error);
+  try {
+    WriteMobileCopy(*copy, m_dir / "x.kvault", nullptr, kComputer);
+    ADD_FAILURE() << "a copy of a copy was written";
+  } catch (const PError& e) {
+    EXPECT_EQ(e.GetErrorKind(), ErrorKind::NotSaveable);
+    EXPECT_EQ(e.GetPath(), CopyPath());
+    EXPECT_STREQ(e.what(), "Mobile copies can only be created from the main file.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "x.kvault"));
   WritePlainCopy(*m_main, m_dir / "plain.kvault");
   EXPECT_EQ(m_main->GetSyncRecords().size(), 1u);
   EXPECT_FALSE(OpenFile(m_dir / "plain.kvault")->IsMobileCopy());

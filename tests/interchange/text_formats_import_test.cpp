@@ -109,7 +109,7 @@ TEST(EWalletImport, FieldLines) {
 }
 
 TEST(DetectImportFormat, ByExtensionAndFirstLines) {
-  ScratchDir dir;
+  TempDir dir;
   struct Case {
     const char* name;
     std::string bytes;

@@ -35,7 +35,7 @@ class DataObjectTest : public ::testing::Test {
   void SetUp() override {
     doc = test::NewDoc();
     key = &doc->GetKeyObject();
-    entry = test::Add(*doc, nullptr, u"entry");
+    entry = test::AddNode(*doc, nullptr, u"entry");
   }
   std::unique_ptr<CMainDoc> doc;
   CCryptObject* key;
@@ -205,7 +205,7 @@ TEST_F(DataObjectTest, EmptyTanListRoundTrip) {
 }
 
 TEST_F(DataObjectTest, ReferenceFollowsItsTarget) {
-  CEntry* other = test::Add(*doc, nullptr, u"other");
+  CEntry* other = test::AddNode(*doc, nullptr, u"other");
   CSingleText* target = test::AddText(*other, u"Password", u"shared", true);
   auto ref = CreateDataObject<CRefObject>(key, u"Ref");
   ref->SetLookup(doc.get());

@@ -11,7 +11,7 @@ namespace {
 TEST(DeepTree, MillionChildrenLoadAndSave) {
   constexpr int kChildren = 1'000'000;
   auto doc = test::NewDoc(kCipherBlowfish, u"pw");
-  CEntry* folder = test::Add(*doc, nullptr, u"big", true);
+  CEntry* folder = test::AddNode(*doc, nullptr, u"big", true);
   std::vector<int32_t> ids;
   ids.reserve(kChildren);
   CEntry* previous = doc->InsertEntry(folder, doc->CreateEntry(false), true);
@@ -20,7 +20,7 @@ TEST(DeepTree, MillionChildrenLoadAndSave) {
     previous = doc->InsertEntry(previous, doc->CreateEntry(false), false);
     ids.push_back(previous->GetId());
   }
-  test::Add(*doc, nullptr, u"after");
+  test::AddNode(*doc, nullptr, u"after");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   doc.reset();
 
@@ -81,10 +81,10 @@ TEST(DeepTree, FolderPathsPickTheFirstFolderOfEachPath) {
   // no folder does not, and names holding " | " are matched as whole names.
   auto doc = test::NewDoc(kCipherBlowfish, u"pw");
   CEntry* root = doc->GetRoot();
-  CEntry* a = test::Add(*doc, nullptr, u"a", true);
-  test::Add(*doc, a, u"b", false);  // an entry, not a folder, comes first
-  test::Add(*doc, a, u"b", true);
-  CEntry* odd = test::Add(*doc, nullptr, u"x | y", true);
+  CEntry* a = test::AddNode(*doc, nullptr, u"a", true);
+  test::AddNode(*doc, a, u"b", false);  // an entry, not a folder, comes first
+  test::AddNode(*doc, a, u"b", true);
+  CEntry* odd = test::AddNode(*doc, nullptr, u"x | y", true);
   const struct {
     std::u16string path;
     int result;

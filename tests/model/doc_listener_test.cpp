@@ -18,7 +18,7 @@
 namespace quillock {
 namespace {
 
-using test::Add;
+using test::AddNode;
 using test::NewDoc;
 
 std::string Utf8(const SecureString& text) {
@@ -100,10 +100,10 @@ class DocListenerTest : public testing::Test {
  protected:
   void SetUp() override {
     doc = NewDoc();
-    CEntry* a = Add(*doc, nullptr, u"A", true);
-    for (const char16_t* name : {u"a1", u"a2", u"a3"}) Add(*doc, a, name);
-    Add(*doc, Add(*doc, nullptr, u"B", true), u"b1");
-    Add(*doc, nullptr, u"e");
+    CEntry* a = AddNode(*doc, nullptr, u"A", true);
+    for (const char16_t* name : {u"a1", u"a2", u"a3"}) AddNode(*doc, a, name);
+    AddNode(*doc, AddNode(*doc, nullptr, u"B", true), u"b1");
+    AddNode(*doc, nullptr, u"e");
     doc->SetModifiedFlag(false);
     doc->AddListener(&recorder);
   }
@@ -125,7 +125,7 @@ TEST_F(DocListenerTest, EveryWriterTellsWhatItChanged) {
   test::WriteFileBytes(file, {'n', 'o', 't', 'e'});
   const Case cases[] = {
       {"a new entry as a folder's last child",
-       [](CMainDoc& d, DocListenerTest& t) { Add(d, t.At(u"A"), u"a4"); },
+       [](CMainDoc& d, DocListenerTest& t) { AddNode(d, t.At(u"A"), u"a4"); },
        {"+ A | a4 @3", "modified"}},
       {"a new entry after a sibling",
        [](CMainDoc& d, DocListenerTest& t) {
@@ -276,7 +276,7 @@ TEST_F(DocListenerTest, EveryWriterTellsWhatItChanged) {
 TEST_F(DocListenerTest, BulkChangesAreToldOnceAtTheOutermostEnd) {
   {
     CMainDoc::CBulkChange outer(*doc);
-    for (int i = 0; i < 1000; ++i) Add(*doc, At(u"A"), u"many");
+    for (int i = 0; i < 1000; ++i) AddNode(*doc, At(u"A"), u"many");
     {
       CMainDoc::CBulkChange inner(*doc);
       doc->DeleteEntry(At(u"B"));

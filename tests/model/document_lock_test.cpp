@@ -72,7 +72,7 @@ TEST_P(DocumentLockTest, ALockedDocumentSavesEveryValueUnchanged) {
 
 TEST_P(DocumentLockTest, ChangingAValueWhileLockedIsRefusedAndChangesNothing) {
   auto doc = test::NewDoc(GetParam(), u"pw");
-  CEntry* entry = test::Add(*doc, nullptr, u"bank");
+  CEntry* entry = test::AddNode(*doc, nullptr, u"bank");
   CSingleText* pin = test::AddText(*entry, u"PIN", u"1234", true);
   ASSERT_TRUE(doc->LockKey());
   EXPECT_THROW(entry->SetName(u"changed"), CKeyDiscardedException);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, DocumentLockTest,
 
 TEST(DocumentLock, AFileWithoutMasterPasswordIsNeverLocked) {
   auto doc = test::NewDoc(kCipherNone, u"");
-  test::Add(*doc, nullptr, u"open entry");
+  test::AddNode(*doc, nullptr, u"open entry");
   EXPECT_FALSE(doc->LockKey());
   EXPECT_FALSE(doc->IsKeyLocked());
   EXPECT_EQ(test::ChildNames(*doc->GetRoot()), std::vector<std::u16string>{u"open entry"});

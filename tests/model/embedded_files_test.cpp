@@ -171,7 +171,7 @@ class EmbeddedFilesTest : public ::testing::Test {
 };
 
 TEST_F(EmbeddedFilesTest, EmbedFileAddsARecordWithAFreshIdAndMarksTheDocument) {
-  CEntry* entry = test::Add(*m_doc, nullptr, u"Mail");
+  CEntry* entry = test::AddNode(*m_doc, nullptr, u"Mail");
   m_doc->SetModifiedFlag(false);
   const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5};
   CEmbeddedFile* file = EmbedFile(*m_doc, Write("data.bin", bytes));

@@ -10,7 +10,7 @@
 namespace quillock {
 namespace {
 
-using test::Add;
+using test::AddNode;
 using test::ChildNames;
 using test::NewDoc;
 
@@ -20,13 +20,13 @@ class EntryTreeTest : public ::testing::Test {
   void SetUp() override {
     doc = NewDoc();
     root = doc->GetRoot();
-    a = Add(*doc, nullptr, u"A", true);
-    a1 = Add(*doc, a, u"A1");
-    a2 = Add(*doc, a, u"A2", true);
-    a21 = Add(*doc, a2, u"A21");
-    a3 = Add(*doc, a, u"A3");
-    b = Add(*doc, nullptr, u"B");
-    c = Add(*doc, nullptr, u"C", true);
+    a = AddNode(*doc, nullptr, u"A", true);
+    a1 = AddNode(*doc, a, u"A1");
+    a2 = AddNode(*doc, a, u"A2", true);
+    a21 = AddNode(*doc, a2, u"A21");
+    a3 = AddNode(*doc, a, u"A3");
+    b = AddNode(*doc, nullptr, u"B");
+    c = AddNode(*doc, nullptr, u"C", true);
   }
   std::vector<const CEntry*> PreOrder(const CEntry* from, const CEntry* stop = nullptr) {
     std::vector<const CEntry*> nodes;
@@ -265,7 +265,7 @@ class SortTest : public ::testing::Test {
                                                                             {u"alpha", false},
                                                                             {u"charlie", true},
                                                                             {u"Echo", false}}) {
-      Add(*doc, nullptr, name, folder);
+      AddNode(*doc, nullptr, name, folder);
     }
   }
   std::unique_ptr<CMainDoc> doc;
@@ -288,8 +288,8 @@ TEST_F(SortTest, PlacementOfFolders) {
 
 TEST_F(SortTest, RecursiveSortsSubFoldersAndEqualNamesSurvive) {
   CEntry* bravo = doc->FindEntryByPath(u"Bravo");
-  for (int i = 0; i < 20; ++i) Add(*doc, bravo, u"same");
-  Add(*doc, bravo, u"aaa");
+  for (int i = 0; i < 20; ++i) AddNode(*doc, bravo, u"same");
+  AddNode(*doc, bravo, u"aaa");
   doc->SortFolder(doc->GetRoot(), 2, true);
   std::vector<std::u16string> names = ChildNames(*bravo);
   ASSERT_EQ(names.size(), 21u);

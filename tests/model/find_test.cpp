@@ -12,7 +12,7 @@
 namespace quillock {
 namespace {
 
-using test::Add;
+using test::AddNode;
 using test::AddText;
 
 constexpr uint32_t kData = CFindData::kData;
@@ -30,18 +30,18 @@ class FindTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_doc = test::NewDoc();
-    CEntry* internet = Add(*m_doc, nullptr, u"Internet", true);
-    m_mail = Add(*m_doc, internet, u"Mail");
+    CEntry* internet = AddNode(*m_doc, nullptr, u"Internet", true);
+    m_mail = AddNode(*m_doc, internet, u"Mail");
     AddText(*m_mail, u"User", u"alice");
     AddText(*m_mail, u"Password", u"s3cret pass", true);
-    CEntry* shop = Add(*m_doc, internet, u"Shop");
+    CEntry* shop = AddNode(*m_doc, internet, u"Shop");
     shop->AddDataObject(
         NewEditorDataObject(kKindURL, &m_doc->GetKeyObject(), u"http://shop.example"));
-    CEntry* bank = Add(*m_doc, nullptr, u"Bank");
+    CEntry* bank = AddNode(*m_doc, nullptr, u"Bank");
     AddText(*bank, u"Note", u"hidden words")->SetVisible(false);
     auto tan = CreateDataObject<CTANList>(&m_doc->GetKeyObject(), u"TAN data");
     bank->AddDataObject(std::move(tan));
-    Add(*m_doc, nullptr, u"\u00c4rger \u03a9mega");
+    AddNode(*m_doc, nullptr, u"\u00c4rger \u03a9mega");
   }
 
   std::vector<std::u16string> FindAllNames(std::u16string_view text, uint32_t options) {
@@ -146,12 +146,12 @@ class FindWalkTest : public ::testing::Test {
   // Pre-order: root, F1, x-first, plain, x-folder, other, x-last.
   void SetUp() override {
     m_doc = test::NewDoc();
-    CEntry* f1 = Add(*m_doc, nullptr, u"F1", true);
-    m_first = Add(*m_doc, f1, u"x-first");
-    m_plain = Add(*m_doc, f1, u"plain");
-    m_folder = Add(*m_doc, nullptr, u"x-folder", true);
-    Add(*m_doc, m_folder, u"other");
-    m_last = Add(*m_doc, nullptr, u"x-last");
+    CEntry* f1 = AddNode(*m_doc, nullptr, u"F1", true);
+    m_first = AddNode(*m_doc, f1, u"x-first");
+    m_plain = AddNode(*m_doc, f1, u"plain");
+    m_folder = AddNode(*m_doc, nullptr, u"x-folder", true);
+    AddNode(*m_doc, m_folder, u"other");
+    m_last = AddNode(*m_doc, nullptr, u"x-last");
     m_search.SetSearchText(u"x-");
   }
   CEntry* Next(CEntry* selected, uint32_t direction) {

@@ -16,7 +16,7 @@ class DocumentFileTest : public ::testing::Test {
   void SetUp() override {
     path = dir / "file.kvault";
     auto doc = test::NewDoc(kCipherAES, u"pw");
-    CEntry* e = test::Add(*doc, nullptr, u"entry");
+    CEntry* e = test::AddNode(*doc, nullptr, u"entry");
     test::AddText(*e, u"Password", u"secret", true);
     ASSERT_TRUE(doc->SaveAs(path));
   }
@@ -34,7 +34,7 @@ TEST_F(DocumentFileTest, SaveAndOpen) {
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(doc->IsLocked());
   EXPECT_FALSE(doc->IsModified());
-  test::Add(*doc, nullptr, u"second");
+  test::AddNode(*doc, nullptr, u"second");
   EXPECT_TRUE(doc->IsModified());
   ASSERT_TRUE(doc->Save());
   EXPECT_FALSE(doc->IsModified());
@@ -48,7 +48,7 @@ TEST_F(DocumentFileTest, AnOpenFileCannotBeWrittenByAnotherDocument) {
   auto first = Open();
   auto second = Open();
   std::vector<uint8_t> before = ReadFileBytes(path);
-  test::Add(*second, nullptr, u"other");
+  test::AddNode(*second, nullptr, u"other");
   try {
     second->Save();
     FAIL() << "saved over a file another document holds";
@@ -73,13 +73,13 @@ TEST_F(DocumentFileTest, ReadOnlyDocumentsShareAndNeverSave) {
   reader->SetModifiedFlag();
   EXPECT_FALSE(reader->IsModified());
   EXPECT_FALSE(reader->Save());
-  test::Add(*writer, nullptr, u"written");
+  test::AddNode(*writer, nullptr, u"written");
   EXPECT_TRUE(writer->Save());
 }
 
 TEST_F(DocumentFileTest, FailedSaveAsKeepsPathAndLock) {
   auto doc = Open();
-  test::Add(*doc, nullptr, u"x");
+  test::AddNode(*doc, nullptr, u"x");
   EXPECT_THROW(doc->SaveAs(dir / "missing" / "copy.kvault"), CDocumentException);
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(doc->IsLocked());
@@ -88,7 +88,7 @@ TEST_F(DocumentFileTest, FailedSaveAsKeepsPathAndLock) {
   EXPECT_EQ(doc->GetPath(), dir / "copy.kvault");
   // The old file is free again.
   auto other = Open();
-  test::Add(*other, nullptr, u"y");
+  test::AddNode(*other, nullptr, u"y");
   EXPECT_TRUE(other->Save());
 }
 

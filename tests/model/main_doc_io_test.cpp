@@ -76,7 +76,7 @@ TEST(PasswordFileLayout, NewEmptyFileByteByByte) {
 
 TEST(PasswordFileLayout, RecordsReferToTheKeyObjectByBackReference) {
   auto doc = NewDoc();
-  CEntry* e = test::Add(*doc, nullptr, u"e");
+  CEntry* e = test::AddNode(*doc, nullptr, u"e");
   test::AddText(*e, u"l", u"v");
   std::vector<uint8_t> b = doc->WriteToBytes();
   // Row 1 holds the entry: name BYTES, then the array with one CSingleText whose
@@ -107,8 +107,8 @@ TEST(PasswordFileLayout, HeaderTextShiftsOffsetsAndIsKept) {
 
 TEST(PasswordFileLayout, RootParentIsNullAndOtherParentsAreBackReferences) {
   auto doc = NewDoc();
-  CEntry* a = test::Add(*doc, nullptr, u"", true);
-  test::Add(*doc, a, u"");
+  CEntry* a = test::AddNode(*doc, nullptr, u"", true);
+  test::AddNode(*doc, a, u"");
   std::vector<uint8_t> b = doc->WriteToBytes();
   // Rows 0..2 are empty (4 bytes each); the root record follows.
   size_t root = 326 + 12;
@@ -127,12 +127,12 @@ TEST(PasswordFileLayout, RootParentIsNullAndOtherParentsAreBackReferences) {
 
 TEST(PasswordFileLayout, CustomSymbolWithoutIconWritesTwoEmptyValues) {
   auto doc = NewDoc();
-  CEntry* e = test::Add(*doc, nullptr, u"");
+  CEntry* e = test::AddNode(*doc, nullptr, u"");
   e->SetSymbol(kSymbolCustom);
   std::vector<uint8_t> b = doc->WriteToBytes();
   // The file ends: ... row index, COUNT 0, COUNT 0 (icon, source), then the root's tail.
   auto plain = NewDoc();
-  test::Add(*plain, nullptr, u"");
+  test::AddNode(*plain, nullptr, u"");
   EXPECT_EQ(b.size(), plain->WriteToBytes().size() + 4);
   auto back = LoadBytes(b, u"pw");
   EXPECT_EQ(back->GetRoot()->GetFirstChild()->GetSymbol(), kSymbolCustom);
@@ -215,10 +215,11 @@ INSTANTIATE_TEST_SUITE_P(AllCiphers, CipherRoundTrip,
 
 TEST(PasswordFileRoundTrip, SiblingChainsKeepTheirOrder) {
   auto doc = NewDoc();
-  CEntry* folder = test::Add(*doc, nullptr, u"big", true);
-  for (int i = 0; i < 500; ++i) test::Add(*doc, folder, u"n" + std::u16string(1, u'a' + i % 26));
+  CEntry* folder = test::AddNode(*doc, nullptr, u"big", true);
+  for (int i = 0; i < 500; ++i)
+    test::AddNode(*doc, folder, u"n" + std::u16string(1, u'a' + i % 26));
   CEntry* last = folder->GetLastChild();
-  test::Add(*doc, last->GetPrevSibling(), u"grandchild");
+  test::AddNode(*doc, last->GetPrevSibling(), u"grandchild");
   last->SetName(u"last");
   auto back = LoadBytes(doc->WriteToBytes(), u"pw");
   ExpectSameTrees(*doc, *back);
@@ -283,12 +284,12 @@ TEST(PasswordFileRoundTrip, SavedFileEqualsTheStreamInMemory) {
 
 TEST(EntryContentsTable, GapsTrailingRowsAndSharedRowsAreRead) {
   auto doc = NewDoc();
-  CEntry* a = test::Add(*doc, nullptr, u"a");
+  CEntry* a = test::AddNode(*doc, nullptr, u"a");
   test::AddText(*a, u"label", u"value");
-  test::Add(*doc, nullptr, u"b");
+  test::AddNode(*doc, nullptr, u"b");
   // An editor copy holds a row while it lives: the file then has a gap.
   auto detached = doc->CreateEntry(u"detached", false);
-  CEntry* c = test::Add(*doc, nullptr, u"c");
+  CEntry* c = test::AddNode(*doc, nullptr, u"c");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   auto back = LoadBytes(bytes, u"pw");
   EXPECT_EQ(test::ChildNames(*back->GetRoot()), (std::vector<std::u16string>{u"a", u"b", u"c"}));
@@ -300,7 +301,7 @@ TEST(EntryContentsTable, GapsTrailingRowsAndSharedRowsAreRead) {
 
 TEST(EntryContentsTable, ReaderFindsTheRootAfterAnyNumberOfRows) {
   auto doc = NewDoc();
-  test::Add(*doc, nullptr, u"x");
+  test::AddNode(*doc, nullptr, u"x");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   // Insert ten empty rows and one row with a name after the two real ones.
   size_t rootAt = 326;
@@ -319,7 +320,7 @@ TEST(EntryContentsTable, RowWithLongNameIsNotTakenForTheRoot) {
   auto doc = NewDoc();
   // 40,000 characters: the encrypted name needs the long COUNT (WORD 0xFFFF, DWORD).
   std::u16string name(40'000, u'n');
-  test::Add(*doc, nullptr, name);
+  test::AddNode(*doc, nullptr, name);
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   EXPECT_EQ(Word(bytes, 330), 0xFFFFu);
   auto back = LoadBytes(bytes, u"pw");
@@ -342,7 +343,7 @@ TEST(PasswordFileOpen, WrongPasswordSaysSoAndNothingElse) {
 
 TEST(PasswordFileOpen, NoPasswordFilesOpenWithoutOne) {
   auto doc = NewDoc(kCipherNone, u"");
-  test::Add(*doc, nullptr, u"open");
+  test::AddNode(*doc, nullptr, u"open");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   EXPECT_TRUE(CMainDoc::ReadHeaderOnly(bytes)->NeedsNoPassword());
   auto back = LoadBytes(bytes, u"anything");
@@ -382,7 +383,7 @@ TEST(PasswordFileOpen, VersionsAndFlagsThatAreRefused) {
 
 TEST(PasswordFileOpen, VersionEscapeIsFollowedByTheRealVersion) {
   auto doc = NewDoc();
-  test::Add(*doc, nullptr, u"escaped");
+  test::AddNode(*doc, nullptr, u"escaped");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   const uint8_t escape[] = {0x39, 0xFF, 0xFF, 0xFF};
   bytes.insert(bytes.begin() + 286, std::begin(escape), std::end(escape));
@@ -450,7 +451,7 @@ TEST(DamagedFile, ChangedBytesOpenOrFailNamingTheFile) {
 
 TEST(DamagedFile, OverlongByteValueYieldsOnlyWhatIsPresent) {
   auto doc = NewDoc();
-  CEntry* e = test::Add(*doc, nullptr, u"icon");
+  CEntry* e = test::AddNode(*doc, nullptr, u"icon");
   // A byte-form value whose stored length (0xFFFF) exceeds its 16-byte buffer.
   std::array<uint8_t, 16> plain{0xFF, 0xFF, 0,   0,   'a', 'b', 'c', 'd',
                                 'e',  'f',  'g', 'h', 'i', 'j', 'k', 'l'};

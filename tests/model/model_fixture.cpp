@@ -7,53 +7,12 @@
 
 namespace quillock::test {
 
-std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher, std::u16string_view password, bool samples) {
-  auto doc = std::make_unique<CMainDoc>();
-  doc->NewDocument(cipher, password, samples);
-  return doc;
-}
-
-CEntry* Add(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder) {
-  return doc.InsertEntry(parent, doc.CreateEntry(name, folder), true);
-}
-
-CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
-                     bool password) {
-  auto text = CreateDataObject<CSingleText>(entry.GetKeyObject(), label);
-  text->SetValue(value);
-  text->SetPassword(password);
-  return static_cast<CSingleText*>(entry.AddDataObject(std::move(text)));
-}
-
 std::vector<std::u16string> ChildNames(const CEntry& node) {
   std::vector<std::u16string> names;
   for (const CEntry* c = node.GetFirstChild(); c; c = c->GetNextSibling()) {
     names.push_back(c->GetName().ToU16String());
   }
   return names;
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  m_path = std::filesystem::temp_directory_path() / ("quillock-model-" + std::to_string(rd()));
-  std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
-  std::filesystem::remove_all(m_path, ec);
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace quillock::test
@@ -96,11 +55,11 @@ std::unique_ptr<CMainDoc> RichDoc(uint32_t cipher, std::u16string_view password)
   doc->SetHeaderText(u"Kopf \u00e4 text");
   doc->SetSyncFlags(kSyncWhenSaving);
 
-  CEntry* web = Add(*doc, nullptr, u"Web", true);
-  CEntry* target = Add(*doc, web, u"Target");
+  CEntry* web = AddNode(*doc, nullptr, u"Web", true);
+  CEntry* target = AddNode(*doc, web, u"Target");
   CSingleText* shared = AddText(*target, u"Shared", u"shared value");
 
-  CEntry* mail = Add(*doc, web, u"Mail \u20ac");
+  CEntry* mail = AddNode(*doc, web, u"Mail \u20ac");
   AddText(*mail, u"User", u"me@example.com");
   CSingleText* password1 = AddText(*mail, u"Password", u"s3cr\u00e9t", true);
   auto gen = std::make_unique<CPWGenData>();
@@ -161,14 +120,14 @@ std::unique_ptr<CMainDoc> RichDoc(uint32_t cipher, std::u16string_view password)
   setting->m_controls.push_back(std::move(control));
   mail->GetAutoFill().push_back(std::move(setting));
 
-  CEntry* search = Add(*doc, nullptr, u"Find \"mail\"", true);
+  CEntry* search = AddNode(*doc, nullptr, u"Find \"mail\"", true);
   auto findData = std::make_unique<CFindData>(key);
   findData->SetSearchText(u"mail");
   findData->m_options = CFindData::kData | CFindData::kEntries;
   search->SetSearch(std::move(findData));
-  CEntry* icon0 = Add(*doc, nullptr, u"No icon");
+  CEntry* icon0 = AddNode(*doc, nullptr, u"No icon");
   icon0->SetSymbol(kSymbolCustom);
-  Add(*doc, nullptr, u"Empty folder", true);
+  AddNode(*doc, nullptr, u"Empty folder", true);
 
   doc->GetFileOptions().SetSaveMode(kSaveAfterEachChange);
   doc->GetFileOptions().AddBackupTarget(u"/media/usb\t1\t3");

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the model tests.
+// Helpers shared by the model tests (with the documents and files of
+// tests/support).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,37 +8,13 @@
 
 #include "model/main_doc.h"
 #include "model/text_objects.h"
+#include "support/doc_builder.h"
+#include "support/temp_dir.h"
 
 namespace quillock::test {
 
-// A new document (no samples) with a cheap cipher and a known password.
-std::unique_ptr<CMainDoc> NewDoc(uint32_t cipher = kCipherBlowfish,
-                                 std::u16string_view password = u"pw", bool samples = false);
-
-// Adds a node under parent (null: the root) and returns it.
-CEntry* Add(CMainDoc& doc, CEntry* parent, std::u16string_view name, bool folder = false);
-
-// Adds a text object with a label and value (password-marked when asked).
-CSingleText* AddText(CEntry& entry, std::u16string_view label, std::u16string_view value,
-                     bool password = false);
-
 // Names of the children of a node, in order.
 std::vector<std::u16string> ChildNames(const CEntry& node);
-
-// A temporary folder removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace quillock::test
 

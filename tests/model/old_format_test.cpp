@@ -186,7 +186,7 @@ TEST(OldFormat, TypeOneFileIsConvertedToTypeTwo) {
   uint32_t oldSalt;
   {
     auto doc = test::NewDoc(kCipherBlowfishAnsi, password);
-    CEntry* e = test::Add(*doc, nullptr, u"Konto");
+    CEntry* e = test::AddNode(*doc, nullptr, u"Konto");
     test::AddText(*e, u"PIN", u"9876", true);
     oldSalt = doc->GetKeyObject().GetSalt();
     std::vector<uint8_t> bytes = doc->WriteToBytes();
@@ -217,7 +217,7 @@ TEST(OldFormat, TypeOneFileIsConvertedToTypeTwo) {
 
 TEST(OldFormat, FailedConversionLeavesAPlaceholder) {
   auto doc = test::NewDoc(kCipherBlowfishAnsi, u"pw");
-  test::AddText(*test::Add(*doc, nullptr, u"x"), u"l", u"v");
+  test::AddText(*test::AddNode(*doc, nullptr, u"x"), u"l", u"v");
   std::vector<uint8_t> bytes = doc->WriteToBytes();
   test::PutDword(bytes, 286, 42);
   CMainDoc loaded;
@@ -233,7 +233,7 @@ TEST(OldFormat, FailedConversionLeavesAPlaceholder) {
 
 TEST(OldFormat, TypeOneFileOfTheCurrentVersionStaysTypeOne) {
   auto doc = test::NewDoc(kCipherBlowfishAnsi, u"pw");
-  test::Add(*doc, nullptr, u"x");
+  test::AddNode(*doc, nullptr, u"x");
   auto back = LoadBytes(doc->WriteToBytes(), u"pw");
   EXPECT_FALSE(back->WasConverted());
   EXPECT_EQ(back->GetKeyObject().GetType(), kCipherBlowfishAnsi);

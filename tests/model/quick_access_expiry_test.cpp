@@ -9,7 +9,7 @@
 namespace quillock {
 namespace {
 
-using test::Add;
+using test::AddNode;
 using test::AddText;
 
 TEST(FileOptions, EffectiveSaveMode) {
@@ -45,11 +45,11 @@ class QuickAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_doc = test::NewDoc();
-    CEntry* folder = Add(*m_doc, nullptr, u"Folder", true);
-    m_a = Add(*m_doc, folder, u"A");
+    CEntry* folder = AddNode(*m_doc, nullptr, u"Folder", true);
+    m_a = AddNode(*m_doc, folder, u"A");
     m_a1 = AddText(*m_a, u"User", u"u");
     m_a2 = AddText(*m_a, u"Pw", u"p", true);
-    m_b = Add(*m_doc, nullptr, u"B");
+    m_b = AddNode(*m_doc, nullptr, u"B");
     m_b1 = AddText(*m_b, u"PIN", u"1234", true);
   }
   std::vector<std::u16string> MenuTexts() const {
@@ -159,7 +159,7 @@ class ExpiryTest : public ::testing::Test {
     m_today = StartOfLocalDay(m_now);
   }
   CEntry* Expiring(std::u16string_view name, int32_t daysFromToday, CEntry* parent = nullptr) {
-    CEntry* entry = Add(*m_doc, parent, name);
+    CEntry* entry = AddNode(*m_doc, parent, name);
     entry->SetExpiryPeriod(30);
     entry->SetExpiryDate(AddLocalDays(m_today, daysFromToday));
     return entry;
@@ -177,7 +177,7 @@ class ExpiryTest : public ::testing::Test {
 };
 
 TEST_F(ExpiryTest, ExpiredAndExpiringLists) {
-  CEntry* folder = Add(*m_doc, nullptr, u"Folder", true);
+  CEntry* folder = AddNode(*m_doc, nullptr, u"Folder", true);
   folder->SetExpiryDate(AddLocalDays(m_today, -3));  // folders never appear
   Expiring(u"today", 0, folder);
   Expiring(u"yesterday", -1);
@@ -185,7 +185,7 @@ TEST_F(ExpiryTest, ExpiredAndExpiringLists) {
   Expiring(u"tomorrow", 1);
   Expiring(u"in a week", 7);
   Expiring(u"in eight days", 8);
-  Add(*m_doc, nullptr, u"never");
+  AddNode(*m_doc, nullptr, u"never");
 
   using Lines_ = std::vector<std::pair<std::u16string, std::u16string>>;
   EXPECT_EQ(Lines(ExpiredEntries(m_doc->GetRoot(), m_now)),
@@ -199,7 +199,7 @@ TEST_F(ExpiryTest, ExpiredAndExpiringLists) {
 }
 
 TEST_F(ExpiryTest, ExpiryPage) {
-  CEntry* entry = Add(*m_doc, nullptr, u"E");
+  CEntry* entry = AddNode(*m_doc, nullptr, u"E");
   EXPECT_EQ(ProposedExpiryDays(*entry), 90);
 
   ApplyExpirySetting(*entry, true, 30, false, m_now);  // gains a period: date set

@@ -12,10 +12,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <source_location>
 
 #include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/common/message_box.h"
+#include "support/modal_wait.h"
 
 namespace quillock::test {
 
@@ -65,24 +67,27 @@ class MessageRecorder {
 };
 
 // Runs `action` on the first modal dialog of type T that becomes active
-// (polled every 20 ms, for at most `timeoutMs`).
+// (polled every 20 ms). The test fails at once, naming T and the calling line,
+// when none comes within `timeoutMs`; a check failing inside `action` closes the
+// open dialogs, so the test does not hang in exec() (support/modal_wait.h).
 template <typename T>
-void WhenModal(std::function<void(T*)> action, int timeoutMs = 10000) {
-  auto* timer = new QTimer;
-  auto remaining = std::make_shared<int>(timeoutMs / 20);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, remaining] {
-    if (auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      action(dlg);
-      return;
-    }
-    if (--*remaining <= 0) {
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start(20);
+void WhenModal(std::function<void(T*)> action, int timeoutMs = 10000,
+               std::source_location where = std::source_location::current()) {
+  StartModalWait({T::staticMetaObject.className(),
+                  [](QWidget* widget) { return qobject_cast<T*>(widget) != nullptr; },
+                  [action](QWidget* widget) { action(qobject_cast<T*>(widget)); }, timeoutMs,
+                  WhenMissing::Fail, where});
+}
+
+// As WhenModal for a dialog that may rightly not come: without it within
+// `timeoutMs` nothing happens.
+template <typename T>
+void IfModal(std::function<void(T*)> action, int timeoutMs,
+             std::source_location where = std::source_location::current()) {
+  StartModalWait({T::staticMetaObject.className(),
+                  [](QWidget* widget) { return qobject_cast<T*>(widget) != nullptr; },
+                  [action](QWidget* widget) { action(qobject_cast<T*>(widget)); }, timeoutMs,
+                  WhenMissing::Ignore, where});
 }
 
 // Answers the start-up dialog of `app` (a CTheApp) with `password`, the

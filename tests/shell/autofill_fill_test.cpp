@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app_test_support.h"
+#include "autofill/autofill_fixture.h"
 #include "autofill/script_values.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
@@ -47,26 +48,15 @@ class AutoFillFillTest : public QObject {
   WindowHandle m_ok = 0;
 
   CEntry* AddEntry(std::u16string_view name, std::u16string_view user) {
-    CEntry* entry = m_doc->InsertEntry(nullptr, m_doc->CreateEntry(name, false), true);
-    for (const auto& [label, value] : {std::pair{u"User", user}, {u"Password", u"pw!"}}) {
-      auto text = CreateDataObject<CSingleText>(&m_doc->GetKeyObject(), label);
-      text->SetValue(value);
-      text->SetPassword(std::u16string_view(label) == u"Password");
-      entry->AddDataObject(std::move(text));
-    }
+    CEntry* entry = test::AddNode(*m_doc, nullptr, name);
+    test::AddText(*entry, u"User", user);
+    test::AddText(*entry, u"Password", u"pw!", true);
     return entry;
   }
 
   CAutoFillData& AddSetting(CEntry& entry, std::u16string_view name, uint32_t action,
                             std::u16string_view script) {
-    auto setting = std::make_unique<CAutoFillData>(&m_doc->GetKeyObject());
-    setting->SetName(name);
-    setting->m_flags = AF_TITLE;
-    setting->SetTitle(u"Login*");
-    setting->m_action = action;
-    setting->SetScriptFromDisplay(script, ScriptObjectsOf(entry));
-    entry.GetAutoFill().push_back(std::move(setting));
-    return *entry.GetAutoFill().back();
+    return *test::AddSetting(*m_doc, entry, name, u"Login*", action, script);
   }
 
   void OpenLoginWindow(std::u16string title = u"Login - Mail") {
@@ -93,8 +83,7 @@ class AutoFillFillTest : public QObject {
   void initTestCase() { m_config = std::make_unique<test::TempConfig>(); }
 
   void init() {
-    m_doc = std::make_unique<CMainDoc>();
-    m_doc->NewDocument(kCipherBlowfish, u"pw", false);
+    m_doc = test::NewDoc();
     m_mail = AddEntry(u"Mail", u"alice");
     m_keyboard = std::make_unique<platform::SimKeyboard>(&m_desktop);
     m_main = new QWidget;

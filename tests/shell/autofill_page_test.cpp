@@ -88,14 +88,10 @@ class AutoFillPageTest : public QObject {
   void initTestCase() { m_config = std::make_unique<test::TempConfig>(); }
 
   void init() {
-    m_doc = std::make_unique<CMainDoc>();
-    m_doc->NewDocument(kCipherBlowfish, u"pw", false);
-    CEntry* entry = m_doc->InsertEntry(nullptr, m_doc->CreateEntry(u"Mail", false), true);
-    for (const auto& [label, value] : {std::pair{u"User", u"alice"}, {u"Password", u"s3cret"}}) {
-      auto text = CreateDataObject<CSingleText>(&m_doc->GetKeyObject(), label);
-      text->SetValue(value);
-      entry->AddDataObject(std::move(text));
-    }
+    m_doc = test::NewDoc();
+    CEntry* entry = test::AddNode(*m_doc, nullptr, u"Mail");
+    test::AddText(*entry, u"User", u"alice");
+    test::AddText(*entry, u"Password", u"s3cret");
     m_copy = std::make_unique<CEntry>(m_doc->GetRows());
     m_copy->CopyContents(*entry);
     m_copy->SetId(entry->GetId());
@@ -491,3 +487,4 @@ class AutoFillPageTest : public QObject {
 
 QTEST_MAIN(AutoFillPageTest)
 #include "autofill_page_test.moc"
+#include "support/doc_builder.h"

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "app_test_support.h"
 #include "model/data_object_factory.h"
 #include "model/text_objects.h"
 #include "shell/binding/crypt_string_binding.h"
@@ -14,13 +16,6 @@
 using namespace quillock;
 
 namespace {
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 class Dialog : public PDX2Dialog {
  public:
@@ -48,11 +43,8 @@ class CryptStringBindingTest : public QObject {
     m_key.NewSalt();
     m_key.SetPassword(kCipherAES, u"key");
   }
-  void init() {
-    g_messages.clear();
-    SetMessageBoxHook(&RecordMessage);
-  }
-  void cleanup() { SetMessageBoxHook(nullptr); }
+  void init() { m_messages.emplace(); }
+  void cleanup() { m_messages.reset(); }
 
   void equalTextsShowAndStoreIntoEveryObject() {
     auto a = CreateDataObject<CSingleText>(&m_key, u"User");
@@ -86,7 +78,7 @@ class CryptStringBindingTest : public QObject {
     dialog.InitDialog();
     QVERIFY(dialog.field->text().isEmpty());
     QVERIFY(dialog.EndWithCommand(kIdOk));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QCOMPARE(a->GetValue().ToU16String(), std::u16string(u"one"));
     QCOMPARE(b->GetValue().ToU16String(), std::u16string(u"two"));
   }
@@ -100,13 +92,16 @@ class CryptStringBindingTest : public QObject {
     dialog.InitDialog();
     dialog.field->setText("Too long");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages,
+    QCOMPARE(m_messages->texts,
              QStringList{"Label:\nInvalid text length.\n(Valid range from 1 to 4 characters)"});
     dialog.field->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(), QString("Please enter Label."));
+    QCOMPARE(m_messages->texts.last(), QString("Please enter Label."));
     QCOMPARE(a->GetLabel().ToU16String(), std::u16string(u"Name"));
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(CryptStringBindingTest)

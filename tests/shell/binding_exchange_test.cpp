@@ -14,20 +14,15 @@
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "app_test_support.h"
 #include "shell/binding/dx_dialog.h"
 #include "shell/common/message_box.h"
 
 using namespace quillock;
 
 namespace {
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 // A dialog with labelled controls made on demand.
 template <class Base>
@@ -62,11 +57,8 @@ class BindingTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    g_messages.clear();
-    SetMessageBoxHook(&RecordMessage);
-  }
-  void cleanup() { SetMessageBoxHook(nullptr); }
+  void init() { m_messages.emplace(); }
+  void cleanup() { m_messages.reset(); }
 
   void integerOutOfRangeNamesLabelAndLimits_data() {
     QTest::addColumn<bool>("editSet");
@@ -96,7 +88,8 @@ class BindingTest : public QObject {
     QCOMPARE(field->text(), QString("5"));
     field->setText("1000");
     QVERIFY(!dialog->EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"Copies:\nInvalid value.\n(Valid range from 2 to 999)"});
+    QCOMPARE(m_messages->texts,
+             QStringList{"Copies:\nInvalid value.\n(Valid range from 2 to 999)"});
     QCOMPARE(copies, 5);
     QCOMPARE(dialog->focusWidget(), field);
     field->setText("999");
@@ -114,14 +107,14 @@ class BindingTest : public QObject {
     dialog.InitDialog();
     field->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"Please enter File name."});
+    QCOMPARE(m_messages->texts, QStringList{"Please enter File name."});
     QCOMPARE(path, u"x");
 
-    g_messages.clear();
+    m_messages->texts.clear();
     field->setText(QString(261, 'a'));
     QVERIFY(!dialog.EndWithCommand(kIdOk));
     QCOMPARE(
-        g_messages,
+        m_messages->texts,
         QStringList{"File name:\nInvalid text length.\n(Valid range from 1 to 260 characters)"});
   }
 
@@ -144,13 +137,14 @@ class BindingTest : public QObject {
     countField->setText("11");
     smallField->setText("-6");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.size(), 1);
+    QCOMPARE(m_messages->texts.size(), 1);
     QCOMPARE(dialog.focusWidget(), countField);
     QCOMPARE(name, u"old");
     countField->setText("10");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
     QCOMPARE(dialog.focusWidget(), smallField);
-    QCOMPARE(g_messages.last(), QString("Small:\nInvalid value.\n(Valid range from -5 to 5)"));
+    QCOMPARE(m_messages->texts.last(),
+             QString("Small:\nInvalid value.\n(Valid range from -5 to 5)"));
     QCOMPARE(name, u"old");
     smallField->setText("-5");
     QVERIFY(dialog.EndWithCommand(kIdOk));
@@ -168,7 +162,7 @@ class BindingTest : public QObject {
     dialog.InitDialog();
     field->setText("77");
     QVERIFY(dialog.EndWithCommand(kIdCancel));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QCOMPARE(value, 1);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
   }
@@ -209,7 +203,7 @@ class BindingTest : public QObject {
     QCOMPARE(box->checkState(), Qt::PartiallyChecked);
     // Untouched: no value, nothing changes (and an empty number is no error).
     QVERIFY(dialog.EndWithCommand(kIdOk));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QCOMPARE(first, u"one");
     QCOMPARE(second, u"two");
     QCOMPARE(a, 1);
@@ -276,7 +270,7 @@ class BindingTest : public QObject {
     field2->clear();
     QVERIFY(again.EndWithCommand(kIdOk));
     QCOMPARE(limit, 0);
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
   }
 
   // Without the option an empty number field with a minimum is asked for.
@@ -288,7 +282,7 @@ class BindingTest : public QObject {
     dialog.InitDialog();
     field->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"Please enter Minutes."});
+    QCOMPARE(m_messages->texts, QStringList{"Please enter Minutes."});
   }
 
   void tenthsAndFloats() {
@@ -304,12 +298,13 @@ class BindingTest : public QObject {
     QCOMPARE(factorField->text(), QString("1.5"));
     tenthField->setText("10.1");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(),
+    QCOMPARE(m_messages->texts.last(),
              QString("Seconds:\nInvalid value.\n(Valid range from 0.0 to 10.0)"));
     tenthField->setText("7.26");
     factorField->setText("2.25");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(), QString("Factor:\nInvalid value.\n(Valid range from 0.5 to 2)"));
+    QCOMPARE(m_messages->texts.last(),
+             QString("Factor:\nInvalid value.\n(Valid range from 0.5 to 2)"));
     factorField->setText("0.75");
     QVERIFY(dialog.EndWithCommand(kIdOk));
     QCOMPARE(tenths, 73);
@@ -362,7 +357,7 @@ class BindingTest : public QObject {
     QVERIFY(dialog.Exchange().Validate());
     fc->setReadOnly(false);
     QVERIFY(!dialog.Exchange().Validate(0, kValidateQuiet));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
   }
 
   void textBindingsOfTheEditSet() {
@@ -378,10 +373,10 @@ class BindingTest : public QObject {
     QCOMPARE(bufferField->maxLength(), 5);
     textField->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(), QString("Please enter Name."));
+    QCOMPARE(m_messages->texts.last(), QString("Please enter Name."));
     textField->setText("abcd");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(),
+    QCOMPARE(m_messages->texts.last(),
              QString("Name:\nInvalid text length.\n(Valid range from 1 to 3 characters)"));
     textField->setText("ab");
     bufferField->setText("12345");
@@ -564,7 +559,7 @@ class BindingTest : public QObject {
     dialog.InitDialog();
     field->clear();
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"Please enter Own name."});
+    QCOMPARE(m_messages->texts, QStringList{"Please enter Own name."});
   }
 
   void invalidCodesAreNotBound() {
@@ -611,12 +606,15 @@ class BindingTest : public QObject {
     QCOMPARE(ratioField->text(), QString("0.33333"));
     ratioField->setText("1.5");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(),
+    QCOMPARE(m_messages->texts.last(),
              QString("Ratio:\nInvalid value.\n(Valid range from 0.000000 to 1.000000)"));
     // Disabling makes edit fields read-only, not greyed.
     dialog.Bindings().DisableControl(100, true);
     QVERIFY(memoField->isReadOnly() && memoField->isEnabled());
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(BindingTest)

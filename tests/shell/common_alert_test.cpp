@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
+#include "app_test_support.h"
 #include "framework/alert.h"
 #include "shell/binding/dx_control_set.h"
 #include "shell/binding/dx_types.h"
@@ -19,13 +21,6 @@
 using namespace quillock;
 
 namespace {
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 // Runs `action` on the alert once it is up; the alert's result. An alert a
 // failed check left open is closed with -99.
@@ -52,11 +47,9 @@ void Key(QDialog* dialog, Qt::Key key) {
 class AlertTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() {
-    InstallAlertRenderer();
-    SetMessageBoxHook(&RecordMessage);
-  }
-  void init() { g_messages.clear(); }
+  void initTestCase() { InstallAlertRenderer(); }
+  void init() { m_messages.emplace(); }
+  void cleanup() { m_messages.reset(); }
 
   // The program's own prompt: a field bound through the caller's binding set.
   void RenameBoundByControlId() {
@@ -76,7 +69,7 @@ class AlertTest : public QObject {
           // An empty name is refused and the dialog stays.
           edit->clear();
           Key(dialog, Qt::Key_Return);
-          QCOMPARE(g_messages.size(), 1);
+          QCOMPARE(m_messages->texts.size(), 1);
           QVERIFY(dialog->isVisible());
           QTest::keyClicks(edit, QStringLiteral("Bank"));
           Key(dialog, Qt::Key_Return);
@@ -169,6 +162,9 @@ class AlertTest : public QObject {
       QCOMPARE(message, QStringLiteral("FormAlert:\nInvalid Format-String"));
     }
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(AlertTest)

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
+#include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "model/text_objects.h"
@@ -26,15 +28,8 @@ using namespace quillock;
 
 namespace {
 
-QStringList g_messages;
-QMessageBox::StandardButton g_answer = QMessageBox::Yes;
 CEditFrame::SaveAnswer g_saveAnswer = CEditFrame::SaveAnswer::Back;
 int g_saveQuestions = 0;
-
-QMessageBox::StandardButton Answer(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return g_answer;
-}
 
 CEditFrame::SaveAnswer SaveQuestion() {
   ++g_saveQuestions;
@@ -60,11 +55,9 @@ class EntryEditorTest : public QObject {
 
  private slots:
   void init() {
-    g_messages.clear();
-    g_answer = QMessageBox::Yes;
+    m_messages.emplace();
     g_saveAnswer = CEditFrame::SaveAnswer::Back;
     g_saveQuestions = 0;
-    SetMessageBoxHook(&Answer);
     CEditFrame::SetSaveQuestionHook(&SaveQuestion);
     m_doc = std::make_unique<CMainDoc>();
     m_doc->NewDocument(kCipherTwofish, u"master", true);
@@ -73,7 +66,7 @@ class EntryEditorTest : public QObject {
     QVERIFY(m_hotmail);
   }
   void cleanup() {
-    SetMessageBoxHook(nullptr);
+    m_messages.reset();
     CEditFrame::SetSaveQuestionHook(nullptr);
     m_doc.reset();
   }
@@ -132,7 +125,7 @@ class EntryEditorTest : public QObject {
     editor.show();
     editor.NameField()->setText(name);
     QVERIFY(!editor.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{message});
+    QCOMPARE(m_messages->texts, QStringList{message});
     QVERIFY(editor.isVisible());
     QCOMPARE(editor.focusWidget(), editor.NameField());
     QCOMPARE(m_hotmail->GetName().ToU16String(), std::u16string(u"Hotmail"));
@@ -256,10 +249,10 @@ class EntryEditorTest : public QObject {
     page->MoveObject(1, 5);
     QCOMPARE(page->LabelField(5)->text(), QString("Web"));
     // Deleting asks first; No keeps the row.
-    g_answer = QMessageBox::No;
+    m_messages->answer = QMessageBox::No;
     QVERIFY(!page->DeleteObject(5));
-    QCOMPARE(g_messages.last(), QString("Do you want to delete the selected object?"));
-    g_answer = QMessageBox::Yes;
+    QCOMPARE(m_messages->texts.last(), QString("Do you want to delete the selected object?"));
+    m_messages->answer = QMessageBox::Yes;
     QVERIFY(page->DeleteObject(5));
     QCOMPARE(page->RowCount(), 5);
     // Converting keeps label and value, with a fresh identifier.
@@ -378,6 +371,9 @@ class EntryEditorTest : public QObject {
     QCOMPARE(entry->GetDataObjects().size(), size_t{1});
     QCOMPARE(editor.Folder(), folder);
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(EntryEditorTest)

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 
+#include "app_test_support.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "shell/common/message_box.h"
@@ -19,13 +21,6 @@
 using namespace quillock;
 
 namespace {
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 void Type(CProtectedEdit* field, const QString& text) {
   field->Edit()->clear();
@@ -43,11 +38,10 @@ class PasswordDialogsTest : public QObject {
 
  private slots:
   void init() {
-    g_messages.clear();
-    SetMessageBoxHook(&RecordMessage);
+    m_messages.emplace();
     CKeyProtection::Instance().SetOn(false);
   }
-  void cleanup() { SetMessageBoxHook(nullptr); }
+  void cleanup() { m_messages.reset(); }
 
   void newPasswordMustBeRepeated() {
     CNewPasswordDlg dialog(true);
@@ -58,7 +52,7 @@ class PasswordDialogsTest : public QObject {
     Type(dialog.PasswordField(), "Secret1!");
     Type(dialog.RepeatField(), "Secret1?");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"The first password does not match the second."});
+    QCOMPARE(m_messages->texts, QStringList{"The first password does not match the second."});
     QVERIFY(dialog.isVisible());
 
     Type(dialog.RepeatField(), "Secret1!");
@@ -83,7 +77,7 @@ class PasswordDialogsTest : public QObject {
     QVERIFY(!dialog.PasswordField()->isEnabled());
     QVERIFY(!dialog.RepeatField()->isEnabled());
     QVERIFY(dialog.EndWithCommand(kIdOk));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QCOMPARE(dialog.GetCipherType(), uint32_t{kCipherNone});
     QCOMPARE(dialog.GetMasterKey().GetType(), uint32_t{kCipherNone});
     dialog.EncryptionCombo()->setCurrentIndex(0);
@@ -154,7 +148,7 @@ class PasswordDialogsTest : public QObject {
     }
     Type(newDialog.RepeatField(), "aB3!eF6?hI");
     QVERIFY(newDialog.EndWithCommand(kIdOk));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QVERIFY(newDialog.GetMasterKey() == CMasterKey::Make(kCipherAES, u"aB3!eF6?hI"));
   }
 
@@ -177,7 +171,7 @@ class PasswordDialogsTest : public QObject {
     Type(dialog.NewField(), "new one");
     Type(dialog.RepeatField(), "new one");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages, QStringList{"The current master password is not correct."});
+    QCOMPARE(m_messages->texts, QStringList{"The current master password is not correct."});
     QCOMPARE(dialog.focusWidget(), dialog.CurrentField()->Edit());
     // The file's key object still decrypts.
     QVERIFY(key.HasCipher());
@@ -187,7 +181,7 @@ class PasswordDialogsTest : public QObject {
     Type(dialog.CurrentField(), "old one");
     Type(dialog.RepeatField(), "new 1");
     QVERIFY(!dialog.EndWithCommand(kIdOk));
-    QCOMPARE(g_messages.last(), QString("The first password does not match the second."));
+    QCOMPARE(m_messages->texts.last(), QString("The first password does not match the second."));
 
     Type(dialog.RepeatField(), "new one");
     dialog.EncryptionCombo()->setCurrentIndex(0);
@@ -210,7 +204,7 @@ class PasswordDialogsTest : public QObject {
     Type(dialog.NewField(), "first");
     Type(dialog.RepeatField(), "first");
     QVERIFY(dialog.EndWithCommand(kIdOk));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QVERIFY(dialog.GetMasterKey() == CMasterKey::Make(kCipherAES, u"first"));
   }
 
@@ -228,7 +222,7 @@ class PasswordDialogsTest : public QObject {
       QVERIFY(dialog->EndWithCommand(kIdOk));
     });
     QVERIFY(RunChangeMasterPassword(nullptr, doc));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
     QVERIFY(doc.IsModified());
     const std::vector<uint8_t> bytes = doc.WriteToBytes();
     QVERIFY_THROWS_EXCEPTION(CDocumentException,
@@ -245,11 +239,12 @@ class PasswordDialogsTest : public QObject {
     doc.NewDocument(kCipherBlowfish, u"pw", false);
     doc.SetMainFileId({1, 2});
     QVERIFY(!RunChangeMasterPassword(nullptr, doc));
-    QCOMPARE(g_messages, QStringList{"The master password can only be changed in the main file."});
+    QCOMPARE(m_messages->texts,
+             QStringList{"The master password can only be changed in the main file."});
     doc.SetReadOnly(true);
-    g_messages.clear();
+    m_messages->texts.clear();
     QVERIFY(!RunChangeMasterPassword(nullptr, doc));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
   }
 
   void keyLoggerProtectionColoursEveryField() {
@@ -272,6 +267,9 @@ class PasswordDialogsTest : public QObject {
              QColor(0xEB, 0xFF, 0xEB));
     QVERIFY(dialog.PasswordField()->Edit()->echoMode() == QLineEdit::Password);
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(PasswordDialogsTest)

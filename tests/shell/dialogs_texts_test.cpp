@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app_test_support.h"
 #include "autofill/window_info.h"
 #include "framework/string_table.h"
 #include "model/data_object_factory.h"
@@ -63,13 +65,6 @@ using namespace quillock;
 namespace {
 
 const QChar kMark = QChar(0x00A7);  // "§"
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 bool Unmarked(const QString& text) {
   bool letter = false;
@@ -150,11 +145,8 @@ class DialogTextsTest : public QObject {
     SetStringSource(marked);
   }
   void cleanupTestCase() { SetStringSource(nullptr); }
-  void init() {
-    g_messages.clear();
-    SetMessageBoxHook(&RecordMessage);
-  }
-  void cleanup() { SetMessageBoxHook(nullptr); }
+  void init() { m_messages.emplace(); }
+  void cleanup() { m_messages.reset(); }
 
   void masterPasswordDialogs() {
     CNewPasswordDlg created(true);
@@ -175,8 +167,9 @@ class DialogTextsTest : public QObject {
     changed.CurrentField()->Edit()->setText(QStringLiteral("wrong"));
     QVERIFY(!changed.EndWithCommand(kIdOk));
 
-    QCOMPARE(g_messages.size(), 2);
-    for (const QString& message : g_messages) QVERIFY2(!Unmarked(message), qPrintable(message));
+    QCOMPARE(m_messages->texts.size(), 2);
+    for (const QString& message : m_messages->texts)
+      QVERIFY2(!Unmarked(message), qPrintable(message));
   }
 
   void fieldDialogs() {
@@ -386,6 +379,9 @@ class DialogTextsTest : public QObject {
     CUpdateDlg update(CUpdateSettings{}, 9);
     VERIFY_NONE(UnmarkedTexts(&update));
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(DialogTextsTest)

@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
+#include "app_test_support.h"
 #include "model/data_object_factory.h"
 #include "model/entry.h"
 #include "model/main_doc.h"
@@ -27,14 +29,7 @@ using namespace quillock;
 
 namespace {
 
-QStringList g_messages;
-QMessageBox::StandardButton g_answer = QMessageBox::Yes;
 QStringList g_copied;
-
-QMessageBox::StandardButton Answer(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return g_answer;
-}
 
 QString Mask() {
   return QString(8, QChar(0x25CF));
@@ -59,10 +54,8 @@ class DataViewTest : public QObject {
 
  private slots:
   void init() {
-    g_messages.clear();
+    m_messages.emplace();
     g_copied.clear();
-    g_answer = QMessageBox::Yes;
-    SetMessageBoxHook(&Answer);
     CActionHost::SetClipboardHandler([](const SecureString& text) {
       g_copied << QString(reinterpret_cast<const QChar*>(text.data()),
                           static_cast<qsizetype>(text.size()));
@@ -75,7 +68,7 @@ class DataViewTest : public QObject {
     QVERIFY(m_hotmail);
   }
   void cleanup() {
-    SetMessageBoxHook(nullptr);
+    m_messages.reset();
     CActionHost::SetClipboardHandler(nullptr);
     m_doc.reset();
   }
@@ -229,7 +222,7 @@ class DataViewTest : public QObject {
     view.ShowEntry(m_doc.get(), m_hotmail);
     OnFieldDialog([](CFieldDlg* dialog) { dialog->DeleteButton()->click(); });
     view.ActionButton(3, kActionEdit)->click();
-    QCOMPARE(g_messages, QStringList{"Do you want to delete this object?"});
+    QCOMPARE(m_messages->texts, QStringList{"Do you want to delete this object?"});
     QCOMPARE(view.RowCount(), 3);
     QCOMPARE(m_hotmail->GetDataObjects().size(), size_t{3});
     QVERIFY(m_doc->IsModified());
@@ -379,6 +372,9 @@ class DataViewTest : public QObject {
     shown = CDataViewTitle::Shorten(texts, metrics, 5);
     QCOMPARE(shown.back(), QString("Access"));
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(DataViewTest)

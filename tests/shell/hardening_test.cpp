@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "app_test_support.h"
 #include "framework/freed_memory.h"
 #include "framework/paths.h"
 #include "framework/process_protection.h"
@@ -25,13 +27,6 @@
 using namespace quillock;
 
 namespace {
-
-QStringList g_messages;
-
-QMessageBox::StandardButton RecordMessage(const QString& text, QMessageBox::StandardButtons) {
-  g_messages << text;
-  return QMessageBox::Ok;
-}
 
 // A password made at run time and kept in memory only masked (each unit
 // XOR kMask), so that the search for it does not find itself.
@@ -101,11 +96,8 @@ class HardeningTest : public QObject {
  private slots:
   // As the program does first thing.
   void initTestCase() { ProtectProcessMemory(); }
-  void init() {
-    g_messages.clear();
-    SetMessageBoxHook(&RecordMessage);
-  }
-  void cleanup() { SetMessageBoxHook(nullptr); }
+  void init() { m_messages.emplace(); }
+  void cleanup() { m_messages.reset(); }
 
   void exportTargetsThatArePasswordFilesAreRefused() {
     QTemporaryDir dir;
@@ -118,20 +110,20 @@ class HardeningTest : public QObject {
 
     // The open file and any other password file, whatever its name.
     for (const QString& target : {open, renamed}) {
-      g_messages.clear();
+      m_messages->texts.clear();
       QVERIFY(!AcceptWriteTarget(nullptr, target));
-      QCOMPARE(g_messages.size(), 1);
-      QVERIFY2(g_messages[0].contains(QStringLiteral("is a password file")),
-               qPrintable(g_messages[0]));
-      QVERIFY(g_messages[0].contains(target));
+      QCOMPARE(m_messages->texts.size(), 1);
+      QVERIFY2(m_messages->texts[0].contains(QStringLiteral("is a password file")),
+               qPrintable(m_messages->texts[0]));
+      QVERIFY(m_messages->texts[0].contains(target));
     }
-    g_messages.clear();
+    m_messages->texts.clear();
     QVERIFY(!AcceptWriteTarget(nullptr, dir.path()));
-    QVERIFY(g_messages.value(0).contains(QStringLiteral("is a directory")));
+    QVERIFY(m_messages->texts.value(0).contains(QStringLiteral("is a directory")));
 
-    g_messages.clear();
+    m_messages->texts.clear();
     QVERIFY(AcceptWriteTarget(nullptr, dir.filePath(QStringLiteral("new.csv"))));
-    QVERIFY(g_messages.isEmpty());
+    QVERIFY(m_messages->texts.isEmpty());
   }
 
   void aRevealedPasswordLeavesNoCopyOnceHidden() {
@@ -182,6 +174,9 @@ class HardeningTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(CountInMemory(masked), 0);
   }
+
+ private:
+  std::optional<test::MessageRecorder> m_messages;
 };
 
 QTEST_MAIN(HardeningTest)

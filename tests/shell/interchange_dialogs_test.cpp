@@ -53,9 +53,7 @@ void WriteText(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-CEntry* Add(CMainDoc& doc, CEntry* parent, const char16_t* name, bool folder = false) {
-  return doc.InsertEntry(parent ? parent : doc.GetRoot(), doc.CreateEntry(name, folder), true);
-}
+using test::AddNode;
 
 }  // namespace
 
@@ -282,9 +280,9 @@ void InterchangeDialogsTest::importDialogChoosesFileFormatAndTarget() {
 void InterchangeDialogsTest::exportDialogScopeFormatAndTarget() {
   CMainDoc doc;
   doc.NewDocument(kCipherBlowfish, u"pw", false);
-  CEntry* work = Add(doc, nullptr, u"Work", true);
-  CEntry* mail = Add(doc, work, u"Mail");
-  CEntry* leaf = Add(doc, nullptr, u"Leaf", true);
+  CEntry* work = AddNode(doc, nullptr, u"Work", true);
+  CEntry* mail = AddNode(doc, work, u"Mail");
+  CEntry* leaf = AddNode(doc, nullptr, u"Leaf", true);
   auto text = std::make_unique<CSingleText>();
   text->SetKeyObject(&doc.GetKeyObject());
   text->SetLabel(u"User");
@@ -494,7 +492,7 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
     copy.LoadFromBytes(doc->WriteToBytes(), CMasterKey::Make(2, u"pw"));
     CEntry* hotmail = copy.FindEntryByBarPath(u"Internet | Hotmail");
     static_cast<CValueObject&>(*hotmail->GetDataObjects()[0]).SetValue(u"https://changed.example");
-    Add(copy, nullptr, u"Brand new");
+    AddNode(copy, nullptr, u"Brand new");
     QVERIFY(copy.SaveAs(Fs(other)));
   }
   SetFileChooserHook([&](bool, const QString& filter) {
@@ -538,3 +536,4 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
 
 QTEST_MAIN(InterchangeDialogsTest)
 #include "interchange_dialogs_test.moc"
+#include "support/doc_builder.h"

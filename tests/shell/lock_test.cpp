@@ -318,7 +318,7 @@ void LockTest::SourcesLockAsTheOptionsSay() {
 
   // Suspend does not ask: open dialogs are closed without a count-down.
   bool countdownShown = false;
-  WhenModal<CAutoLockDlg>(
+  IfModal<CAutoLockDlg>(
       [&](CAutoLockDlg* d) {
         countdownShown = true;
         d->reject();

@@ -72,11 +72,7 @@ void CheckModelMatchesDocument(CEntryTreeModel* model, const QModelIndex& parent
   }
 }
 
-void AddText(CEntry& entry, std::u16string_view label, std::u16string_view value) {
-  auto text = CreateDataObject<CSingleText>(entry.GetKeyObject(), label);
-  text->SetValue(value);
-  entry.AddDataObject(std::move(text));
-}
+using test::AddText;
 
 }  // namespace
 
@@ -854,3 +850,4 @@ void MainWindowTreeTest::ChangesInFoldersNotShownYet() {
 
 QTEST_MAIN(MainWindowTreeTest)
 #include "mainwindow_tree_test.moc"
+#include "support/doc_builder.h"

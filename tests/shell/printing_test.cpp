@@ -56,13 +56,7 @@ std::filesystem::path Fs(const QString& path) {
   return std::filesystem::path(path.toStdString());
 }
 
-void AddText(CEntry& entry, std::u16string_view label, std::u16string_view value) {
-  auto text = std::make_unique<CSingleText>();
-  text->SetKeyObject(entry.GetKeyObject());
-  text->SetLabel(label);
-  text->SetValue(value);
-  entry.AddDataObject(std::move(text));
-}
+using test::AddText;
 
 }  // namespace
 
@@ -266,3 +260,4 @@ void PrintingTest::TanListPrintsItsRowsAsShown() {
 }
 
 #include "printing_test.moc"
+#include "support/doc_builder.h"

@@ -9,6 +9,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_idle_time.h"
 #include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_keymap.h"
 
 namespace quillock {
 
@@ -29,6 +30,11 @@ CAppDesktop::~CAppDesktop() = default;
 
 platform::IdleTime* CAppDesktop::IdleTime() const {
   return m_owned ? m_owned->idle.get() : nullptr;
+}
+
+std::unique_ptr<platform::Keymap> CAppDesktop::ReadKeymap() const {
+  if (m_kind != Kind::X11) return nullptr;
+  return platform::ReadDisplayKeymap();
 }
 
 std::unique_ptr<CAppDesktop> CAppDesktop::ForPlatform() {

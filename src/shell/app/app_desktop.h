@@ -14,6 +14,8 @@
 // it; tests may also put in a desktop and keyboard of their own.
 #include <memory>
 
+#include "platform/keymap.h"
+
 namespace quillock {
 
 namespace platform {
@@ -48,6 +50,10 @@ class CAppDesktop {
   // The time since the last input anywhere on the desktop (the X server's
   // screen-saver extension); null when the desktop cannot tell it.
   platform::IdleTime* IdleTime() const;
+  // The desktop's keyboard map as it is now (the user may switch layouts
+  // while the program runs), for the virtual keyboard; null where the
+  // desktop has none (the simulated one) or cannot tell it.
+  std::unique_ptr<platform::Keymap> ReadKeymap() const;
 
  private:
   struct Owned;

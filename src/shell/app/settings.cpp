@@ -22,10 +22,6 @@ bool& Opened() {
   return opened;
 }
 
-PSettingsStore& Store() {
-  if (!Opened()) Open();
-  return AppSettings();
-}
 PPositionFile& Positions() {
   if (!Opened()) Open();
   return AppPositions();
@@ -41,6 +37,11 @@ bool Open() {
 
 void Reset() {
   Opened() = false;
+}
+
+PSettingsStore& Store() {
+  if (!Opened()) Open();
+  return AppSettings();
 }
 
 QString SettingsFilePath() {

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace quillock {
+class PSettingsStore;
+}
+
 namespace quillock::settings {
 
 // Opens the settings store and the position file where they live (done at
@@ -21,6 +25,9 @@ QString GetString(const QString& section, const QString& key, const QString& def
 void SetString(const QString& section, const QString& key, const QString& value);
 bool Has(const QString& section, const QString& key);
 void Remove(const QString& section, const QString& key);
+// The store itself, opened, for the core's readers and writers of settings
+// groups (templates, search, generator, print and update settings).
+PSettingsStore& Store();
 // The names of the keys of a section.
 QStringList Keys(const QString& section);
 // Writes pending changes to disk.

@@ -126,7 +126,7 @@ bool CTheApp::InitInstance(const QStringList& args) {
   // 11. Language for this run.
   SelectLanguage(m_cmdInfo.language != -1 ? m_cmdInfo.language : m_options.language);
   // 12. The entry templates.
-  LoadTemplates(m_templates, AppSettings());
+  LoadTemplates(m_templates, settings::Store());
   // The password tools behind the fields' buttons and the TAN actions.
   InstallToolDialogs();
   InstallQuickAccessDialogs();

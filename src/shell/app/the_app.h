@@ -95,6 +95,8 @@ class CTheApp : public QObject {
   // The desktop of other programs' windows and the keyboard that types into
   // them (chosen in InitInstance unless SetDesktop came first).
   CAppDesktop& Desktop() const { return *m_desktop; }
+  // Whether the desktop is chosen yet (it is from the start of the run on).
+  bool HasDesktop() const { return m_desktop != nullptr; }
 
   // The document manager's file prompt: a file dialog with the password-file
   // filter, the start folder from "Directory"/"Document". `open` selects an

@@ -15,6 +15,7 @@
 #include "framework/settings.h"
 #include "model/entry.h"
 #include "model/temp_files.h"
+#include "shell/app/settings.h"
 #include "shell/autofill/desktop_geometry.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
@@ -105,9 +106,9 @@ CAutoFillPromptDlg::~CAutoFillPromptDlg() {
 QCheckBox* CAutoFillPromptDlg::MakeHideMainCheck() {
   m_hideMain = new QCheckBox(LoadQString(kIdHideMain), this);
   m_hideMain->setVisible(m_mainWasShown);
-  m_hideMain->setChecked(AppSettings().GetInt(kSettings, kHideWndOnAutoFill, 0) != 0);
+  m_hideMain->setChecked(settings::Store().GetInt(kSettings, kHideWndOnAutoFill, 0) != 0);
   connect(m_hideMain, &QCheckBox::toggled, this, [this](bool on) {
-    AppSettings().WriteInt(kSettings, kHideWndOnAutoFill, on ? 1 : 0);
+    settings::Store().WriteInt(kSettings, kHideWndOnAutoFill, on ? 1 : 0);
     SetMainHidden(on);
   });
   return m_hideMain;

@@ -32,6 +32,7 @@
 #include "model/records/file_record.h"
 #include "model/ref_object.h"
 #include "model/text_objects.h"
+#include "shell/app/settings.h"
 #include "shell/binding/crypt_string_binding.h"
 #include "shell/binding/dx_dialog.h"
 #include "shell/common/keyboard_access.h"
@@ -558,11 +559,12 @@ bool CDataPage::AddObject(int32_t kind, int position) {
   if (!object) return false;
   if (kind == kKindFile) {
     // The file is chosen first; cancelling or a failed read adds nothing.
-    const QString folder = ToQString(AppSettings().GetString(kDirectorySection, kEmbeddedFileKey));
+    const QString folder =
+        ToQString(settings::Store().GetString(kDirectorySection, kEmbeddedFileKey));
     const QString path = QFileDialog::getOpenFileName(this, QString(), folder, AllFilesFilter());
     if (path.isEmpty()) return false;
-    AppSettings().WriteString(kDirectorySection, kEmbeddedFileKey,
-                              FromQString(QFileInfo(path).absolutePath()));
+    settings::Store().WriteString(kDirectorySection, kEmbeddedFileKey,
+                                  FromQString(QFileInfo(path).absolutePath()));
     auto* file = static_cast<CFileObject*>(object.get());
     if (!file->GetFile().LoadFile(std::filesystem::path(path.toStdString()))) {
       MessageBox(this, 20084u, QMessageBox::Ok, QMessageBox::Warning);  // "Cannot open file."

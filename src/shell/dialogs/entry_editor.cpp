@@ -26,6 +26,7 @@
 #include "model/expiry.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_data.h"
+#include "shell/app/settings.h"
 #include "shell/common/auto_lock_event.h"
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
@@ -129,7 +130,7 @@ CEditFrame::CEditFrame(CMainDoc* doc, CEntry& entry, int mode, CEntry* folder, b
   m_symbol = entry.GetSymbol();
   m_expires = entry.GetExpiryPeriod() != 0 ? 1 : 0;
   m_expiryDays = ProposedExpiryDays(entry);
-  m_hideMain = AppSettings().GetInt(kSettings, kHideWndOnEdit, 0) != 0 ? 1 : 0;
+  m_hideMain = settings::Store().GetInt(kSettings, kHideWndOnEdit, 0) != 0 ? 1 : 0;
 
   setWindowFlag(Qt::Window, true);
   setWindowTitle(ToQString(FormCount(kIdTitle, mode)));
@@ -435,7 +436,7 @@ void CEditFrame::StoreEntry() {
 void CEditFrame::AfterStore(int id) {
   if (id == kIdOk && m_mode == kEditorDisplayEntry) return;
   StoreEntry();
-  if (m_mode == kEditorEditEntry) AppSettings().WriteInt(kSettings, kHideWndOnEdit, m_hideMain);
+  if (m_mode == kEditorEditEntry) settings::Store().WriteInt(kSettings, kHideWndOnEdit, m_hideMain);
 }
 
 bool CEditFrame::Save() {

@@ -11,6 +11,7 @@
 
 #include "framework/settings.h"
 #include "model/text_objects.h"
+#include "shell/app/settings.h"
 #include "shell/binding/crypt_string_binding.h"
 #include "shell/common/keyboard_access.h"
 #include "shell/common/message_box.h"
@@ -133,7 +134,7 @@ void CFieldDlg::ValueEdited() {
   m_valueChanged = true;
   if (IsKeptCopy(m_object)) return;
   m_keepCopy->setEnabled(true);
-  m_keepCopy->setChecked(AppSettings().GetInt(kSettings, kKeepCopyKey, 0) != 0);
+  m_keepCopy->setChecked(settings::Store().GetInt(kSettings, kKeepCopyKey, 0) != 0);
 }
 
 void CFieldDlg::Generate() {
@@ -165,7 +166,7 @@ void CFieldDlg::AfterStore(int) {
 
 void CFieldDlg::done(int result) {
   if (result == QDialog::Accepted && m_keepCopy) {
-    AppSettings().WriteInt(kSettings, kKeepCopyKey, m_keepCopy->isChecked() ? 1 : 0);
+    settings::Store().WriteInt(kSettings, kKeepCopyKey, m_keepCopy->isChecked() ? 1 : 0);
   }
   if (m_protected) m_protected->Wipe();
   PDX2Dialog::done(result);

@@ -9,6 +9,7 @@
 
 #include "framework/settings.h"
 #include "model/records/file_record.h"
+#include "shell/app/settings.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/common/write_target.h"
@@ -85,13 +86,14 @@ bool OpenStoredFile(QWidget* parent, const CFileRecord& file) {
 }
 
 bool ExtractStoredFile(QWidget* parent, const CFileRecord& file) {
-  const QString folder = ToQString(AppSettings().GetString(kDirectorySection, kEmbeddedFileKey));
+  const QString folder =
+      ToQString(settings::Store().GetString(kDirectorySection, kEmbeddedFileKey));
   const SecureString name = file.GetFileName();
   const QString suggested = QFileInfo(folder, ToQString(name.view())).filePath();
   const QString target = QFileDialog::getSaveFileName(parent, QString(), suggested);
   if (target.isEmpty() || !AcceptWriteTarget(parent, target)) return false;
-  AppSettings().WriteString(kDirectorySection, kEmbeddedFileKey,
-                            FromQString(QFileInfo(target).absolutePath()));
+  settings::Store().WriteString(kDirectorySection, kEmbeddedFileKey,
+                                FromQString(QFileInfo(target).absolutePath()));
   if (!file.Extract(std::filesystem::path(target.toStdString()), false)) {
     MessageBox(parent, kIdCannotCreate, QMessageBox::Ok, QMessageBox::Warning);
     return false;

@@ -1122,7 +1122,7 @@ bool CMainView::DefineTemplate() {
   shape->FromEntry(*entry);
   shape->m_name = entry->GetName().ToU16String();
   if (!templates.Add(std::move(shape))) return false;
-  SaveTemplates(templates, AppSettings());
+  SaveTemplates(templates, settings::Store());
   if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->RebuildTemplateCommands();
   return true;
 }

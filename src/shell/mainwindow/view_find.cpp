@@ -26,7 +26,7 @@ const QString kStoreSearchList = QStringLiteral("StoreSearchList");
 }  // namespace
 
 CViewFind::CViewFind(CMainView& view) : CViewPart(view), m_search(std::make_unique<CFindData>()) {
-  const CFindSettings findSettings = LoadFindSettings(AppSettings());
+  const CFindSettings findSettings = LoadFindSettings(settings::Store());
   m_search->m_options = findSettings.flags;
   for (const std::u16string& text : findSettings.recentTexts) m_recentSearches << ToQString(text);
 }
@@ -123,7 +123,7 @@ void CViewFind::OpenFindDialog() {
   CFindSettings findSettings;
   findSettings.flags = m_search->m_options;
   for (const QString& t : m_recentSearches) findSettings.recentTexts.push_back(FromQString(t));
-  SaveFindSettings(AppSettings(), findSettings, dlg.StoreList());
+  SaveFindSettings(settings::Store(), findSettings, dlg.StoreList());
   RunFindOutcome(outcome);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/about/about_dlg.h"
 #include "shell/about/properties_dlg.h"
 #include "shell/about/support_forum.h"
+#include "shell/app/settings.h"
 #include "shell/app/the_app.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/data_view.h"
@@ -106,7 +107,7 @@ void CAppDialogs::ApplyOptions(const COptionsData& data) {
   m_app.Options().Save();
   if (!SameTemplates(data.templates, m_app.Templates()))
     CopyTemplates(data.templates, m_app.Templates());
-  SaveTemplates(m_app.Templates(), AppSettings());
+  SaveTemplates(m_app.Templates(), settings::Store());
   CMainDoc* doc = m_app.Document();
   if (doc && data.hasFile && !data.fileReadOnly && !(data.file == doc->GetFileOptions())) {
     doc->GetFileOptions().CopyFrom(data.file);

@@ -7,6 +7,7 @@
 #include "model/entry.h"
 #include "model/main_doc.h"
 #include "printing/entry_printer.h"
+#include "shell/app/settings.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/mainwindow/commands.h"
@@ -20,7 +21,7 @@ namespace quillock {
 using namespace options_texts;
 
 CViewPrinting::CViewPrinting(CMainView& view) : CViewPart(view) {
-  m_settings.Load(AppSettings());
+  m_settings.Load(settings::Store());
 }
 
 CViewPrinting::~CViewPrinting() = default;
@@ -61,7 +62,7 @@ void CViewPrinting::PageSetup() {
   CPageSetupDlg dlg(edited, m_view.window());
   if (dlg.exec() != QDialog::Accepted) return;
   m_settings = edited;
-  m_settings.Save(AppSettings());
+  m_settings.Save(settings::Store());
 }
 
 void CViewPrinting::PrintSetup() {

@@ -6,6 +6,7 @@
 #include "framework/paths.h"
 #include "framework/settings.h"
 #include "model/main_doc.h"
+#include "shell/app/settings.h"
 #include "shell/app/the_app.h"
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
@@ -143,7 +144,7 @@ void CSyncCommands::MobileCopy() {
   CCopyMobileDlg::Setup setup;
   setup.computerName = m_syncEnv.computerName;
   setup.program = ProgramPath();
-  setup.settings = &AppSettings();
+  setup.settings = &settings::Store();
   CCopyMobileDlg dialog(*doc, setup, parent);
   dialog.exec();
   if (m_app.Frame()) m_app.Frame()->UpdateTitle();
@@ -154,7 +155,7 @@ void CSyncCommands::CheckForUpdate() {
     MessageBox(m_app.Frame(), update_ids::kNotFromMobile);
     return;
   }
-  CUpdateDlg dialog(CUpdateSettings::Read(AppSettings()),
+  CUpdateDlg dialog(CUpdateSettings::Read(settings::Store()),
                     static_cast<uint32_t>(m_app.LanguageInUse()), m_app.Frame());
   dialog.exec();
 }

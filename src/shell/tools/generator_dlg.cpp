@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "framework/settings.h"
+#include "shell/app/settings.h"
 #include "shell/common/buddy_label.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/password_widgets.h"
@@ -236,10 +237,10 @@ void CPWGeneratorDlg::done(int result) {
 }
 
 bool RunGeneratorFromMenu(QWidget* parent) {
-  CPWGeneratorDlg dialog(LoadGeneratorSettings(AppSettings()), false, parent);
+  CPWGeneratorDlg dialog(LoadGeneratorSettings(settings::Store()), false, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
   CActionHost(parent).CopyToClipboard(dialog.Password());
-  StoreGeneratorSettings(AppSettings(), dialog.Settings());
+  StoreGeneratorSettings(settings::Store(), dialog.Settings());
   return true;
 }
 

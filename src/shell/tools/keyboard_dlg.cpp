@@ -21,7 +21,9 @@
 
 #include "framework/settings.h"
 #include "platform/keymap.h"
-#include "platform/x11/x11_keymap.h"
+#include "shell/app/app_desktop.h"
+#include "shell/app/settings.h"
+#include "shell/app/the_app.h"
 #include "shell/common/qt_text.h"
 #include "shell/common/theme_icons.h"
 #include "shell/dialogs/dialog_hooks.h"
@@ -47,10 +49,10 @@ constexpr int kFramePlacementMs = 150;
 
 QPointer<CKeyboardDlg> g_keyboard;
 
-// The desktop's keyboard map, where the program runs on an X server.
+// The keyboard map of the application's desktop (none without one).
 std::unique_ptr<platform::Keymap> SystemKeymap() {
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) return platform::ReadDisplayKeymap();
-  return nullptr;
+  const CTheApp* app = CTheApp::Instance();
+  return app && app->HasDesktop() ? app->Desktop().ReadKeymap() : nullptr;
 }
 
 bool IsProtectedField(QWidget* widget) {
@@ -303,7 +305,7 @@ CKeyboardDlg::CKeyboardDlg(QLineEdit* field)
   connect(m_control, &CKeyboardCtl::pointerMoved, this, &CKeyboardDlg::FocusField);
 
   SetField(field);
-  LoadLayout(AppSettings().GetInt(kSettings, kLayoutKey, CKeyboardLayout::kSystemLayout));
+  LoadLayout(settings::Store().GetInt(kSettings, kLayoutKey, CKeyboardLayout::kSystemLayout));
 }
 
 CKeyboardDlg::~CKeyboardDlg() {
@@ -335,7 +337,7 @@ void CKeyboardDlg::LoadLayout(int id) {
 
 void CKeyboardDlg::ChooseLayout(int id) {
   LoadLayout(id);
-  AppSettings().WriteInt(kSettings, kLayoutKey, id);
+  settings::Store().WriteInt(kSettings, kLayoutKey, id);
 }
 
 void CKeyboardDlg::PressSlot(int slot, bool byPhysicalShift) {

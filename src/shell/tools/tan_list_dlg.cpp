@@ -21,6 +21,7 @@
 
 #include "framework/settings.h"
 #include "printing/text_table_printer.h"
+#include "shell/app/settings.h"
 #include "shell/binding/dx_data.h"
 #include "shell/common/buddy_label.h"
 #include "shell/common/message_box.h"
@@ -75,7 +76,8 @@ CAddTansDlg::CAddTansDlg(QWidget* parent)
   setWindowTitle(LoadQString(kIdAddTitle));
   setObjectName(QStringLiteral("Dlg141"));
   for (uint32_t id : kIdFieldNames) m_fields->addItem(LoadQString(id));
-  m_fields->setCurrentIndex(std::clamp(AppSettings().GetInt(kSettings, kAddFieldsKey, 0), 0, 3));
+  m_fields->setCurrentIndex(
+      std::clamp(settings::Store().GetInt(kSettings, kAddFieldsKey, 0), 0, 3));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuddyLabel(kIdPasteLabel, m_text, this));
   layout->addWidget(m_text, 1);
@@ -115,7 +117,7 @@ CIndexTansDlg::CIndexTansDlg(bool hasSelection, QWidget* parent)
     m_options[i] = new QRadioButton(LoadQString(kIdIndexOptions[i]), group);
     options->addWidget(m_options[i]);
   }
-  int option = std::clamp(AppSettings().GetInt(kSettings, kIndexOptionKey, 0), 0, 2);
+  int option = std::clamp(settings::Store().GetInt(kSettings, kIndexOptionKey, 0), 0, 2);
   m_options[2]->setEnabled(hasSelection);
   if (option == 2 && !hasSelection) option = 0;
   m_options[option]->setChecked(true);
@@ -265,7 +267,7 @@ void CTANListDlg::OnPrint() {
   bool selection = false;
   if (!AskForPrinter(this, printer, false, &selection, m_printDialogHook)) return;
   PPrintSettings settings;
-  settings.Load(AppSettings());
+  settings.Load(settings::Store());
   RunPrintJob(this, printer,
               [&](QPagedPaintDevice& device, const QString& jobName, PPrintJob::Progress progress) {
                 return table.Print(device, settings, jobName, std::move(progress));
@@ -287,7 +289,7 @@ void CTANListDlg::OnIndex() {
   counter = dialog.StartNumber();
   for (size_t row : IndexTans(m_tans, dialog.Option(), selected, counter)) FillRow(row);
   FitColumns();
-  AppSettings().WriteInt(kSettings, kIndexOptionKey, static_cast<int32_t>(dialog.Option()));
+  settings::Store().WriteInt(kSettings, kIndexOptionKey, static_cast<int32_t>(dialog.Option()));
 }
 
 void CTANListDlg::OnDelete() {
