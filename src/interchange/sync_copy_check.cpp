@@ -48,17 +48,42 @@ bool SameField(const CDataObject& a, const CDataObject& b) {
   return a.Equals(b, kEqualsIgnoreVisible | kEqualsIgnoreQuickAccess);
 }
 
+}  // namespace
+
+// The data objects of one entry by number, and the compared ones by their
+// encrypted value (an entry may hold thousands of fields).
+struct CFieldIndex {
+  std::unordered_map<int32_t, const CDataObject*> byId;
+  std::unordered_map<std::vector<uint8_t>, std::vector<const CDataObject*>, CBytesHash> byValue;
+
+  explicit CFieldIndex(const CEntry& entry) {
+    for (const auto& object : entry.GetDataObjects()) {
+      byId.emplace(object->GetId(), object.get());
+      if (Compared(*object))
+        byValue[AsValue(*object)->GetValueBytes().Encrypted()].push_back(object.get());
+    }
+  }
+  const CDataObject* Find(int32_t id) const {
+    auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
+  }
+};
+
+namespace {
+
 // A field of copy holds exactly what another field of main held, while that
 // content is no longer under its own number: renumbered or exchanged.
-bool MovesFieldWithin(const CEntry& copy, const CEntry& main) {
+bool MovesFieldWithin(const CEntry& copy, const CFieldIndex& copyFields,
+                      const CFieldIndex& mainFields) {
   for (const auto& object : copy.GetDataObjects()) {
     if (!Compared(*object)) continue;
-    const CDataObject* own = main.FindDataObject(object->GetId());
+    const CDataObject* own = mainFields.Find(object->GetId());
     if (own && SameField(*own, *object)) continue;
-    for (const auto& other : main.GetDataObjects()) {
-      if (other->GetId() == object->GetId() || !Compared(*other) || !SameField(*other, *object))
-        continue;
-      const CDataObject* left = copy.FindDataObject(other->GetId());
+    auto sameValue = mainFields.byValue.find(AsValue(*object)->GetValueBytes().Encrypted());
+    if (sameValue == mainFields.byValue.end()) continue;
+    for (const CDataObject* other : sameValue->second) {
+      if (other->GetId() == object->GetId() || !SameField(*other, *object)) continue;
+      const CDataObject* left = copyFields.Find(other->GetId());
       if (!left || !SameField(*left, *other)) return true;
     }
   }
@@ -66,17 +91,18 @@ bool MovesFieldWithin(const CEntry& copy, const CEntry& main) {
 }
 
 // Two fields present in both versions exchanged their (different) labels.
-bool ExchangesLabels(const CEntry& copy, const CEntry& main) {
-  const CDataObjects& objects = main.GetDataObjects();
-  for (size_t i = 0; i < objects.size(); ++i) {
-    const CDataObject* copyA = copy.FindDataObject(objects[i]->GetId());
-    if (!copyA) continue;
-    for (size_t j = i + 1; j < objects.size(); ++j) {
-      if (objects[i]->GetLabelBytes() == objects[j]->GetLabelBytes()) continue;
-      const CDataObject* copyB = copy.FindDataObject(objects[j]->GetId());
-      if (copyB && copyA->GetLabelBytes() == objects[j]->GetLabelBytes() &&
-          copyB->GetLabelBytes() == objects[i]->GetLabelBytes())
-        return true;
+bool ExchangesLabels(const CEntry& main, const CFieldIndex& copyFields) {
+  std::unordered_map<std::vector<uint8_t>, std::vector<const CDataObject*>, CBytesHash> byLabel;
+  for (const auto& object : main.GetDataObjects())
+    byLabel[object->GetLabelBytes().Encrypted()].push_back(object.get());
+  for (const auto& object : main.GetDataObjects()) {
+    const CDataObject* copyA = copyFields.Find(object->GetId());
+    if (!copyA || copyA->GetLabelBytes() == object->GetLabelBytes()) continue;
+    auto named = byLabel.find(copyA->GetLabelBytes().Encrypted());
+    if (named == byLabel.end()) continue;
+    for (const CDataObject* other : named->second) {
+      const CDataObject* copyB = copyFields.Find(other->GetId());
+      if (copyB && copyB->GetLabelBytes() == object->GetLabelBytes()) return true;
     }
   }
   return false;
@@ -127,9 +153,9 @@ bool CCopyCheck::ShowsMaskedValue(const CEntry& copy) const {
   return shown;
 }
 
-bool CCopyCheck::TakesForeignObject(const CEntry& copy, const CEntry& main) const {
+bool CCopyCheck::TakesForeignObject(const CEntry& copy, const CFieldIndex& mainFields) const {
   for (const auto& object : copy.GetDataObjects()) {
-    if (!Compared(*object) || main.FindDataObject(object->GetId())) continue;
+    if (!Compared(*object) || mainFields.Find(object->GetId())) continue;
     auto found = m_values.find(object->GetId());
     if (found == m_values.end()) continue;
     const std::vector<uint8_t>& value = AsValue(*object)->GetValueBytes().Encrypted();
@@ -151,12 +177,14 @@ CopyRefusal CCopyCheck::CheckChanged(const CEntry& copy, const CEntry* main,
   if (main) {
     if (CopyRefusal structure = CheckStructure(copy, *main); structure != CopyRefusal::kNone)
       return structure;
+    const CFieldIndex copyFields(copy);
+    const CFieldIndex mainFields(*main);
     for (const auto& object : copy.GetDataObjects()) {
-      const CDataObject* own = main->FindDataObject(object->GetId());
+      const CDataObject* own = mainFields.Find(object->GetId());
       if (own && own->GetKind() != object->GetKind()) return CopyRefusal::kKindChanged;
     }
-    if (MovesFieldWithin(copy, *main) || ExchangesLabels(copy, *main) ||
-        (!mainChanged && TakesForeignObject(copy, *main)))
+    if (MovesFieldWithin(copy, copyFields, mainFields) || ExchangesLabels(*main, copyFields) ||
+        (!mainChanged && TakesForeignObject(copy, mainFields)))
       return CopyRefusal::kFieldsMoved;
   }
   return ShowsMaskedValue(copy) ? CopyRefusal::kPasswordShown : CopyRefusal::kNone;

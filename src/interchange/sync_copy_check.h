@@ -30,13 +30,24 @@
 // else can write can still be changed in ways no check can tell from an
 // edit, which is why mobile copies belong where only their user can write.
 #include <cstdint>
-#include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/main_doc.h"
 
 namespace quillock {
+
+struct CFieldIndex;  // one entry's fields, indexed (sync_copy_check.cpp)
+
+// Encrypted bytes as a hash key.
+struct CBytesHash {
+  size_t operator()(const std::vector<uint8_t>& bytes) const {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+};
 
 enum class CopyRefusal {
   kNone,
@@ -73,10 +84,10 @@ class CCopyCheck {
   };
 
   bool ShowsMaskedValue(const CEntry& copy) const;
-  bool TakesForeignObject(const CEntry& copy, const CEntry& main) const;
+  bool TakesForeignObject(const CEntry& copy, const CFieldIndex& mainFields) const;
 
   // Encrypted values kept behind a password mark and nowhere in plain view.
-  std::set<std::vector<uint8_t>> m_masked;
+  std::unordered_set<std::vector<uint8_t>, CBytesHash> m_masked;
   // Non-empty values of the main file under the numbers of fields that
   // changed entries of the copy added.
   std::unordered_map<int32_t, std::vector<CPlacedValue>> m_values;
