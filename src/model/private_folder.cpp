@@ -22,13 +22,12 @@ constexpr std::string_view kPrefix = "quillock-";
 constexpr size_t kRandomLength = 6;  // mkdtemp's XXXXXX
 constexpr int kMaxDepth = 64;
 
+// Read each time: a forked child is a process of its own.
 std::string OwnPrefix() {
-  static const std::string prefix = [] {
-    const std::optional<uint64_t> start = ProcessStartTime(::getpid());
-    return std::string(kPrefix) + std::to_string(::getuid()) + "-" + std::to_string(::getpid()) +
-           "-" + std::to_string(start.value_or(0)) + "-";
-  }();
-  return prefix;
+  const pid_t pid = ::getpid();
+  const std::optional<uint64_t> start = ProcessStartTime(pid);
+  return std::string(kPrefix) + std::to_string(::getuid()) + "-" + std::to_string(pid) + "-" +
+         std::to_string(start.value_or(0)) + "-";
 }
 
 // Reads a decimal number up to the next '-'; false when there is none.

@@ -47,6 +47,30 @@ TEST_F(InterchangeCliTest, ImportCsvWithColumnsIntoAFolder) {
   EXPECT_NE(r.err.find("XML file has invalid format"), std::string::npos) << r.err;
 }
 
+TEST_F(InterchangeCliTest, ARefusedImportLeavesTheFileAsItWas) {
+  Create(file);
+  ASSERT_EQ(Run({"add", file, "Kept", "--field", "User=me"}).status, 0);
+  const std::string before = ReadAll(file);
+  const std::string nul("Title,Password\nA,b\nB,x\0y\n", 25);
+  const std::string tresor = "<!DOCTYPE PasswortTresor>\n<PassItem>\n<password>" +
+                             std::string((1 << 20) + 1, 'x') + "</password>\n";
+  struct Case {
+    std::string source;
+    std::string format;
+    std::string error;  // its beginning; the number's separators follow the locale
+  } cases[] = {
+      {Write("nul.csv", nul), "csv", "quillock-cli: Line 3 holds a NUL character."},
+      {Write("big.xml", tresor), "tresor", "quillock-cli: Line 3: a value is longer than 1"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run({"import", file, c.source, "--format", c.format});
+    EXPECT_EQ(r.status, 1) << c.source;
+    EXPECT_TRUE(r.err.starts_with(c.error)) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" Nothing was imported.\n")) << r.err;
+    EXPECT_EQ(ReadAll(file), before) << c.source;
+  }
+}
+
 TEST_F(InterchangeCliTest, ImportAnotherPasswordFileWithItsOwnPassword) {
   Create(file);
   std::string other = (dir / "other.kvault").string();

@@ -12,6 +12,7 @@
 #include "interchange/csv_import.h"
 #include "interchange/import_run.h"
 #include "interchange_fixture.h"
+#include "model/text_objects.h"
 
 namespace quillock::test {
 namespace {
@@ -140,8 +141,10 @@ TEST(ImportLimits, TheAllowanceGrowsWithTheFile) {
   EXPECT_EQ(ImportMemoryAllowance(0), kImportMemoryFloor);
   EXPECT_EQ(ImportMemoryAllowance(uint64_t{1} << 30), kImportMemoryFactor << 30);
   EXPECT_EQ(ImportMemoryAllowance(UINT64_MAX), UINT64_MAX);
-  // The entries an import makes are charged too: a builder over its
-  // allowance refuses before it makes the node.
+  // The entries an import makes are charged too, at least what their objects
+  // take; a builder over its allowance refuses before it makes the node.
+  EXPECT_GE(CImportBuilder::kNodeCost, sizeof(CEntry));
+  EXPECT_GE(CImportBuilder::kObjectCost, sizeof(CMultiText));
   auto doc = NewDoc();
   CImportBuilder builder(*doc, nullptr);
   builder.SetMemoryAllowance(CImportBuilder::kNodeCost * 3);

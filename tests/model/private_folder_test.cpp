@@ -76,6 +76,10 @@ TEST(PrivateFolderTest, TheFolderOfAKilledRunIsRemovedAndALiveOnesStays) {
   const fs::path victim = outside / "keep.txt";
   std::ofstream(victim) << "not ours to delete";
 
+  // This process's own folder, made before the children are: theirs carry
+  // their own process ids.
+  CPrivateFolder own;
+  ASSERT_TRUE(own.Create(root.path()));
   FolderOwner killed(root.path(), victim);
   FolderOwner alive(root.path());
   ASSERT_FALSE(killed.Path().empty());
@@ -96,9 +100,6 @@ TEST(PrivateFolderTest, TheFolderOfAKilledRunIsRemovedAndALiveOnesStays) {
   EXPECT_TRUE(fs::exists(victim));
 
   // This process's own folder stays too.
-  CPrivateFolder own;
-  ASSERT_TRUE(own.Create(root.path()));
-  EXPECT_EQ(RemoveStalePrivateFolders(root.path()), 0);
   EXPECT_TRUE(fs::is_directory(own.Path()));
   own.RemoveAll();
 

@@ -76,6 +76,7 @@ class InterchangeDialogsTest : public QObject {
   }
 
   void csvDialogGuessesAndRebuildsColumns();
+  void csvDialogTellsWhyAFileIsRefused();
   void columnDialogEditsPromptTypeAndExclusion();
   void mergeDialogEnableRules();
   void importDialogChoosesFileFormatAndTarget();
@@ -154,6 +155,19 @@ void InterchangeDialogsTest::csvDialogGuessesAndRebuildsColumns() {
   QCOMPARE(noData.result(), int(QDialog::Rejected));
   QCOMPARE(m_messages->texts.value(0),
            QStringLiteral("No data found. Check settings, then try again."));
+}
+
+void InterchangeDialogsTest::csvDialogTellsWhyAFileIsRefused() {
+  const QString path = m_config->Path(QStringLiteral("in.csv"));
+  WriteText(path, QByteArray("Title,Password\nMail,pa\0ss\n", 26));
+  CCsvImport csv(Fs(path));
+  csv.GuessAndLoad();
+  CImportCSVDlg dialog(csv);
+  dialog.show();
+  dialog.accept();
+  QCOMPARE(m_messages->texts.value(0),
+           QStringLiteral("Line 2 holds a NUL character. Nothing was imported."));
+  QVERIFY(dialog.isVisible());
 }
 
 void InterchangeDialogsTest::columnDialogEditsPromptTypeAndExclusion() {
