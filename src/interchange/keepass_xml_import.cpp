@@ -232,7 +232,7 @@ CImportResult Run(std::span<char> buffer, const std::function<std::vector<char>(
     return static_cast<uint64_t>(line);
   };
   const uint64_t allowance = ImportMemoryAllowance(buffer.size());
-  builder.SetMemoryAllowance(allowance);
+  builder.SetMemoryAllowance(ImportEntriesAllowance(buffer.size()));
   CImportBudget treeBudget(allowance);
   CTreeBudgetScope scope(treeBudget);
   pugi::xml_document doc;

@@ -37,7 +37,7 @@ CImportResult ImportPasswordFile(const CMainDoc& other, CImportBuilder& builder,
   std::vector<CEntry*> copies;
   const size_t total = static_cast<size_t>(root->CountSubtree());
   size_t done = 0;
-  builder.SetMemoryAllowance(ImportMemoryAllowance(SourceSize(other, *root)));
+  builder.SetMemoryAllowance(ImportEntriesAllowance(SourceSize(other, *root)));
   try {
     for (const CEntry* node = root->GetNextInTree(root); node; node = node->GetNextInTree(root)) {
       CImportBuilder::Folder parent = folders.at(node->GetParent());
