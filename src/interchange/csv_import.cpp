@@ -276,7 +276,7 @@ CImportResult CCsvImport::Import(CImportBuilder& builder, const std::vector<size
     for (size_t r = FirstDataRecord(); r < m_records.size(); ++r) all.push_back(r);
     selected = &all;
   }
-  builder.SetMemoryAllowance(ImportMemoryAllowance(ImportSourceSize(m_path)));
+  builder.SetMemoryAllowance(ImportEntriesAllowance(ImportSourceSize(m_path)));
   CImportResult result;
   size_t done = 0;
   for (size_t r : *selected) {

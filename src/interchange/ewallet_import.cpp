@@ -305,7 +305,7 @@ CImportResult ImportEWalletLines(std::span<const SecureString> lines, CImportBui
                                  const ImportProgress& progress) {
   uint64_t characters = 0;
   for (const SecureString& line : lines) characters += line.size() + 1;
-  builder.SetMemoryAllowance(ImportMemoryAllowance(characters));
+  builder.SetMemoryAllowance(ImportEntriesAllowance(characters));
   size_t i = 0;
   try {
     return ImportCards(lines, builder, progress, i);

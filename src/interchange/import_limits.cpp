@@ -17,6 +17,11 @@ uint64_t ImportMemoryAllowance(uint64_t sourceBytes) {
   return std::max(scaled, kImportMemoryFloor);
 }
 
+uint64_t ImportEntriesAllowance(uint64_t sourceBytes) {
+  const uint64_t allowance = ImportMemoryAllowance(sourceBytes);
+  return allowance > UINT64_MAX / 2 ? UINT64_MAX : 2 * allowance;
+}
+
 uint64_t ImportSourceSize(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;

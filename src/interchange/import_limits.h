@@ -8,10 +8,12 @@
 //   kMaxImportLine  16 MiB characters   one line of a text file; a CSV record
 //                                       whose quoted fields go on over line ends
 //                                       counts as one line
-//   memory          ImportMemoryAllowance(size of the file): what the import
-//                   holds while it runs (the records read, the XML tree) and,
-//                   separately, the folders and entries it makes; estimated
-//                   from the sizes of the texts and the number of things
+//   memory          ImportMemoryAllowance(size of the file) for what the import
+//                   holds while it runs (the records read, the XML tree), and
+//                   ImportEntriesAllowance (twice that: every entry and data
+//                   object has a cost of its own however short its texts) for
+//                   the folders and entries it makes; estimated from the sizes
+//                   of the texts and the number of things
 //
 // A NUL character in a value of a text file is refused as well (it would cut
 // the value where it is shown or exported).
@@ -32,6 +34,8 @@ inline constexpr uint64_t kImportMemoryFloor = uint64_t{64} << 20;
 
 // kImportMemoryFactor times the source's size, at least kImportMemoryFloor.
 uint64_t ImportMemoryAllowance(uint64_t sourceBytes);
+// Twice ImportMemoryAllowance.
+uint64_t ImportEntriesAllowance(uint64_t sourceBytes);
 // The size of a file; 0 when it cannot be told.
 uint64_t ImportSourceSize(const std::filesystem::path& path);
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -55,15 +54,17 @@ void FreeCounted(void* memory) {
   std::free(base);
 }
 
+// Installed before main: every tree of the program (the update check's too)
+// must be allocated and freed by the same pair of functions.
+[[maybe_unused]] const bool g_countedAllocation = [] {
+  pugi::set_memory_management_functions(AllocateCounted, FreeCounted);
+  return true;
+}();
+
 // Counts what pugixml allocates on this thread while it lives.
 class CTreeBudgetScope {
  public:
-  explicit CTreeBudgetScope(CImportBudget& budget) {
-    static std::once_flag installed;
-    std::call_once(installed,
-                   [] { pugi::set_memory_management_functions(AllocateCounted, FreeCounted); });
-    t_treeBudget = &budget;
-  }
+  explicit CTreeBudgetScope(CImportBudget& budget) { t_treeBudget = &budget; }
   ~CTreeBudgetScope() { t_treeBudget = nullptr; }
   CTreeBudgetScope(const CTreeBudgetScope&) = delete;
   CTreeBudgetScope& operator=(const CTreeBudgetScope&) = delete;
@@ -231,7 +232,7 @@ CImportResult Run(std::span<char> buffer, const std::function<std::vector<char>(
     return static_cast<uint64_t>(line);
   };
   const uint64_t allowance = ImportMemoryAllowance(buffer.size());
-  builder.SetMemoryAllowance(allowance);
+  builder.SetMemoryAllowance(ImportEntriesAllowance(buffer.size()));
   CImportBudget treeBudget(allowance);
   CTreeBudgetScope scope(treeBudget);
   pugi::xml_document doc;

@@ -11,6 +11,21 @@
 
 namespace quillock {
 
+namespace {
+
+// What the copy is measured against: the size of the other password file; for
+// a document without a file (made in memory), what its copy is charged.
+uint64_t SourceSize(const CMainDoc& other, const CEntry& root) {
+  if (const uint64_t bytes = ImportSourceSize(other.GetPath())) return bytes;
+  uint64_t cost = 0;
+  for (const CEntry* node = root.GetNextInTree(&root); node; node = node->GetNextInTree(&root)) {
+    cost += CImportBuilder::kNodeCost + CImportBuilder::kObjectCost * node->GetDataObjects().size();
+  }
+  return cost;
+}
+
+}  // namespace
+
 CImportResult ImportPasswordFile(const CMainDoc& other, CImportBuilder& builder,
                                  const ImportProgress& progress) {
   const CEntry* root = other.GetRoot();
@@ -22,7 +37,7 @@ CImportResult ImportPasswordFile(const CMainDoc& other, CImportBuilder& builder,
   std::vector<CEntry*> copies;
   const size_t total = static_cast<size_t>(root->CountSubtree());
   size_t done = 0;
-  builder.SetMemoryAllowance(ImportMemoryAllowance(ImportSourceSize(other.GetPath())));
+  builder.SetMemoryAllowance(ImportEntriesAllowance(SourceSize(other, *root)));
   try {
     for (const CEntry* node = root->GetNextInTree(root); node; node = node->GetNextInTree(root)) {
       CImportBuilder::Folder parent = folders.at(node->GetParent());

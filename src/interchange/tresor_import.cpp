@@ -201,7 +201,7 @@ CImportResult ImportTags(std::u16string_view text, CImportBuilder& builder,
 
 CImportResult ImportTresorText(std::u16string_view text, CImportBuilder& builder,
                                const ImportProgress& progress) {
-  builder.SetMemoryAllowance(ImportMemoryAllowance(2 * static_cast<uint64_t>(text.size())));
+  builder.SetMemoryAllowance(ImportEntriesAllowance(2 * static_cast<uint64_t>(text.size())));
   CLineCounter lines(text);
   size_t pos = 0;
   try {

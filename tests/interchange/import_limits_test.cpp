@@ -141,6 +141,8 @@ TEST(ImportLimits, TheAllowanceGrowsWithTheFile) {
   EXPECT_EQ(ImportMemoryAllowance(0), kImportMemoryFloor);
   EXPECT_EQ(ImportMemoryAllowance(uint64_t{1} << 30), kImportMemoryFactor << 30);
   EXPECT_EQ(ImportMemoryAllowance(UINT64_MAX), UINT64_MAX);
+  EXPECT_EQ(ImportEntriesAllowance(uint64_t{1} << 30), 2 * (kImportMemoryFactor << 30));
+  EXPECT_EQ(ImportEntriesAllowance(UINT64_MAX), UINT64_MAX);
   // The entries an import makes are charged too, at least what their objects
   // take; a builder over its allowance refuses before it makes the node.
   EXPECT_GE(CImportBuilder::kNodeCost, sizeof(CEntry));
