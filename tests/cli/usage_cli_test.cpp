@@ -28,34 +28,31 @@ class CliUsageTest : public CliFixture {
     return names;
   }
 
-  // The usage line `help` shows for a command ("name ARGS"); empty when none.
-  std::string HelpUsage(const std::string& name) const {
-    std::istringstream lines(m_help);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.compare(0, name.size() + 3, "  " + name + " ") != 0) continue;
-      // The summary begins at a run of two or more spaces (or on the next line).
-      const size_t gap = line.find("  ", 2);
-      return line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
-    }
-    return {};
-  }
-
-  // Runs the arguments and checks the outcome of bad usage: status 2, the
-  // reason and then the command's usage line as `help` shows it, nothing on
-  // standard output, the file unchanged.
-  void ExpectBadUsage(const std::vector<std::string>& args, const std::string& input = "pw\n") {
+  // Runs the arguments and checks the outcome of bad usage: status 2, nothing
+  // on standard output, the file unchanged, and the reason followed by the
+  // command's own usage line, the one help shows. Returns that usage line
+  // (the name and its arguments; empty after a failure).
+  std::string ExpectBadUsage(const std::vector<std::string>& args,
+                             const std::string& input = "pw\n") {
     SCOPED_TRACE(::testing::PrintToString(args));
     const std::string before = ReadAll(file);
     const CliResult r = Run(args, input);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadAll(file), before);
-    const std::string usage = HelpUsage(args.at(0));
-    ASSERT_FALSE(usage.empty()) << "help does not show " << args[0];
-    const std::string expected = "\nusage: quillock-cli " + usage + "\n";
-    EXPECT_TRUE(r.err.size() >= expected.size() &&
-                r.err.compare(r.err.size() - expected.size(), expected.size(), expected) == 0)
-        << r.err << "expected to end in:" << expected;
+    const std::string marker = "\nusage: quillock-cli ";
+    const size_t at = r.err.find(marker);
+    if (at == std::string::npos || r.err.back() != '\n') {
+      ADD_FAILURE() << "no usage line: " << r.err;
+      return {};
+    }
+    const std::string usage =
+        r.err.substr(at + marker.size(), r.err.size() - at - marker.size() - 1);
+    EXPECT_TRUE(usage == args[0] || usage.starts_with(args[0] + " ")) << usage;
+    const bool shown = m_help.find("\n  " + usage + " ") != std::string::npos ||
+                       m_help.find("\n  " + usage + "\n") != std::string::npos;
+    EXPECT_TRUE(shown) << "help does not show: " << usage;
+    return usage;
   }
 
   std::string m_help;
@@ -67,8 +64,7 @@ TEST_F(CliUsageTest, EveryCommandAnswersWithItsOwnUsageLine) {
   const std::vector<std::string> names = Commands();
   EXPECT_GE(names.size(), 12u);
   for (const std::string& name : names) {
-    ExpectBadUsage({name, "--no-such-option"}, "");
-    const std::string usage = HelpUsage(name);
+    const std::string usage = ExpectBadUsage({name, "--no-such-option"}, "");
     const bool needsArgument = usage.size() > name.size() + 1 && usage[name.size() + 1] != '[';
     if (needsArgument) ExpectBadUsage({name}, "");
   }

@@ -37,6 +37,7 @@
 #include "shell/autofill/window_finder_tool.h"
 #include "shell/dialogs/entry_editor.h"
 #include "storage/master_key.h"
+#include "support/doc_builder.h"
 
 using namespace quillock;
 using platform::SimDesktop;
@@ -487,4 +488,3 @@ class AutoFillPageTest : public QObject {
 
 QTEST_MAIN(AutoFillPageTest)
 #include "autofill_page_test.moc"
-#include "support/doc_builder.h"

@@ -60,7 +60,7 @@ class AlertTest : public QObject {
     set.SetLabel(kAlertFirstDataControlId, QStringLiteral("Name"));
     const int result = WithAlert(
         [&] { return FormAlert(u"[Rename AutoFill Settings][?,24SName:][!|~]", &set); },
-        [](QDialog* dialog) {
+        [this](QDialog* dialog) {
           QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename AutoFill Settings"));
           auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, kAlertFirstDataControlId));
           QVERIFY(edit);

@@ -33,6 +33,7 @@
 #include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "support/doc_builder.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -550,4 +551,3 @@ void InterchangeDialogsTest::importAndMergeFromTheMainWindow() {
 
 QTEST_MAIN(InterchangeDialogsTest)
 #include "interchange_dialogs_test.moc"
-#include "support/doc_builder.h"

@@ -40,6 +40,7 @@
 #include "shell/mainwindow/sort_dlg.h"
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
+#include "support/doc_builder.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -850,4 +851,3 @@ void MainWindowTreeTest::ChangesInFoldersNotShownYet() {
 
 QTEST_MAIN(MainWindowTreeTest)
 #include "mainwindow_tree_test.moc"
-#include "support/doc_builder.h"

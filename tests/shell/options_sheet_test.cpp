@@ -13,6 +13,7 @@
 #include "framework/settings.h"
 #include "model/main_doc.h"
 #include "model/templates_file.h"
+#include "shell/app/settings.h"
 #include "shell/app/startup_dlg.h"
 #include "shell/app/the_app.h"
 #include "shell/binding/dx_types.h"
@@ -179,7 +180,7 @@ void OptionsSheetTest::CancelKeepsNothing() {
   Running run(config);
   QVERIFY(run.started);
   const QString templatesBefore =
-      QString::fromStdU16String(AppSettings().GetString(u"Templates", u"Template0"));
+      QString::fromStdU16String(settings::Store().GetString(u"Templates", u"Template0"));
   QVERIFY(!RunOptions(run.app, ChangeEveryPage, false));
   QCOMPARE(run.app.Options().alwaysOnTop, 0);
   QCOMPARE(run.app.Options().autoEmptyTime, 30);
@@ -187,7 +188,7 @@ void OptionsSheetTest::CancelKeepsNothing() {
   QVERIFY(!run.doc()->IsModified());
   QCOMPARE(run.doc()->GetFileOptions().GetSaveMode(), int(kSaveUseCommon));
   QVERIFY(run.doc()->GetFileOptions().GetBackupTargets().empty());
-  QCOMPARE(QString::fromStdU16String(AppSettings().GetString(u"Templates", u"Template0")),
+  QCOMPARE(QString::fromStdU16String(settings::Store().GetString(u"Templates", u"Template0")),
            templatesBefore);
   CAppOptions stored;
   stored.Load();

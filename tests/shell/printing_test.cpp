@@ -25,6 +25,7 @@
 #include "shell/printing/page_setup_dlg.h"
 #include "shell/printing/view_printing.h"
 #include "shell/tools/tan_list_dlg.h"
+#include "support/doc_builder.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -260,4 +261,3 @@ void PrintingTest::TanListPrintsItsRowsAsShown() {
 }
 
 #include "printing_test.moc"
-#include "support/doc_builder.h"

@@ -22,6 +22,7 @@
 #include "model/main_doc.h"
 #include "model/tan_list.h"
 #include "model/text_objects.h"
+#include "shell/app/settings.h"
 #include "shell/dialogs/dialog_hooks.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/tools/edit_tan_dlg.h"
@@ -110,8 +111,8 @@ class ToolDialogsTest : public QObject {
   }
 
   void generatorFromTheMenuFillsTheClipboardAndKeepsTheSettings() {
-    AppSettings().WriteInt(u"PWGenerator", u"Flags", CPWGenData::kDigits);
-    AppSettings().WriteInt(u"PWGenerator", u"Length", 12);
+    settings::Store().WriteInt(u"PWGenerator", u"Flags", CPWGenData::kDigits);
+    settings::Store().WriteInt(u"PWGenerator", u"Length", 12);
     WhenModal<CPWGeneratorDlg>([](CPWGeneratorDlg* dialog) {
       QCOMPARE(dialog->LengthBox()->value(), 12);
       QVERIFY(dialog->ClassBox(2)->isChecked() && !dialog->ClassBox(0)->isChecked());
@@ -123,7 +124,7 @@ class ToolDialogsTest : public QObject {
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied.size(), 20);
     for (QChar c : copied) QVERIFY(c.isDigit());
-    QCOMPARE(AppSettings().GetInt(u"PWGenerator", u"Length", 0), 20);
+    QCOMPARE(settings::Store().GetInt(u"PWGenerator", u"Length", 0), 20);
   }
 
   void generatorForAnObjectKeepsOrDropsItsSettings() {
@@ -382,7 +383,7 @@ class ToolDialogsTest : public QObject {
     for (int i = 0; i < 4; ++i)
       indices << dialog.List()->topLevelItem(i)->text(CTANListDlg::kIndex);
     QCOMPARE(indices, (QStringList{"5", "x", "6", "7"}));
-    QCOMPARE(AppSettings().GetInt(u"Settings", u"TANIndexOption", 0), 1);
+    QCOMPARE(settings::Store().GetInt(u"Settings", u"TANIndexOption", 0), 1);
     // Releasing a mixed selection asks once and frees only the used TAN.
     dialog.List()->selectAll();
     messages.texts.clear();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "framework/settings.h"
+#include "shell/app/settings.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/tools/keyboard_dlg.h"
 #include "shell/tools/tool_dialogs.h"
@@ -80,7 +81,7 @@ class KeyboardDialogTest : public QObject {
 
  private slots:
   void initTestCase() { InstallToolDialogs(); }
-  void init() { AppSettings().WriteInt(u"Settings", u"OSKLayout", 245); }
+  void init() { settings::Store().WriteInt(u"Settings", u"OSKLayout", 245); }
   void cleanup() {
     if (CKeyboardDlg* open = CKeyboardDlg::Current()) open->close();
     WaitClosed();
@@ -186,7 +187,7 @@ class KeyboardDialogTest : public QObject {
     QVERIFY(keyboard);
     keyboard->ChooseLayout(243);
     QCOMPARE(keyboard->LayoutName()->text(), QStringLiteral("English"));
-    QCOMPARE(AppSettings().GetInt(u"Settings", u"OSKLayout", 0), 243);
+    QCOMPARE(settings::Store().GetInt(u"Settings", u"OSKLayout", 0), 243);
     Click(keyboard, 0x15);
     Click(keyboard, kKeyCapsLock);
     Click(keyboard, 0x02);
