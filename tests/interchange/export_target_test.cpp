@@ -39,7 +39,7 @@ std::u16string Expected(Outcome outcome, const fs::path& target) {
 struct TargetCase {
   const char* name;
   // Makes the target beside the source and the other password file.
-  std::function<fs::path(const ScratchDir& dir)> make;
+  std::function<fs::path(const TempDir& dir)> make;
   ExportTargetKind kind;
   Outcome kvault;           // password-file export, not confirmed
   Outcome kvaultConfirmed;  // password-file export, replacing confirmed
@@ -48,39 +48,39 @@ struct TargetCase {
 
 TEST(ExportTarget, TheSourceUnderAnyNameAndOtherPasswordFilesAreProtected) {
   const TargetCase cases[] = {
-      {"a new file", [](const ScratchDir& d) { return d / "new.out"; }, ExportTargetKind::kNew,
+      {"a new file", [](const TempDir& d) { return d / "new.out"; }, ExportTargetKind::kNew,
        kWritten, kWritten, kWritten},
       {"an ordinary text file",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          WriteFile(d / "notes.txt", "old notes");
          return d / "notes.txt";
        },
        ExportTargetKind::kOrdinaryFile, kWritten, kWritten, kWritten},
-      {"the source file", [](const ScratchDir& d) { return d / "main.kvault"; },
+      {"the source file", [](const TempDir& d) { return d / "main.kvault"; },
        ExportTargetKind::kSourceFile, kRefusedSource, kRefusedSource, kRefusedSource},
       {"a symbolic link to the source",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          fs::create_symlink("main.kvault", d / "link.kvault");
          return d / "link.kvault";
        },
        ExportTargetKind::kSourceFile, kRefusedSource, kRefusedSource, kRefusedSource},
       {"a hard link to the source",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          fs::create_hard_link(d / "main.kvault", d / "hard.txt");
          return d / "hard.txt";
        },
        ExportTargetKind::kSourceFile, kRefusedSource, kRefusedSource, kRefusedSource},
       {"the source by another path",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          fs::create_directory(d / "sub");
          return d / "sub" / ".." / "." / "main.kvault";
        },
        ExportTargetKind::kSourceFile, kRefusedSource, kRefusedSource, kRefusedSource},
       {"another password file named like a text file",
-       [](const ScratchDir& d) { return d / "other.txt"; }, ExportTargetKind::kPasswordFile,
+       [](const TempDir& d) { return d / "other.txt"; }, ExportTargetKind::kPasswordFile,
        kRefusedKeep, kWritten, kRefusedPlain},
       {"a symbolic link to another password file",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          fs::create_symlink("other.txt", d / "other-link.kvault");
          return d / "other-link.kvault";
        },
@@ -98,7 +98,7 @@ TEST(ExportTarget, TheSourceUnderAnyNameAndOtherPasswordFilesAreProtected) {
                 {"text, confirmed", kExportText, true, c.text}};
     for (const auto& [run, format, confirmed, outcome] : runs) {
       SCOPED_TRACE(run);
-      ScratchDir dir;
+      TempDir dir;
       auto doc = NewDoc();
       AddObject(*AddNode(*doc, nullptr, u"Mail"), kKindPassword, u"Password", u"secret");
       AddNode(*doc, nullptr, u"Internet", true);
@@ -138,7 +138,7 @@ TEST(ExportTarget, TheSourceUnderAnyNameAndOtherPasswordFilesAreProtected) {
 }
 
 TEST(ExportTarget, ADocumentWithoutAFileHasNoSourceToProtect) {
-  ScratchDir dir;
+  TempDir dir;
   WriteFile(dir / "a.txt", "x");
   EXPECT_EQ(ClassifyExportTarget(dir / "a.txt", {}), ExportTargetKind::kOrdinaryFile);
   EXPECT_EQ(ClassifyExportTarget(dir / "none", {}), ExportTargetKind::kNew);

@@ -104,7 +104,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(ImportLimits, RefusedFilesNameTheLineAndLeaveTheDocumentAsItWas) {
-  ScratchDir dir;
+  TempDir dir;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "in.dat", c.content);

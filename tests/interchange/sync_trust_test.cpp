@@ -76,20 +76,20 @@ class SyncTrustTest : public ::testing::Test {
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(m_dir.path()))
       std::filesystem::remove_all(item.path(), error);
-    m_main = NewMainDoc();
+    m_main = NewDoc();
     CEntry* bank = AddNode(*m_main, nullptr, u"Bank", true);
     CEntry* giro = AddNode(*m_main, bank, u"Giro");
-    AddField(*giro, u"User", u"anna");
-    AddField(*giro, u"PIN", u"1234", true);
-    AddField(*AddNode(*m_main, bank, u"Card"), u"Number", u"4111");
+    AddText(*giro, u"User", u"anna");
+    AddText(*giro, u"PIN", u"1234", true);
+    AddText(*AddNode(*m_main, bank, u"Card"), u"Number", u"4111");
     CEntry* phone = AddNode(*m_main, nullptr, u"Phone");
-    AddField(*phone, u"PIN", u"1111", true);
-    AddField(*phone, u"PUK", u"22222222", true);
+    AddText(*phone, u"PIN", u"1111", true);
+    AddText(*phone, u"PUK", u"22222222", true);
     CEntry* forum = AddNode(*m_main, nullptr, u"Forum");
     auto url = CreateDataObject<CURLText>(forum->GetKeyObject(), u"URL");
     url->SetValue(u"https://forum.example/");
     forum->AddDataObject(std::move(url));
-    AddField(*forum, u"Password", u"forumpw", true);
+    AddText(*forum, u"Password", u"forumpw", true);
     ASSERT_TRUE(m_main->SaveAs(m_dir / "main.kvault"));
     m_record = &WriteMobileCopy(*m_main, CopyPath(), nullptr, kComputer);
     ASSERT_TRUE(m_main->Save());
@@ -119,7 +119,7 @@ class SyncTrustTest : public ::testing::Test {
     return log;
   }
 
-  SyncTempDir m_dir;
+  TempDir m_dir;
   std::unique_ptr<CMainDoc> m_main;
   CSyncData* m_record = nullptr;
   std::vector<std::pair<std::u16string, Strings>> m_before;
@@ -275,10 +275,10 @@ TEST_F(SyncTrustTest, ACopyQuillockCannotHaveWrittenIsNotTakenOverAndIsRepaired)
        nullptr,
        [](CMainDoc& c) {
          CEntry* leak = AddNode(c, Find(c, u"Bank"), u"Leak");
-         AddField(*leak, u"Note", u"")->SetValueBytes(Bytes(c, u"Forum", u"Password"));
+         AddText(*leak, u"Note", u"")->SetValueBytes(Bytes(c, u"Forum", u"Password"));
          CEntry* folder = AddNode(c, nullptr, u"Folder", true);
          folder->SetNameBytes(Bytes(c, u"Phone", u"PIN"));
-         AddField(*AddNode(c, folder, u"Inner"), u"User", u"ben");
+         AddText(*AddNode(c, folder, u"Inner"), u"User", u"ben");
        },
        {Error(u"A new entry under Bank shows a password of this file in plain view; it is not "
               u"taken over."),
@@ -358,8 +358,8 @@ TEST_F(SyncTrustTest, EditsQuillockMakesOnAnotherComputerStillCome) {
          CEntry& phone = *Find(c, u"Phone");
          phone.GetDataObjects().erase(phone.GetDataObjects().begin());
          Field(c, u"Phone", u"PUK").SetLabel(u"PUK 1");
-         AddField(phone, u"PIN", u"1112", true);
-         AddField(phone, u"Note", u"second SIM");
+         AddText(phone, u"PIN", u"1112", true);
+         AddText(phone, u"Note", u"second SIM");
          phone.Touch();
        },
        {ToMain(u"Phone")},
@@ -370,7 +370,7 @@ TEST_F(SyncTrustTest, EditsQuillockMakesOnAnotherComputerStillCome) {
       {"a user name that was in the main file's text already",
        nullptr,
        [](CMainDoc& c) {
-         AddField(*Find(c, u"Forum"), u"User", u"anna");
+         AddText(*Find(c, u"Forum"), u"User", u"anna");
          Find(c, u"Forum")->Touch();
        },
        {ToMain(u"Forum")},
