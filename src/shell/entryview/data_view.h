@@ -130,7 +130,6 @@ class CDataView : public QWidget {
   void UpdateRow(Row& row, FileTime now);
   void MarkRow(Row& row, bool marked);
   QString DisplayText(const CDataObject& object, FileTime now) const;
-  void ApplyResult(int row, int32_t flags);
   void Reveal(int row);
   void StartDrag(int row, int32_t action, bool shift);
   void ShiftDrag(const SecureString& text);
