@@ -84,9 +84,7 @@ int CmdAttach(const Args& raw) {
   object->SetKeyObject(&doc->GetKeyObject());
   const std::filesystem::path source = args.Positional()[2];
   if (!LoadFile(*object, source)) throw UserError("\"" + source.string() + "\" cannot be read");
-  entry->AddDataObject(std::move(object));
-  entry->Touch();
-  doc->DataObjectsChanged(*entry);
+  doc->InsertDataObject(*entry, std::move(object));
   Save(*doc);
   return kExitOk;
 }

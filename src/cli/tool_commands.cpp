@@ -228,8 +228,7 @@ int CmdTan(const Args& raw) {
     SecureWipe(text);
     const size_t added = AddTansFromText(list, pasted, ParseValues(args.Value("--values")));
     if (args.Flag("--itan")) list.SetITAN(true);
-    entry->Touch();
-    doc->DataObjectsChanged(*entry);
+    doc->EntryChanged(*entry);
     SaveDocument(*doc);
     Print("added " + std::to_string(added) + " TANs; " + ToUtf8(list.GetDisplayText().view()));
     return kExitOk;
@@ -250,8 +249,7 @@ int CmdTan(const Args& raw) {
   PrintTan(*tan);
   if (!changes) return kExitOk;
   MarkTanUsed(*tan, NowFileTime(), amount, note);
-  entry->Touch();
-  doc->DataObjectsChanged(*entry);
+  doc->EntryChanged(*entry);
   SaveDocument(*doc);
   return kExitOk;
 }

@@ -53,13 +53,20 @@ constexpr uint32_t kEqualsIgnoreLabel = 1;
 constexpr uint32_t kEqualsIgnoreVisible = 2;
 constexpr uint32_t kEqualsIgnoreQuickAccess = 4;
 
-// Results of DoAction.
+// Result bits of DoAction: what an action asks of the entry that holds the
+// object. CMainDoc::ApplyActionResult carries them out, in this order.
 constexpr int32_t kActionResultNone = 0;
-constexpr int32_t kActionResultDisplayChanged = 4;   // password display toggled
-constexpr int32_t kActionResultChanged = 3;          // editor: changed
-constexpr int32_t kActionResultChangedExtra = 35;    // editor: changed, extra option set
-constexpr int32_t kActionResultDeleteObject = 16;    // the object is to be deleted
-constexpr int32_t kActionResultPasswordChanged = 8;  // added for actions 1 and 8
+constexpr int32_t kActionResultDeleteObject = 0x10;    // take the object out of its entry
+constexpr int32_t kActionResultKeepCopy = 0x20;        // keep the handed-back old value after it
+constexpr int32_t kActionResultValueChanged = 0x01;    // the entry changed: touch it
+constexpr int32_t kActionResultRestartExpiry = 0x08;   // a password changed
+constexpr int32_t kActionResultRedraw = 0x02;          // show the object anew
+constexpr int32_t kActionResultDisplayChanged = 0x04;  // password display toggled
+// What an editor or a TAN procedure returns for "changed".
+constexpr int32_t kActionResultChanged = kActionResultValueChanged | kActionResultRedraw;
+
+// Option word bit of a kept copy of an older value (kActionResultKeepCopy).
+constexpr uint32_t kOptionKeptCopy = 0x1;
 
 // Transient display-until time meaning "until switched off".
 constexpr FileTime kDisplayUntilSwitchedOff = ~FileTime{0};
@@ -136,6 +143,7 @@ class CDataObject : public CObject {
   int32_t GetId() const { return m_id; }
   void SetId(int32_t id) { m_id = id; }
   uint32_t GetOptionWord() const { return Extras().optionWord; }
+  bool IsKeptCopy() const { return (GetOptionWord() & kOptionKeptCopy) != 0; }
   void SetOptionWord(uint32_t value) { MutableExtras().optionWord = value; }
 
   SecureString GetQuickAccessText() const;
@@ -212,8 +220,9 @@ class IDataObjectHost {
  public:
   virtual ~IDataObjectHost() = default;
   virtual void CopyToClipboard(const SecureString& text) = 0;
-  // The text editor on the object: 0 cancelled, 3 changed, 35 changed with the
-  // editor's extra option, 16 delete the object.
+  // The text editor on the object: result bits of DoAction (0 cancelled,
+  // kActionResultChanged, with kActionResultKeepCopy when the editor hands
+  // back the old value, kActionResultDeleteObject).
   virtual int32_t EditObject(CDataObject& object) = 0;
   virtual void OpenURL(const SecureString& url) = 0;
   // TAN list procedures; true when the list changed.

@@ -4,7 +4,9 @@
 
 #include "framework/string_table.h"
 #include "model/crand.h"
+#include "model/data_object_factory.h"
 #include "model/protected_value.h"
+#include "model/text_objects.h"
 #include "storage/archive.h"
 
 namespace quillock {
@@ -273,6 +275,52 @@ CDataObject* CEntry::AddDataObject(std::unique_ptr<CDataObject> object) {
   if (object->GetId() == 0) object->SetId(NewDataObjectId());
   m_dataObjects.push_back(std::move(object));
   return m_dataObjects.back().get();
+}
+
+CDataObject* CEntry::InsertDataObject(std::unique_ptr<CDataObject> object, int position) {
+  if (!object) return nullptr;
+  if (object->GetId() == 0 || FindDataObject(object->GetId())) object->SetId(NewDataObjectId());
+  const size_t at = position < 0 || static_cast<size_t>(position) > m_dataObjects.size()
+                        ? m_dataObjects.size()
+                        : static_cast<size_t>(position);
+  return m_dataObjects
+      .insert(m_dataObjects.begin() + static_cast<ptrdiff_t>(at), std::move(object))
+      ->get();
+}
+
+std::unique_ptr<CDataObject> CEntry::TakeDataObject(int position) {
+  if (position < 0 || static_cast<size_t>(position) >= m_dataObjects.size()) return nullptr;
+  std::unique_ptr<CDataObject> object = std::move(m_dataObjects[static_cast<size_t>(position)]);
+  m_dataObjects.erase(m_dataObjects.begin() + position);
+  return object;
+}
+
+bool CEntry::MoveDataObject(int from, int to) {
+  const auto count = static_cast<int>(m_dataObjects.size());
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
+  std::unique_ptr<CDataObject> object = TakeDataObject(from);
+  m_dataObjects.insert(m_dataObjects.begin() + to, std::move(object));
+  return true;
+}
+
+CDataObject* CEntry::ConvertDataObject(int position, int32_t kind) {
+  if (position < 0 || static_cast<size_t>(position) >= m_dataObjects.size()) return nullptr;
+  std::unique_ptr<CDataObject>& slot = m_dataObjects[static_cast<size_t>(position)];
+  const CDataObject& old = *slot;
+  if (old.GetKind() == kind) return nullptr;
+  std::unique_ptr<CDataObject> object = CreateDataObjectOfKind(kind);
+  if (!object) return nullptr;
+  object->SetKeyObject(old.GetKeyObject());
+  {
+    const SecureString label = old.GetLabel();
+    object->SetLabel(label);
+    const SecureString value = old.GetValue();
+    if (auto* target = DynamicDowncast<CValueObject>(object.get())) target->SetValue(value);
+  }
+  object->SetVisible(old.IsVisible());
+  object->SetId(NewDataObjectId());
+  slot = std::move(object);
+  return slot.get();
 }
 
 void CEntry::AssignMissingDataObjectIds() {

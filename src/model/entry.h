@@ -162,9 +162,25 @@ class CEntry : public CBaseObject {
   CDataObject* AddDataObject(std::unique_ptr<CDataObject> object);
   // Data objects with ID 0 get fresh IDs.
   void AssignMissingDataObjectIds();
+  // Editing the list (CMainDoc's operations of the same names also tell the
+  // document's listeners). Inserts at position (-1 or beyond the end:
+  // appends); an object whose ID is 0 or taken here gets a fresh one.
+  CDataObject* InsertDataObject(std::unique_ptr<CDataObject> object, int position = -1);
+  // Takes the object at position out of the list; null when there is none.
+  std::unique_ptr<CDataObject> TakeDataObject(int position);
+  bool MoveDataObject(int from, int to);
+  // Replaces the object at position by a new one of another kind with its
+  // label, value, visibility and key object; null when the kind is the same
+  // or unknown.
+  CDataObject* ConvertDataObject(int position, int32_t kind);
 
   // --- contents -----------------------------------------------------------------
   void CopyContents(const CEntry& from);
+  // Takes the contents of `edited`, an editor's working copy of this node:
+  // when both have an expiry period and a password differs, the period
+  // starts again from today; then CopyContents, the modification time
+  // becomes now and the copy takes it as well.
+  void TakeEditedContents(CEntry& edited);
   bool SameContents(const CEntry& other) const;
   bool PasswordsDiffer(const CEntry& other) const;
   // Re-encrypts every protected value under newKey (see CDataObject::ReKey).

@@ -39,6 +39,16 @@ void CEntry::CopyContents(const CEntry& from) {
   m_imageIndex = -1;
 }
 
+void CEntry::TakeEditedContents(CEntry& edited) {
+  if (&edited == this) return;
+  // Changed passwords start the expiry period again.
+  if (m_expiryPeriod != 0 && edited.m_expiryPeriod != 0 && PasswordsDiffer(edited))
+    edited.UpdateExpiryDate();
+  CopyContents(edited);
+  Touch();
+  edited.m_modified = m_modified;
+}
+
 bool CEntry::SameContents(const CEntry& other) const {
   if (m_name != other.m_name || m_isFolder != other.m_isFolder) return false;
   if (IsFolder()) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -263,6 +264,45 @@ class CMainDoc : public IEntryLookup {
   // synchronisation brings a mobile copy under its main file's key this way.
   void ReKeyTo(const CCryptObject& key);
 
+  // --- editing entries (main_doc_edit.cpp) ---------------------------------------
+  // One operation per edit, for the windows, the command line and callers
+  // from outside the program alike. An entry of this tree that an operation
+  // changes is touched (its modification time becomes now), the document is
+  // marked modified and the listeners hear OnDataObjectsChanged; an entry
+  // outside the tree (the editor's working copy, a new entry not inserted
+  // yet) is only changed.
+  //
+  // The entry was changed in place (a TAN marked used, a file attached).
+  void EntryChanged(CEntry& entry);
+  // Carries out the result bits of an action of `object` (DoAction) on
+  // `holder`, the entry whose list holds the object, in the order of the
+  // bits: the object is deleted, or `keptCopy` (the old value the editor
+  // handed back) goes right after it, labelled " (till <today>)" and marked
+  // as a kept copy; a changed value touches the entry of the value (for a
+  // reference the target's entry) and may restart its expiry period. True
+  // when an entry changed.
+  bool ApplyActionResult(CEntry& holder, CDataObject& object, int32_t result,
+                         std::unique_ptr<CDataObject> keptCopy = nullptr,
+                         std::u16string_view today = {});
+  // Stores the editor's working copy `edited` into `entry`
+  // (CEntry::TakeEditedContents); an entry of the tree is re-pointed at the
+  // document's key and announced (renamed when the name changed).
+  void StoreEditedEntry(CEntry& entry, CEntry& edited);
+  // Data objects of an entry (see CEntry's operations of the same names).
+  // An inserted object without key object gets the document's.
+  CDataObject* InsertDataObject(CEntry& entry, std::unique_ptr<CDataObject> object,
+                                int position = -1);
+  bool DeleteDataObject(CEntry& entry, int position);
+  bool MoveDataObject(CEntry& entry, int from, int to);
+  CDataObject* ConvertDataObject(CEntry& entry, int position, int32_t kind);
+  // Whether the object may be copied (or moved) to another entry: both are
+  // entries (not folders), different ones, and the object allows it.
+  static bool CanTransferDataObject(const CEntry& source, int32_t objectId, const CEntry& target,
+                                    bool copy);
+  // Copies the object to the end of target (with a new identifier); moving
+  // also takes it out of source. The new object, or null when refused.
+  CDataObject* TransferDataObject(CEntry& source, int32_t objectId, CEntry& target, bool copy);
+
   // IEntryLookup
   CEntry* LookupEntry(int32_t id) const override { return FindEntryById(id); }
 
@@ -370,6 +410,14 @@ class CMainDoc : public IEntryLookup {
   // touches marked data objects or listed entries (`subtree`, or the entry
   // alone when `withChildren` is false); in a bulk change once at its end.
   void FollowQuickAccess(const CEntry& changed, bool withChildren);
+  // Whether node belongs to this document's tree.
+  bool InThisTree(const CEntry& node) const;
+  // The contents of node were replaced: rename (when `renamed`) and data
+  // objects announced, modified, the quick-access list followed.
+  void AnnounceContents(CEntry& node, bool renamed);
+  // Links a data object into the entry's list under this document's key
+  // (InsertDataObject without telling anyone).
+  CDataObject* Place(CEntry& entry, std::unique_ptr<CDataObject> object, int position);
 
   void ResetState();
   void BecomePlaceholder(std::u16string message);

@@ -9,10 +9,7 @@ void CMainDoc::SetEntryContents(CEntry* node, const CEntry& from) {
   const bool renamed = node->GetNameBytes() != from.GetNameBytes();
   node->CopyContents(from);
   node->AttachKeyObject(m_key.get());
-  if (renamed) AnnounceTree([node](IMainDocListener& l) { l.OnEntryRenamed(*node); });
-  AnnounceTree([node](IMainDocListener& l) { l.OnDataObjectsChanged(*node); });
-  SetModifiedFlag();
-  FollowQuickAccess(*node, false);
+  AnnounceContents(*node, renamed);
 }
 
 void CMainDoc::ReKeyTo(const CCryptObject& key) {

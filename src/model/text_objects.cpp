@@ -171,7 +171,7 @@ int32_t CSingleText::DoAction(int32_t action, IDataObjectHost& host) {
   }
   if (before && !Equals(*before)) {
     auto* old = static_cast<CSingleText*>(before.get());
-    if (m_password || old->m_password) result |= kActionResultPasswordChanged;
+    if (m_password || old->m_password) result |= kActionResultRestartExpiry;
   }
   return result;
 }

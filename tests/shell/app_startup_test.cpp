@@ -29,6 +29,7 @@
 #include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/mainwindow/view_tree_edit.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -336,7 +337,7 @@ void AppStartupTest::AutomaticSaveAfterEachModification() {
   CMainView* view = app.Frame()->View();
   CEntry* ebay = app.Document()->FindEntryByBarPath(u"Internet | eBay");
   QVERIFY(view->SelectEntryById(ebay->GetId()));
-  QVERIFY(view->ApplyRename(ebay, QStringLiteral("  Auction  ")));
+  QVERIFY(view->TreeEdit().ApplyRename(ebay, QStringLiteral("  Auction  ")));
   QVERIFY(app.Document()->IsModified());
   // Not at once, but at the next idle step 2.5 seconds later.
   QTest::qWait(1000);
@@ -467,8 +468,8 @@ void AppStartupTest::ExitStoresPlacementAndEmptiesOurClipboard() {
   // Only platforms that report ownership can show the emptying.
   const bool owned = QGuiApplication::clipboard()->ownsClipboard();
   // A modified file asks; Cancel keeps the program running.
-  QVERIFY(app.Frame()->View()->ApplyRename(app.Document()->FindEntryByBarPath(u"Internet"),
-                                           QStringLiteral("Web")));
+  QVERIFY(app.Frame()->View()->TreeEdit().ApplyRename(
+      app.Document()->FindEntryByBarPath(u"Internet"), QStringLiteral("Web")));
   messages.answer = QMessageBox::Cancel;
   QVERIFY(!app.OnAppExit());
   QVERIFY(app.Frame()->isVisible());

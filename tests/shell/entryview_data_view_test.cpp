@@ -202,8 +202,8 @@ class DataViewTest : public QObject {
     CDataObjects& objects = m_hotmail->GetDataObjects();
     QCOMPARE(objects[2]->GetValue().ToU16String(), std::u16string(u"New-Secret-1"));
     QCOMPARE(objects[3]->GetValue().ToU16String(), std::u16string(u"Rk5vTqWmz"));
-    QVERIFY(IsKeptCopy(*objects[3]));
-    QVERIFY(!IsKeptCopy(*objects[2]));
+    QVERIFY(objects[3]->IsKeptCopy());
+    QVERIFY(!objects[2]->IsKeptCopy());
     QVERIFY(objects[3]->GetId() != objects[2]->GetId());
     QVERIFY(m_doc->IsModified());
     QVERIFY(m_hotmail->GetModified() > before);

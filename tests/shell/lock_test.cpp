@@ -39,6 +39,7 @@
 #include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/main_frame.h"
 #include "shell/mainwindow/main_view.h"
+#include "shell/mainwindow/view_tree_edit.h"
 
 using namespace quillock;
 using namespace quillock::test;
@@ -241,7 +242,7 @@ void LockTest::LockClosesTheEntryEditorAndAMessageBox() {
       boxResult = box.exec();
     });
   });
-  QVERIFY(!run.view()->EditEntry(hotmail));
+  QVERIFY(!run.view()->TreeEdit().EditEntry(hotmail));
   QVERIFY(editorClosed);
   QCOMPARE(boxResult, int(QMessageBox::No));
   QCOMPARE(countdownLine, QStringLiteral("Lock application in 1 second."));
@@ -347,7 +348,7 @@ void LockTest::RemovedDeviceLocksAndEndsTheProgram() {
   QVERIFY(!device->ProgramMount().has_value());  // the program is on the root file system
 
   // The stick is pulled while the file is modified: locked, asked, ended.
-  QVERIFY(run.view()->ApplyRename(run.Hotmail(), QStringLiteral("Mail")));
+  QVERIFY(run.view()->TreeEdit().ApplyRename(run.Hotmail(), QStringLiteral("Mail")));
   table.pop_back();
   run.messages.answer = QMessageBox::No;
   device->Recheck();

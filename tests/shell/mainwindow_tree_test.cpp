@@ -27,7 +27,6 @@
 #include "shell/app/the_app.h"
 #include "shell/common/drag_formats.h"
 #include "shell/common/qt_text.h"
-#include "shell/entryview/compact_window.h"
 #include "shell/entryview/data_view.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
@@ -40,6 +39,8 @@
 #include "shell/mainwindow/sort_dlg.h"
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
+#include "shell/mainwindow/view_navigation.h"
+#include "shell/mainwindow/view_tree_edit.h"
 #include "support/doc_builder.h"
 
 using namespace quillock;
@@ -217,8 +218,8 @@ void MainWindowTreeTest::InvalidDropTargetsAreRefused() {
   QVERIFY(!SendDrop(&data, Model()->IndexOf(myBank), Qt::NoModifier));
   QVERIFY(!SendDrop(&data, Model()->IndexOf(banking), Qt::NoModifier));
   QVERIFY(!SendDrop(&data, Model()->IndexOf(hotmail), Qt::NoModifier));
-  QVERIFY(!View()->DropEntry(banking, myBank, false));
-  QVERIFY(!View()->DropEntry(m_app->Document()->GetRoot(), banking, false));
+  QVERIFY(!View()->TreeEdit().DropEntry(banking, myBank, false));
+  QVERIFY(!View()->TreeEdit().DropEntry(m_app->Document()->GetRoot(), banking, false));
   QCOMPARE(myBank->GetParent(), banking);
   QVERIFY(!m_app->Document()->IsModified());
   // The root cannot be dragged.
@@ -275,11 +276,11 @@ void MainWindowTreeTest::RenameInPlaceTrimsAndRefusesEmptyNames() {
   QCoreApplication::processEvents();
   QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
   QVERIFY(m_app->Document()->IsModified());
-  QVERIFY(!View()->ApplyRename(ebay, QStringLiteral("   ")));
+  QVERIFY(!View()->TreeEdit().ApplyRename(ebay, QStringLiteral("   ")));
   QCOMPARE(Name(ebay), QStringLiteral("Auctions"));
   QCOMPARE(m_messages->texts.last(), QStringLiteral("Empty entry names are not allowed"));
   // Not the root.
-  QVERIFY(!View()->ApplyRename(m_app->Document()->GetRoot(), QStringLiteral("Top")));
+  QVERIFY(!View()->TreeEdit().ApplyRename(m_app->Document()->GetRoot(), QStringLiteral("Top")));
 }
 
 void MainWindowTreeTest::DeleteAsksFirst() {
@@ -320,7 +321,7 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
   // A new entry with an entry selected goes right after it.
   CEntry* hotmail = Find(u"Internet | Hotmail");
   QVERIFY(View()->SelectEntryById(hotmail->GetId()));
-  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
+  View()->TreeEdit().SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
     entry->SetName(u"Mail 2");
     return entry;
   });
@@ -331,7 +332,8 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
   QCOMPARE(Name(View()->SelectedEntry()), QStringLiteral("Mail 2"));
   // Cancel in the editor: nothing is added and the counter is restored.
   const uint32_t counter = m_app->Document()->GetEntryCounter();
-  View()->SetEntryEditor([](CMainDoc&, CEntry*, CEntry**, QWidget*) -> CEntry* { return nullptr; });
+  View()->TreeEdit().SetEntryEditor(
+      [](CMainDoc&, CEntry*, CEntry**, QWidget*) -> CEntry* { return nullptr; });
   m_app->Frame()->OnCommand(cmd::kEmptyEntry);
   QCOMPARE(m_app->Document()->GetEntryCounter(), counter);
   QCOMPARE(internet->CountChildren(), 4);
@@ -341,12 +343,12 @@ void MainWindowTreeTest::NewFolderAndNewEntryGoWhereTheSelectionSays() {
 void MainWindowTreeTest::SortPutsFoldersAtTheEnd() {
   CEntry* root = m_app->Document()->GetRoot();
   QVERIFY(View()->SelectEntryById(Find(u"Online Banking | My Bank")->GetId()));
-  View()->SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
+  View()->TreeEdit().SetEntryEditor([](CMainDoc&, CEntry* entry, CEntry**, QWidget*) {
     entry->SetName(u"Alpha");
     return entry;
   });
   QVERIFY(View()->SelectEntryById(0));
-  View()->InsertNewEntry();
+  View()->TreeEdit().InsertNewEntry();
   QCOMPARE(ChildNames(root).last(), QStringLiteral("Alpha"));
   QVERIFY(View()->SelectEntryById(0));
   WhenModal<CSortDlg>([](CSortDlg* dlg) {
@@ -377,7 +379,7 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   CEntry* internet = Find(u"Internet");
   QVERIFY(View()->SelectEntryById(Find(u"Internet | Hotmail")->GetId()));
   // The editor sends the new entry to another folder: it goes to the end there.
-  View()->SetEntryEditor([banking](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
+  View()->TreeEdit().SetEntryEditor([banking](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
     entry->SetName(u"From template");
     *folder = banking;
     return entry;
@@ -402,11 +404,12 @@ void MainWindowTreeTest::TemplatesAndTheEditorsFolderChoice() {
   QCOMPARE(m_messages->texts.last(),
            QStringLiteral("Cannot add template. The maximum of 64 templates has been reached."));
   // Editing an entry into another folder moves it to the end of that folder.
-  View()->SetEntryEditor([internet](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
-    *folder = internet;
-    return entry;
-  });
-  QVERIFY(View()->EditEntry(made));
+  View()->TreeEdit().SetEntryEditor(
+      [internet](CMainDoc&, CEntry* entry, CEntry** folder, QWidget*) {
+        *folder = internet;
+        return entry;
+      });
+  QVERIFY(View()->TreeEdit().EditEntry(made));
   QCOMPARE(internet->GetLastChild(), made);
   QCOMPARE(View()->SelectedEntry(), made);
   CheckModelMatchesDocument(Model(), Model()->index(0, 0), m_app->Document()->GetRoot());
@@ -625,7 +628,7 @@ void MainWindowTreeTest::SearchFolderAndStoredSearchListMatches() {
   QCOMPARE(list->EntryAt(0), Find(u"Internet | eBay"));
   // No new folder inside a search folder, and nothing can be dropped on it.
   QVERIFY(!m_app->Frame()->Action(cmd::kFolder)->isEnabled());
-  QVERIFY(!View()->DropEntry(Find(u"Internet | Hotmail"), searchFolder, false));
+  QVERIFY(!View()->TreeEdit().DropEntry(Find(u"Internet | Hotmail"), searchFolder, false));
   // The document's stored search makes the node "Find "...".
   auto stored = std::make_unique<CFindData>(&doc->GetKeyObject());
   stored->SetSearchText(u"pin");
@@ -792,7 +795,7 @@ void MainWindowTreeTest::ChangesMadeElsewhereShowEverywhere() {
   CCompactWnd* compact = View()->CompactWindow();
   QVERIFY(compact);
   QCOMPARE(compact->Entry(), ebay);
-  CDataView* compactData = compact->Contents()->View();
+  CDataView* compactData = compact->View();
   const int rows = compactData->RowCount();
   AddText(*ebay, u"More", u"text");
   doc->DataObjectsChanged(*ebay);
@@ -841,8 +844,8 @@ void MainWindowTreeTest::ChangesInFoldersNotShownYet() {
   QVERIFY(doc->DeleteEntry(Find(u"Online Banking | My Bank | PIN card")));
   QVERIFY(doc->MoveEntry(myBank, nullptr, true));
   QVERIFY(doc->MoveEntry(internet, myBank, true));  // from a shown place into a closed folder
-  View()->ExpandTree();
-  View()->ExpandTree();
+  View()->Navigation().ExpandTree();
+  View()->Navigation().ExpandTree();
   CheckModelMatchesDocument(Model(), Model()->index(0, 0), doc->GetRoot());
   QCOMPARE(ChildNames(Find(u"My Bank")),
            (QStringList{QStringLiteral("Card 2"), QStringLiteral("Hotmail"),

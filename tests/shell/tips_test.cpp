@@ -146,7 +146,7 @@ void TipsTest::PaneLinksAndVisibility() {
     QVERIFY(!tips.IsShown());
     app.Frame()->OnCommand(cmd::kTipOfTheDay);
     QVERIFY(tips.IsShown());
-    QVERIFY(view->IsChecked(cmd::kTipOfTheDay));
+    QVERIFY(view->Tips().IsChecked(cmd::kTipOfTheDay));
     // The close button hides it.
     tips.Pane()->CloseButton()->click();
     QVERIFY(!tips.IsShown());

@@ -29,6 +29,7 @@
 #include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/key_noise.h"
+#include "shell/dialogs/master_password_dlg.h"
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/file_actions.h"
 #include "shell/entryview/shift_drop_target.h"
@@ -521,59 +522,67 @@ void CTheApp::ExitInstance() {
   settings::Flush();
 }
 
-std::optional<bool> CTheApp::CanExecute(int id) const {
-  if (std::optional<bool> state = m_syncCommands->CanExecute(id)) return state;
-  if (std::optional<bool> state = m_dialogs->CanExecute(id)) return state;
+bool CTheApp::Handles(int id) const {
   switch (id) {
     case cmd::kNew:
     case cmd::kOpen:
+    case cmd::kSave:
+    case cmd::kSaveAs:
+    case cmd::kMasterPassword:
     case cmd::kExit:
+    case cmd::kContents:
+    case cmd::kWhatsNew:
       return true;
+    default:
+      return id >= cmd::kRecentFirst && id <= cmd::kRecentLast;
+  }
+}
+
+bool CTheApp::CanExecute(int id) const {
+  switch (id) {
     case cmd::kSave:
       return m_doc && m_doc->CanSave();
     case cmd::kSaveAs:
       return m_doc && !m_doc->IsPlaceholder();
-    case cmd::kContents:
-    case cmd::kWhatsNew:
-      return true;  // missing pages or browser are reported when chosen
+    case cmd::kMasterPassword:
+      return m_doc && !m_doc->IsReadOnly() && !m_doc->IsPlaceholder();
     default:
       if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         return id - cmd::kRecentFirst < m_recent.Size();
-      return std::nullopt;
+      return true;  // missing help pages or browser are reported when chosen
   }
 }
 
-bool CTheApp::OnCommand(int id) {
-  if (m_syncCommands->Execute(id)) return true;
-  if (m_dialogs->Execute(id)) return true;
+void CTheApp::Execute(int id) {
   switch (id) {
     case cmd::kNew:
       OnFileNew();
-      return true;
+      break;
     case cmd::kOpen:
       OnFileOpen();
-      return true;
+      break;
     case cmd::kSave:
       OnFileSave();
-      return true;
+      break;
     case cmd::kSaveAs:
       OnFileSaveAs();
-      return true;
+      break;
+    case cmd::kMasterPassword:
+      RunChangeMasterPassword(m_frame, *m_doc);
+      break;
     case cmd::kExit:
       OnAppExit();
-      return true;
+      break;
     case cmd::kContents:
       OpenHelpTopic(m_frame, help::kContents);
-      return true;
+      break;
     case cmd::kWhatsNew:
       OpenHelpTopic(m_frame, help::kWhatsNew);
-      return true;
+      break;
     default:
-      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {
+      if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
         OnOpenRecentFile(id - cmd::kRecentFirst);
-        return true;
-      }
-      return false;
+      break;
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // CTheApp: the application object. Start-up in its fixed order, the command
 // line, the start-up dialog, the one open document, the application-level
-// commands (New, Open, recent files, Save, Exit, help) and the clean-up at
-// exit.
+// commands (New, Open, recent files, Save, the master password, Exit, help;
+// a command handler the main frame asks) and the clean-up at exit.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +17,7 @@
 #include "shell/app/app_options.h"
 #include "shell/app/command_line.h"
 #include "shell/app/recent_files.h"
+#include "shell/mainwindow/command_handler.h"
 #include "storage/master_key.h"
 
 class QWidget;
@@ -31,7 +32,7 @@ class CShiftDropTarget;
 class CStartupDlg;
 class CSyncCommands;
 
-class CTheApp : public QObject {
+class CTheApp : public QObject, public ICommandHandler {
   Q_OBJECT
  public:
   CTheApp();
@@ -46,11 +47,11 @@ class CTheApp : public QObject {
   // End of the process: temporary files deleted.
   void ExitInstance();
 
-  // Commands handled here (New, Open, recent files, Save, Save As, Exit,
-  // help, update, about). Returns false for a command that is not ours.
-  bool OnCommand(int id);
-  // Whether one of our commands is available now; nothing for other commands.
-  std::optional<bool> CanExecute(int id) const;
+  // The commands of the application object (New, Open, recent files, Save,
+  // Save As, Change Master Password, Exit, the help pages).
+  bool Handles(int id) const override;
+  bool CanExecute(int id) const override;
+  void Execute(int id) override;
 
   // Choose-and-unlock: the start-up dialog (with the Start box when
   // `withStartBox`). True when a file and its verified key, or "?new", were

@@ -43,7 +43,7 @@ bool CViewAutoFill::Handles(int id) const {
 }
 
 bool CViewAutoFill::CanExecute(int) const {
-  return true;
+  return HasDocument();
 }
 
 bool CViewAutoFill::IsChecked(int id) const {

@@ -43,6 +43,7 @@
 #include "shell/dialogs/password_widgets.h"
 #include "shell/entryview/action_host.h"
 #include "shell/entryview/data_view.h"
+#include "tools/learn_mode.h"
 
 namespace quillock {
 
@@ -572,24 +573,16 @@ bool CDataPage::AddObject(int32_t kind, int position) {
     }
   }
   if (auto* reference = dynamic_cast<CRefObject*>(object.get())) reference->SetLookup(m_doc);
-  object->SetId(m_entry.NewDataObjectId());
-  CDataObjects& objects = m_entry.GetDataObjects();
-  const int count = static_cast<int>(objects.size());
-  const int at = position < 0 || position > count ? count : position;
-  objects.insert(objects.begin() + at, std::move(object));
+  m_entry.InsertDataObject(std::move(object), position);
   Rebuild();
   emit changed();
   return true;
 }
 
 void CDataPage::MoveObject(int from, int to) {
-  CDataObjects& objects = m_entry.GetDataObjects();
-  const int count = static_cast<int>(objects.size());
-  if (m_readOnly || from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  if (m_readOnly) return;
   Store();
-  std::unique_ptr<CDataObject> object = std::move(objects[static_cast<size_t>(from)]);
-  objects.erase(objects.begin() + from);
-  objects.insert(objects.begin() + to, std::move(object));
+  if (!m_entry.MoveDataObject(from, to)) return;
   Rebuild();
   emit changed();
 }
@@ -611,8 +604,7 @@ bool CDataPage::DeleteObject(int row) {
     return false;
   }
   Store();
-  CDataObjects& objects = m_entry.GetDataObjects();
-  objects.erase(objects.begin() + row);
+  m_entry.TakeDataObject(row);
   Rebuild();
   emit changed();
   return true;
@@ -621,21 +613,7 @@ bool CDataPage::DeleteObject(int row) {
 void CDataPage::ConvertObject(int row, int32_t kind) {
   if (m_readOnly || row < 0 || row >= RowCount()) return;
   Store();
-  CDataObjects& objects = m_entry.GetDataObjects();
-  CDataObject& old = *objects[static_cast<size_t>(row)];
-  if (old.GetKind() == kind) return;
-  std::unique_ptr<CDataObject> object = CreateDataObjectOfKind(kind);
-  if (!object) return;
-  object->SetKeyObject(old.GetKeyObject());
-  {
-    const SecureString label = old.GetLabel();
-    object->SetLabel(label);
-    const SecureString value = old.GetValue();
-    if (auto* target = dynamic_cast<CValueObject*>(object.get())) target->SetValue(value);
-  }
-  object->SetVisible(old.IsVisible());
-  object->SetId(m_entry.NewDataObjectId());
-  objects[static_cast<size_t>(row)] = std::move(object);
+  if (!m_entry.ConvertDataObject(row, kind)) return;
   Rebuild();
   emit changed();
 }
@@ -652,10 +630,19 @@ void CDataPage::ShowMore(int row) {
   popup.move(bottomRight.x() - popup.width(), bottomRight.y());
   popup.exec();
   switch (popup.GetOutcome()) {
-    case CMorePopup::Outcome::Open:
-      object->DoDefaultAction(*m_host);
-      m_host->TakeKeptCopy();
+    case CMorePopup::Outcome::Open: {
+      // A TAN taken changes the working copy, which the editor then stores.
+      bool changedCopy = false;
+      if (m_doc)
+        m_host->Run(*m_doc, m_entry, *object, object->GetDefaultAction(), &changedCopy);
+      else
+        object->DoDefaultAction(*m_host);
+      if (changedCopy) {
+        Rebuild();
+        emit changed();
+      }
       break;
+    }
     case CMorePopup::Outcome::Delete:
       DeleteObject(row);
       break;
@@ -688,29 +675,21 @@ void CDataPage::ShowMore(int row) {
   }
 }
 
+std::u16string CDataPage::FolderPrefix() const {
+  // The folder's path and a closing backslash; nothing for the root.
+  if (!m_folder) return {};
+  const SecureString path = m_folder->GetPath(u"\\");
+  return path.empty() ? std::u16string() : std::u16string(path.view()) + u"\\";
+}
+
 std::u16string CDataPage::ProposedQuickAccessText(const CDataObject& object) const {
-  std::u16string text;
-  if (m_folder) {
-    const SecureString path = m_folder->GetPath(u"\\");
-    if (!path.empty()) text = std::u16string(path.view()) + u"\\";
-  }
-  text += m_name ? m_name() : std::u16string();
-  text += u" - ";
-  text += object.GetDefaultCommandText();
-  return text;
+  return FolderPrefix() + (m_name ? m_name() : std::u16string()) + u" - " +
+         object.GetDefaultCommandText();
 }
 
 std::u16string CDataPage::ProposedLearnTitle(const CDataObject& object) const {
-  std::u16string text;
-  if (m_folder) {
-    const SecureString path = m_folder->GetPath(u"\\");
-    if (!path.empty()) text = std::u16string(path.view()) + u"\\";
-  }
-  text += m_name ? m_name() : std::u16string();
-  text += u" - ";
   const SecureString label = object.GetLabel();
-  text += label.view();
-  return text;
+  return ProposeLearnTitle(FolderPrefix(), m_name ? m_name() : std::u16string(), label.view());
 }
 
 void CDataPage::ToggleQuickAccess(int row) {

@@ -111,6 +111,9 @@ class CDataPage : public QWidget {
   void ToggleLearn(int row);
   void MoveWithButton(int row, int delta, bool up);
   void FillReferenceObjects(Row& row, int32_t entryId, int32_t objectId);
+  // The folder's path with a closing backslash (empty for the root): the
+  // start of the proposed texts.
+  std::u16string FolderPrefix() const;
   int RowAt(const QPoint& contentPos) const;
   int RowOf(QObject* widget) const;
 

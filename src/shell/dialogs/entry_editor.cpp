@@ -412,20 +412,11 @@ void CEditFrame::StoreEntry() {
   m_copy->SetSymbol(m_symbol);
   m_dataPage->Store();
   ApplyExpirySetting(*m_copy, m_expires != 0, m_expiryDays, m_resetExpiry);
-  // Changed passwords start the expiry period again.
-  if (m_entry.GetExpiryPeriod() != 0 && m_copy->GetExpiryPeriod() != 0 &&
-      m_entry.PasswordsDiffer(*m_copy)) {
-    m_copy->UpdateExpiryDate();
-  }
-  const bool renamed = m_entry.GetName().view() != m_copy->GetName().view();
-  m_entry.CopyContents(*m_copy);
-  m_entry.Touch();
-  m_copy->SetModified(m_entry.GetModified());
-  if (m_doc && m_mode != kEditorEditTemplate) {
-    // The document tells whoever shows the entry.
-    if (renamed) m_doc->RenameEntry(m_entry, name);
-    m_doc->DataObjectsChanged(m_entry);
-  }
+  // The document tells whoever shows the entry; a template is no entry of it.
+  if (m_doc && m_mode != kEditorEditTemplate)
+    m_doc->StoreEditedEntry(m_entry, *m_copy);
+  else
+    m_entry.TakeEditedContents(*m_copy);
   m_stored = true;
   m_changed = false;
   m_resetExpiry = false;

@@ -123,7 +123,7 @@ void CFieldDlg::OnInitDialog() {
     // Disabled until the value is first changed; never offered for a copy.
     m_keepCopy->setChecked(false);
     m_keepCopy->setEnabled(false);
-    m_keepCopy->setVisible(!IsKeptCopy(m_object));
+    m_keepCopy->setVisible(!m_object.IsKeptCopy());
   }
   if (m_hideText)
     m_protected->Edit()->setEchoMode(m_password ? QLineEdit::Password : QLineEdit::Normal);
@@ -132,7 +132,7 @@ void CFieldDlg::OnInitDialog() {
 void CFieldDlg::ValueEdited() {
   if (m_valueChanged || !m_keepCopy) return;
   m_valueChanged = true;
-  if (IsKeptCopy(m_object)) return;
+  if (m_object.IsKeptCopy()) return;
   m_keepCopy->setEnabled(true);
   m_keepCopy->setChecked(settings::Store().GetInt(kSettings, kKeepCopyKey, 0) != 0);
 }
@@ -152,16 +152,16 @@ void CFieldDlg::AskDelete() {
                  QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
-  m_flags = kResultDelete;
+  m_flags = kActionResultDeleteObject;
   QDialog::done(kIdDelete);
 }
 
 void CFieldDlg::AfterStore(int) {
   // The bindings have stored label and value; the copy was taken before.
   if (auto* single = dynamic_cast<CSingleText*>(&m_object)) single->SetPassword(m_password != 0);
-  m_flags = kResultChanged | kResultRedraw;
+  m_flags = kActionResultChanged;
   m_keepChosen =
-      m_keepCopy && m_keepCopy->isEnabled() && !IsKeptCopy(m_object) && m_keepCopy->isChecked();
+      m_keepCopy && m_keepCopy->isEnabled() && !m_object.IsKeptCopy() && m_keepCopy->isChecked();
 }
 
 void CFieldDlg::done(int result) {
@@ -179,7 +179,7 @@ int32_t EditField(CDataObject& object, QWidget* parent, std::unique_ptr<CDataObj
   if (dialog.exec() != QDialog::Accepted) return dialog.ResultFlags();
   int32_t flags = dialog.ResultFlags();
   if (dialog.KeepCopyChosen() && keptCopy) {
-    flags |= kResultKeepCopy;
+    flags |= kActionResultKeepCopy;
     *keptCopy = std::move(before);
   }
   return flags;

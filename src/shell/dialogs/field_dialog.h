@@ -1,7 +1,8 @@
 #pragma once
 // The field dialogs behind the data view's edit button: "Edit Text Field /
 // Password" (single-line texts), "Edit Memo Field" and "Edit URL". They
-// edit the object itself and return the view's action result flags.
+// edit the object itself and return the result bits of an action
+// (kActionResult..., model/data_object.h).
 #include <memory>
 
 #include "model/data_object.h"
@@ -13,22 +14,6 @@ class QPushButton;
 namespace quillock {
 
 class CProtectedEdit;
-
-// Action result flags (applied by the data view in this order).
-enum ActionResultFlag : int32_t {
-  kResultDelete = 0x10,    // delete this object from the entry
-  kResultKeepCopy = 0x20,  // insert the handed-back copy of the old value after it
-  kResultChanged = 0x01,   // mark modified, entry modification time = now
-  kResultRestartExpiry = 0x08,
-  kResultRedraw = 0x02,
-  kResultRedraw2 = 0x04,
-};
-
-// Option word bit that marks a kept copy of an older value.
-constexpr uint32_t kOptionKeptCopy = 0x1;
-inline bool IsKeptCopy(const CDataObject& object) {
-  return (object.GetOptionWord() & kOptionKeptCopy) != 0;
-}
 
 class CFieldDlg : public PDX2Dialog {
   Q_OBJECT
@@ -51,10 +36,10 @@ class CFieldDlg : public PDX2Dialog {
   explicit CFieldDlg(CDataObject& object, QWidget* parent = nullptr);
   ~CFieldDlg() override;
 
-  // After the dialog ended: 0 (cancelled), kResultDelete, or changed and
-  // redraw, plus kResultKeepCopy when a copy of the old value was kept.
+  // After the dialog ended: 0 (cancelled), kActionResultDeleteObject or
+  // kActionResultChanged, plus kActionResultKeepCopy when a copy of the old
+  // value was kept.
   int32_t ResultFlags() const { return m_flags; }
-  // The copy of the object before the change (with kResultKeepCopy).
   // Whether OK was pressed with "Keep a copy of the current text/password." checked.
   bool KeepCopyChosen() const { return m_keepChosen; }
 
@@ -88,7 +73,8 @@ class CFieldDlg : public PDX2Dialog {
   int32_t m_flags = 0;
 };
 
-// Runs the field dialog for an object; returns its result flags.
+// Runs the field dialog for an object; returns its result bits (with
+// kActionResultKeepCopy, *keptCopy holds the object as it was before).
 int32_t EditField(CDataObject& object, QWidget* parent, std::unique_ptr<CDataObject>* keptCopy);
 
 }  // namespace quillock

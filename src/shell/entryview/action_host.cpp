@@ -1,7 +1,10 @@
 #include "shell/entryview/action_host.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QUrl>
 
+#include "model/main_doc.h"
 #include "model/ref_object.h"
 #include "model/text_objects.h"
 #include "shell/common/clipboard_guard.h"
@@ -45,10 +48,10 @@ int32_t CActionHost::EditObject(CDataObject& object) {
   const SecureString before = object.GetValue();
   m_keptCopy.reset();
   int32_t flags = EditField(object, m_parent, &m_keptCopy);
-  if (flags & kResultChanged) {
+  if (flags & kActionResultValueChanged) {
     // A changed password restarts the entry's expiry period, as the editor does.
     if ((wasPassword || IsPasswordText(&object)) && !(before == object.GetValue())) {
-      flags |= kResultRestartExpiry;
+      flags |= kActionResultRestartExpiry;
     }
   }
   return flags;
@@ -78,6 +81,17 @@ bool CActionHost::ExtractFile(const CFileRecord& file) {
 // Dragging a file starts from the button press in the data view.
 bool CActionHost::DragFile(const CFileRecord&) {
   return false;
+}
+
+int32_t CActionHost::Run(CMainDoc& doc, CEntry& holder, CDataObject& object, int32_t action,
+                         bool* changed) {
+  m_keptCopy.reset();
+  const int32_t result = object.DoAction(action, *this);
+  const std::u16string today =
+      FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+  const bool applied = doc.ApplyActionResult(holder, object, result, TakeKeptCopy(), today);
+  if (changed) *changed = applied;
+  return result;
 }
 
 void CActionHost::SelectEntry(int32_t entryId) {

@@ -1,7 +1,8 @@
 #pragma once
 // CActionHost: what the data objects' actions need from the desktop (the
 // clipboard routine, the browser, the TAN procedures, stored files). The
-// data view and the entry editor run their objects' actions through it.
+// data view, the entry editor, the folder list and the quick-access menu run
+// their objects' actions through it and hand the result to the document.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -10,6 +11,9 @@
 #include "model/data_object.h"
 
 namespace quillock {
+
+class CEntry;
+class CMainDoc;
 
 class CActionHost : public IDataObjectHost {
  public:
@@ -35,6 +39,13 @@ class CActionHost : public IDataObjectHost {
 
   void SetSelectEntry(std::function<void(int32_t)> select) { m_select = std::move(select); }
   std::unique_ptr<CDataObject> TakeKeptCopy() { return std::move(m_keptCopy); }
+
+  // Runs an action of `object`, held by `holder`, and has the document carry
+  // out its result (CMainDoc::ApplyActionResult) with the copy the field
+  // dialog kept and today's date. Returns the result bits; *changed tells
+  // whether an entry changed (the object may be gone then).
+  int32_t Run(CMainDoc& doc, CEntry& holder, CDataObject& object, int32_t action,
+              bool* changed = nullptr);
 
  private:
   QPointer<QWidget> m_parent;

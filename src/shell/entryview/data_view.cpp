@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -32,7 +30,6 @@
 #include "shell/common/images.h"
 #include "shell/common/qt_text.h"
 #include "shell/dialogs/dialog_hooks.h"
-#include "shell/dialogs/field_dialog.h"
 #include "shell/entryview/action_host.h"
 #include "shell/entryview/file_actions.h"
 
@@ -494,56 +491,12 @@ void CDataView::RunAction(int row, int32_t action) {
     return;
   }
   CDataObject* object = m_rows[static_cast<size_t>(row)].object;
-  m_host->TakeKeptCopy();
-  const int32_t flags = object->DoAction(action, *m_host);
-  ApplyResult(row, flags);
-}
-
-void CDataView::ApplyResult(int row, int32_t flags) {
-  std::unique_ptr<CDataObject> keptCopy = m_host->TakeKeptCopy();
-  if (flags == 0 || !m_entry) return;
-  CDataObject* object = m_rows[static_cast<size_t>(row)].object;
-  CDataObjects& objects = m_entry->GetDataObjects();
-  const auto it = std::find_if(objects.begin(), objects.end(),
-                               [object](const auto& owned) { return owned.get() == object; });
-  // A reference acts on its target: the target's entry is the one that changed.
-  CEntry* changedEntry = m_entry;
-  if (auto* reference = dynamic_cast<CRefObject*>(object)) {
-    if (CEntry* target = reference->ResolveEntry()) changedEntry = target;
-  }
+  // The document carries out the result and tells whoever shows the
+  // entries, this view included.
   bool changed = false;
-  if ((flags & kResultDelete) && it != objects.end()) {
-    objects.erase(it);
-    changed = true;
-  } else if ((flags & kResultKeepCopy) && keptCopy && it != objects.end()) {
-    // The copy of the old value goes right after the object, labelled with
-    // the date until which it was valid.
-    std::unique_ptr<CDataObject> copy = std::move(keptCopy);
-    const std::u16string date =
-        FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    const SecureString oldLabel = copy->GetLabel();
-    copy->SetLabel(std::u16string(oldLabel.view()) + FormText(kIdTill, "%s", date));
-    copy->SetOptionWord(copy->GetOptionWord() | kOptionKeptCopy);
-    copy->SetId(m_entry->NewDataObjectId());
-    if (auto* single = dynamic_cast<CSingleText*>(copy.get())) single->SetDisplayUntil(0);
-    objects.insert(it + 1, std::move(copy));
-    changed = true;
-  }
-  // Objects of the entry shown were taken out or added (a reference acts on
-  // its target, but is itself deleted here).
-  const bool objectsChanged = changed;
-  if (flags & kResultChanged) changed = true;
-  if (changed) changedEntry->Touch();
-  if ((flags & kResultRestartExpiry) && changedEntry->GetExpiryPeriod() != 0) {
-    changedEntry->UpdateExpiryDate();
-    changed = true;
-  }
-  // The document tells whoever shows the entries, this view included.
-  CMainDoc* doc = m_doc;
-  CEntry* shown = m_entry;
-  if (changed && doc) doc->DataObjectsChanged(*changedEntry);
-  if (objectsChanged && doc && shown != changedEntry) doc->DataObjectsChanged(*shown);
-  if (changed || (flags & (kResultRedraw | kResultRedraw2))) Refresh();
+  const int32_t result = m_doc ? m_host->Run(*m_doc, *m_entry, *object, action, &changed)
+                               : object->DoAction(action, *m_host);
+  if (changed || (result & (kActionResultRedraw | kActionResultDisplayChanged))) Refresh();
   if (changed) emit dataChanged();
 }
 

@@ -4,10 +4,10 @@
 // entry, or for an empty folder, it shows a message with links to create
 // entries instead.
 //
-// Every action goes through the object (CDataObject::DoAction with this view
-// as its host) and returns result flags that the view applies: delete the
-// object, insert a kept copy of the old value, mark the document modified
-// and the entry changed, restart the entry's expiry, redraw.
+// Every action goes through the object (CDataObject::DoAction with the
+// view's action host) and returns result bits, which the document carries
+// out (CMainDoc::ApplyActionResult: delete the object, keep a copy of the
+// old value, touch the entry, restart its expiry); the view redraws.
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -130,7 +130,6 @@ class CDataView : public QWidget {
   void UpdateRow(Row& row, FileTime now);
   void MarkRow(Row& row, bool marked);
   QString DisplayText(const CDataObject& object, FileTime now) const;
-  void ApplyResult(int row, int32_t flags);
   void Reveal(int row);
   void StartDrag(int row, int32_t action, bool shift);
   void ShiftDrag(const SecureString& text);

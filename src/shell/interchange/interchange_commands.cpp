@@ -64,7 +64,7 @@ QString FileName(const QString& path) {
 CInterchangeCommands::CInterchangeCommands(CMainView* view, QWidget* window)
     : QObject(window), m_view(view), m_window(window) {}
 
-bool CInterchangeCommands::Handles(int id) {
+bool CInterchangeCommands::Handles(int id) const {
   return id == cmd::kImport || id == cmd::kExport || id == cmd::kMerge;
 }
 
@@ -80,7 +80,6 @@ bool CInterchangeCommands::CanExecute(int id) const {
 }
 
 void CInterchangeCommands::Execute(int id) {
-  if (!CanExecute(id)) return;
   switch (id) {
     case cmd::kImport:
       Import();

@@ -1,9 +1,12 @@
 #pragma once
 // CInterchangeCommands: the commands "&Import...", "&Export..." and
-// "Merge..." of the main window. They work on the view's document and
-// selection and bring the view up to date afterwards.
+// "Merge..." of the main window, one of the command handlers the frame
+// asks. They work on the view's document and selection; the view follows
+// the document's changes.
 #include <QObject>
 #include <memory>
+
+#include "shell/mainwindow/command_handler.h"
 
 class QWidget;
 
@@ -13,14 +16,14 @@ class CEntry;
 class CMainDoc;
 class CMainView;
 
-class CInterchangeCommands : public QObject {
+class CInterchangeCommands : public QObject, public ICommandHandler {
   Q_OBJECT
  public:
   CInterchangeCommands(CMainView* view, QWidget* window);
 
-  static bool Handles(int id);
-  bool CanExecute(int id) const;
-  void Execute(int id);
+  bool Handles(int id) const override;
+  bool CanExecute(int id) const override;
+  void Execute(int id) override;
 
   // The commands; true when the document was changed (import, merge) or a
   // file written (export).

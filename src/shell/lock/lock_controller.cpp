@@ -83,6 +83,7 @@ bool CLockController::Allows(int id) const {
 }
 
 bool CLockController::CanExecute(int id) const {
+  if (!HasDocument()) return false;
   switch (id) {
     case cmd::kLock:
       return !m_locked && CanLock();

@@ -27,12 +27,16 @@
 #include "shell/entryview/data_view.h"
 #include "shell/interchange/interchange_commands.h"
 #include "shell/lock/lock_controller.h"
+#include "shell/mainwindow/command_handler.h"
 #include "shell/mainwindow/commands.h"
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/main_view.h"
 #include "shell/mainwindow/unbuilt_command.h"
+#include "shell/mainwindow/view_part.h"
+#include "shell/options/app_dialogs.h"
 #include "shell/quickaccess/view_quick_access.h"
+#include "shell/sync/sync_commands.h"
 
 namespace quillock {
 namespace {
@@ -294,10 +298,22 @@ QList<int> CMainFrame::UnavailableCommands() const {
   return ids;
 }
 
+std::vector<ICommandHandler*> CMainFrame::CommandHandlers() const {
+  std::vector<ICommandHandler*> handlers = {m_interchange, m_app, &m_app->SyncCommands(),
+                                            &m_app->Dialogs()};
+  for (CViewPart* part : m_view->Parts()) handlers.push_back(part);
+  return handlers;
+}
+
+ICommandHandler* CMainFrame::HandlerOf(int id) const {
+  for (ICommandHandler* handler : CommandHandlers()) {
+    if (handler->Handles(id)) return handler;
+  }
+  return nullptr;
+}
+
 bool CMainFrame::IsUnbuilt(int id) const {
-  if (!cmd::FindCommand(id)) return false;
-  return !m_view->IsAvailable(id) && !m_app->CanExecute(id).has_value() &&
-         !CInterchangeCommands::Handles(id);
+  return cmd::FindCommand(id) && !HandlerOf(id);
 }
 
 void CMainFrame::SetDocument(CMainDoc* doc) {
@@ -312,35 +328,28 @@ void CMainFrame::SetDocument(CMainDoc* doc) {
 void CMainFrame::OnCommand(int id) {
   // While locked nothing but unlocking and leaving runs.
   if (!m_view->Locker()->Allows(id)) return;
-  if (IsUnbuilt(id)) {
+  ICommandHandler* handler = HandlerOf(id);
+  if (!handler) {
     if (const cmd::Command* command = cmd::FindCommand(id))
       ShowUnbuiltCommand(this, cmd::CommandText(*command));
     return;
   }
-  if (CInterchangeCommands::Handles(id)) {
-    m_interchange->Execute(id);
-    UpdateCommandStates();
-    return;
-  }
-  if (m_app->OnCommand(id)) {
-    UpdateCommandStates();
-    return;
-  }
-  m_view->Execute(id);
-  UpdateCommandStates();
+  if (handler->CanExecute(id)) handler->Execute(id);
+  // Title, command states and whoever follows the view's state.
+  emit m_view->stateChanged();
 }
 
 void CMainFrame::UpdateCommandStates() {
+  const std::vector<ICommandHandler*> handlers = CommandHandlers();
   for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
     const int id = it.key();
     QAction* action = it.value();
-    const std::optional<bool> appState =
-        CInterchangeCommands::Handles(id) ? m_interchange->CanExecute(id) : m_app->CanExecute(id);
+    const auto handler = std::find_if(handlers.begin(), handlers.end(),
+                                      [id](ICommandHandler* h) { return h->Handles(id); });
     // A command not built yet stays enabled and says so when chosen.
-    action->setEnabled(
-        m_view->Locker()->Allows(id) &&
-        (IsUnbuilt(id) || (appState.has_value() ? *appState : m_view->CanExecute(id))));
-    if (action->isCheckable()) action->setChecked(m_view->IsChecked(id));
+    const bool built = handler != handlers.end();
+    action->setEnabled(m_view->Locker()->Allows(id) && (!built || (*handler)->CanExecute(id)));
+    if (action->isCheckable()) action->setChecked(built && (*handler)->IsChecked(id));
   }
 }
 

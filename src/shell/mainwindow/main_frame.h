@@ -1,9 +1,12 @@
 #pragma once
 // CMainFrame: the main window: menus, toolbar, status bar and title around
-// the main view. Commands go to the application object or to the view.
+// the main view. Every command goes to the one handler of it on the list of
+// command handlers (command_handler.h): the application's and the view's
+// parts.
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <vector>
 
 #include "model/main_doc_listener.h"
 
@@ -13,6 +16,7 @@ class QToolBar;
 
 namespace quillock {
 
+class ICommandHandler;
 class CInterchangeCommands;
 class CMainDoc;
 class CMainView;
@@ -34,8 +38,14 @@ class CMainFrame : public QMainWindow, private IMainDocListener {
 
   // The action of a command (every command of the table has one).
   QAction* Action(int id) const { return m_actions.value(id); }
-  // Runs a command (menus, keys, toolbar, posted commands).
+  // Runs a command (menus, keys, toolbar, posted commands) when the lock
+  // allows it and its handler says it can run now.
   void OnCommand(int id);
+  // Every handler of commands, asked in turn: import and export, the
+  // application, synchronisation, the small dialogs, then the view's parts.
+  std::vector<ICommandHandler*> CommandHandlers() const;
+  // The handler of a command; null when nothing carries it out.
+  ICommandHandler* HandlerOf(int id) const;
   // Re-evaluates enabled and checked states of every command.
   void UpdateCommandStates();
   void UpdateTitle();

@@ -1,39 +1,22 @@
 #include "shell/mainwindow/main_view.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
-#include <QDesktopServices>
-#include <QHeaderView>
 #include <QLocale>
-#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <climits>
 
 #include "autofill/window_owner_check.h"
 #include "framework/format.h"
-#include "framework/paths.h"
-#include "framework/settings.h"
 #include "model/entry.h"
-#include "model/entry_sort.h"
+#include "model/find.h"
 #include "model/main_doc.h"
 #include "model/records/autofill_log.h"
 #include "model/records/find_data.h"
-#include "model/template.h"
-#include "model/templates_file.h"
-#include "shell/app/app_options.h"
 #include "shell/app/settings.h"
 #include "shell/app/the_app.h"
 #include "shell/autofill/view_autofill.h"
-#include "shell/common/message_box.h"
 #include "shell/common/qt_text.h"
-#include "shell/dialogs/entry_editor.h"
-#include "shell/dialogs/master_password_dlg.h"
-#include "shell/entryview/action_host.h"
 #include "shell/entryview/data_view.h"
 #include "shell/entryview/data_view_title.h"
 #include "shell/lock/lock_controller.h"
@@ -41,11 +24,13 @@
 #include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree.h"
 #include "shell/mainwindow/folder_list.h"
-#include "shell/mainwindow/main_frame.h"
-#include "shell/mainwindow/sort_dlg.h"
+#include "shell/mainwindow/view_compact.h"
+#include "shell/mainwindow/view_context_menus.h"
 #include "shell/mainwindow/view_embedded_files.h"
 #include "shell/mainwindow/view_find.h"
+#include "shell/mainwindow/view_navigation.h"
 #include "shell/mainwindow/view_tools.h"
+#include "shell/mainwindow/view_tree_edit.h"
 #include "shell/printing/view_printing.h"
 #include "shell/quickaccess/view_quick_access.h"
 #include "shell/tips/tip_pane.h"
@@ -53,8 +38,6 @@
 
 namespace quillock {
 namespace {
-
-const QString kSettings = QStringLiteral("Settings");
 
 QString Path(const CEntry& entry) {
   return ToQString(entry.GetPath().view());
@@ -75,21 +58,19 @@ bool HasSyncMessage(const CEntry& entry) {
 
 CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app) {
   m_clock.start();
+  m_treeEdit = std::make_unique<CViewTreeEdit>(*this, *app);
+  m_navigation = std::make_unique<CViewNavigation>(*this);
+  m_compact = std::make_unique<CViewCompact>(*this, *app);
+  m_menus = std::make_unique<CViewContextMenus>(*this);
   m_find = std::make_unique<CViewFind>(*this);
   m_embeddedFiles = std::make_unique<CViewEmbeddedFiles>(*this);
   m_tools = std::make_unique<CViewTools>(*this);
   m_lock = std::make_unique<CLockController>(*this, *app);
   m_printing = std::make_unique<CViewPrinting>(*this);
   m_quickAccess = std::make_unique<CViewQuickAccess>(*this);
-  m_parts = {m_find.get(), m_embeddedFiles.get(), m_tools.get(),
-             m_lock.get(), m_printing.get(),      m_quickAccess.get()};
-  m_editor = [this](CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent) -> CEntry* {
-    // The editor hides the main window while "&Hide main window" is checked.
-    QWidget* owner = parent ? parent->window() : nullptr;
-    return quillock::EditEntry(&doc, *entry, kEditorEditEntry, folder, IsReadOnly(), owner)
-               ? entry
-               : nullptr;
-  };
+  m_parts = {m_treeEdit.get(), m_navigation.get(),    m_compact.get(),
+             m_find.get(),     m_embeddedFiles.get(), m_tools.get(),
+             m_lock.get(),     m_printing.get(),      m_quickAccess.get()};
 
   m_model = new CEntryTreeModel(this);
   m_model->SetImageList(&m_images);
@@ -131,21 +112,32 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
           &CMainView::OnCurrentChanged);
   connect(m_folderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { emit stateChanged(); });
+  CViewTreeEdit* edit = m_treeEdit.get();
   connect(m_model, &CEntryTreeModel::renameRequested, this,
-          [this](CEntry* entry, const QString& text) { ApplyRename(entry, text); });
+          [edit](CEntry* entry, const QString& text) { edit->ApplyRename(entry, text); });
   connect(m_tree, &CEntryTree::entryDropped, this,
-          [this](CEntry* dragged, CEntry* target, bool copy) { DropEntry(dragged, target, copy); });
-  connect(m_tree, &CEntryTree::dataObjectDropped, this, &CMainView::DropDataObject);
+          [edit](CEntry* dragged, CEntry* target, bool copy) {
+            edit->DropEntry(dragged, target, copy);
+          });
+  connect(m_tree, &CEntryTree::dataObjectDropped, this,
+          [edit](int32_t sourceId, int32_t objectId, CEntry* target, bool copy) {
+            edit->DropDataObject(sourceId, objectId, target, copy);
+          });
   connect(m_tree, &CEntryTree::filesDropped, this,
           [this](const QStringList& paths) { m_embeddedFiles->EmbedFiles(paths); });
   connect(m_tree, &CEntryTree::entryDoubleClicked, this,
-          [this](CEntry* entry) { EditEntry(entry); });
-  connect(m_tree, &CEntryTree::contextMenuRequested, this, &CMainView::OnTreeContextMenu);
+          [edit](CEntry* entry) { edit->EditEntry(entry); });
+  connect(
+      m_tree, &CEntryTree::contextMenuRequested, this,
+      [this](const QModelIndex& index, const QPoint& pos) { m_menus->ShowTreeMenu(index, pos); });
   connect(m_folderList, &CFolderList::rowActivated, this, &CMainView::OnFolderRowActivated);
-  connect(m_folderList, &CFolderList::contextMenuRequested, this, &CMainView::OnFolderContextMenu);
+  connect(m_folderList, &CFolderList::contextMenuRequested, this,
+          [this](int row, int column, const QPoint& pos) {
+            m_menus->ShowFolderListMenu(row, column, pos);
+          });
   connect(m_titleLine, &CDataViewTitle::lastItemDoubleClicked, this, [this] {
     CEntry* e = SelectedEntry();
-    if (e && !e->IsFolder()) EditEntry(e);
+    if (e && !e->IsFolder()) m_treeEdit->EditEntry(e);
   });
   connect(m_titleLine, &CDataViewTitle::linkClicked, this,
           [this](int32_t id) { SelectEntryById(id); });
@@ -153,7 +145,7 @@ CMainView::CMainView(CTheApp* app, QWidget* parent) : QWidget(parent), m_app(app
   connect(m_dataView, &CDataView::selectEntryRequested, this,
           [this](int32_t id) { SelectEntryById(id); });
   connect(m_dataView, &CDataView::editEntryRequested, this, [this](int32_t id) {
-    if (CEntry* e = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(e);
+    if (CEntry* e = m_doc ? m_doc->FindEntryById(id) : nullptr) m_treeEdit->EditEntry(e);
   });
   connect(m_dataView, &CDataView::commandRequested, this, &CMainView::commandRequested);
 }
@@ -162,7 +154,7 @@ CMainView::~CMainView() {
   m_parts.clear();
   m_autoFill.reset();
   if (m_doc) m_doc->RemoveListener(this);
-  if (m_compact) delete m_compact.data();
+  m_compact.reset();
 }
 
 void CMainView::InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& keyboard,
@@ -172,6 +164,10 @@ void CMainView::InstallAutoFill(platform::Desktop& desktop, platform::Keyboard& 
       std::make_unique<CViewAutoFill>(*this, m_app->Options(), desktop, keyboard, temporaryFiles);
   m_autoFill->SetDocument(m_doc);
   m_parts.push_back(m_autoFill.get());
+}
+
+CCompactWnd* CMainView::CompactWindow() const {
+  return m_compact->Window();
 }
 
 CAutoFillController* CMainView::AutoFill() const {
@@ -213,7 +209,7 @@ void CMainView::SetLocked(bool locked) {
     m_dataView->ShowEntry(nullptr, nullptr, false);
     m_stack->setCurrentWidget(m_dataView);
     m_folderList->Model()->Clear();
-    if (m_compact) m_compact->ShowEntry(nullptr, nullptr);
+    if (CCompactWnd* compact = CompactWindow()) compact->ShowEntry(nullptr, nullptr);
   } else {
     RebuildTree(m_lockedSelection);
   }
@@ -451,13 +447,13 @@ void CMainView::ShowSelection(bool addHistory) {
         m_history.Add(CNavigationHistory::kEntry, entry->GetId(), false, NowMs());
     } else if (entry->IsSearchFolder()) {
       // A search folder lists the entries that match its search.
-      m_folderList->Model()->ShowFolder(entry, CViewFind::Matches(*m_doc, *entry->GetSearch()));
+      m_folderList->Model()->ShowFolder(entry, FindAll(*entry->GetSearch(), m_doc->GetRoot()));
       m_folderList->ApplyColumnWidths();
       m_stack->setCurrentWidget(m_folderList);
     } else {
       ShowFolderList(entry);
     }
-    if (m_compact) m_compact->ShowEntry(m_doc, entry);
+    if (CCompactWnd* compact = CompactWindow()) compact->ShowEntry(m_doc, entry);
   } else if (kind > 0) {
     ShowSpecialList(kind);
     if (addHistory) m_history.Add(CNavigationHistory::kSpecialNode, kind, true, NowMs());
@@ -534,9 +530,9 @@ void CMainView::ShowSpecialList(int kind) {
       break;
     case kNodeFind:
       headers = Headers(20295);
-      if (const CFindData* search = CViewFind::StoredSearch(m_doc)) {
+      if (CFindData* search = CViewFind::StoredSearch(m_doc)) {
         label = CViewFind::ResultTitle(*search);
-        for (CEntry* e : CViewFind::Matches(*m_doc, *search)) rows.push_back({e, 0, {Path(*e)}});
+        for (CEntry* e : FindAll(*search, m_doc->GetRoot())) rows.push_back({e, 0, {Path(*e)}});
       }
       break;
     default:
@@ -560,620 +556,6 @@ void CMainView::OnFolderRowActivated(int row) {
     return;
   }
   if (CEntry* e = list->EntryAt(row)) SelectEntryById(e->GetId());
-}
-
-void CMainView::OnFolderContextMenu(int row, int column, const QPoint& pos) {
-  CFolderListModel* list = m_folderList->Model();
-  if (list->SpecialKind() == kNodeEmbeddedFiles) {
-    m_embeddedFiles->ShowContextMenu(pos);
-    return;
-  }
-  QMenu menu(this);
-  CEntry* e = list->EntryAt(row);
-  if (!e) return;
-  const int32_t id = e->GetId();
-  if (e->IsFolder()) {
-    QAction* go = menu.addAction(LoadQString(20315));
-    menu.setDefaultAction(go);
-    connect(go, &QAction::triggered, this, [this, id] { SelectEntryById(id); });
-    menu.exec(pos);
-    return;
-  }
-  QAction* go = menu.addAction(LoadQString(20114));
-  menu.setDefaultAction(go);
-  connect(go, &QAction::triggered, this, [this, id] { SelectEntryById(id); });
-  QAction* edit = menu.addAction(LoadQString(20115));
-  connect(edit, &QAction::triggered, this, [this, id] {
-    if (CEntry* entry = m_doc ? m_doc->FindEntryById(id) : nullptr) EditEntry(entry);
-  });
-  menu.addSeparator();
-  // One item per data object with a default command, the clicked column's
-  // object first; objects shown as columns always, the others while the menu
-  // is short.
-  const auto& objects = e->GetDataObjects();
-  std::vector<int> visiblePositions(objects.size(), -1);
-  int visible = 0;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    if (objects[i]->IsVisible() && visible < CFolderListModel::kMaxObjectColumns)
-      visiblePositions[i] = visible++;
-  }
-  std::vector<size_t> order;
-  const int clicked = CFolderListModel::ObjectPosition(column);
-  for (size_t i = 0; i < objects.size() && i < 16; ++i) {
-    if (clicked >= 0 && visiblePositions[i] == clicked)
-      order.insert(order.begin(), i);
-    else
-      order.push_back(i);
-  }
-  for (size_t i : order) {
-    const std::u16string text = objects[i]->GetDefaultCommandText();
-    if (text.empty()) continue;
-    if (visiblePositions[i] < 0 && menu.actions().size() >= 20) continue;
-    QString itemText = ToQString(text);
-    itemText.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    const int32_t objectId = objects[i]->GetId();
-    QAction* a = menu.addAction(itemText);
-    connect(a, &QAction::triggered, this, [this, id, objectId] {
-      CEntry* entry = m_doc ? m_doc->FindEntryById(id) : nullptr;
-      CDataObject* object = entry ? entry->FindDataObject(objectId) : nullptr;
-      if (!object) return;
-      CActionHost host(this);
-      host.SetSelectEntry([this](int32_t entryId) { SelectEntryById(entryId); });
-      const int32_t result = object->DoDefaultAction(host);
-      if (result & 1) {
-        entry->Touch();
-        m_doc->DataObjectsChanged(*entry);
-      }
-    });
-  }
-  menu.exec(pos);
-}
-
-void CMainView::OnTreeContextMenu(const QModelIndex& index, const QPoint& pos) {
-  CEntry* e = m_model->EntryAt(index);
-  auto* frame = qobject_cast<CMainFrame*>(window());
-  if (!e || !frame) return;  // special nodes have no menu
-  frame->UpdateCommandStates();
-  QMenu menu(this);
-  if (!e->IsFolder()) {
-    menu.addAction(frame->Action(cmd::kEditEntry));
-  } else if (e->IsSearchFolder()) {
-    menu.addAction(frame->Action(cmd::kEditSearch));
-  } else {
-    QMenu* sub = menu.addMenu(LoadQString(20165));
-    frame->FillNewMenu(sub);
-  }
-  if (!e->IsRoot()) menu.addAction(frame->Action(cmd::kRename));
-  if (e->GetPrevSibling()) menu.addAction(frame->Action(cmd::kMoveUp));
-  if (e->GetNextSibling()) menu.addAction(frame->Action(cmd::kMoveDown));
-  if (e->IsFolder() && e->GetFirstChild()) menu.addAction(frame->Action(cmd::kSort));
-  menu.addSeparator();
-  menu.addAction(frame->Action(cmd::kDelete));
-  menu.addSeparator();
-  menu.addAction(frame->Action(cmd::kCollapseTree));
-  menu.addAction(frame->Action(cmd::kExpandTree));
-  menu.exec(pos);
-}
-
-// --- commands ---------------------------------------------------------------------
-
-CViewPart* CMainView::PartOf(int id) const {
-  for (CViewPart* part : m_parts) {
-    if (part->Handles(id)) return part;
-  }
-  return nullptr;
-}
-
-bool CMainView::IsAvailable(int id) const {
-  if (PartOf(id)) return true;
-  switch (id) {
-    case cmd::kEmptyEntry:
-    case cmd::kFolder:
-    case cmd::kEditEntry:
-    case cmd::kDelete:
-    case cmd::kMoveUp:
-    case cmd::kMoveDown:
-    case cmd::kSort:
-    case cmd::kRename:
-    case cmd::kAlwaysOnTop:
-    case cmd::kCompactMode:
-    case cmd::kBack:
-    case cmd::kForward:
-    case cmd::kCollapseTree:
-    case cmd::kExpandTree:
-    case cmd::kEnableAutoFill:
-    case cmd::kResetAutoFill:
-    case cmd::kEnableAutoNew:
-    case cmd::kMinimize:
-    case cmd::kSamplePassword:
-    case cmd::kSamplePinCard:
-    case cmd::kSampleBanking:
-    case cmd::kSampleLicense:
-    case cmd::kDefineTemplate:
-    case cmd::kMasterPassword:
-      return true;
-    default:
-      return id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast;
-  }
-}
-
-CEntry* CMainView::EditTarget() const {
-  CEntry* e = SelectedEntry();
-  if (e && !e->IsFolder()) return e;
-  // In a folder, Edit Entry acts on the entry selected in the folder list.
-  if (IsFolderListShown()) {
-    const QModelIndex current = m_folderList->currentIndex();
-    CEntry* row = current.isValid() ? m_folderList->Model()->EntryAt(current.row()) : nullptr;
-    if (row && !row->IsFolder() && m_folderList->selectionModel()->isRowSelected(current.row(), {}))
-      return row;
-  }
-  return nullptr;
-}
-
-bool CMainView::CanExecute(int id) const {
-  if (!IsAvailable(id) || !m_doc) return false;
-  if (!m_lock->Allows(id)) return false;
-  if (const CViewPart* part = PartOf(id)) return part->CanExecute(id);
-  CEntry* e = SelectedEntry();
-  const bool ro = IsReadOnly();
-  switch (id) {
-    case cmd::kEmptyEntry:
-    case cmd::kSamplePassword:
-    case cmd::kSamplePinCard:
-    case cmd::kSampleBanking:
-    case cmd::kSampleLicense:
-      return !ro && m_doc->GetRoot();
-    case cmd::kFolder:
-      return !ro && (!e || (e->IsFolder() && !e->IsSearchFolder())) && SelectedKind() <= kNodeEntry;
-    case cmd::kEditEntry:
-      return EditTarget() != nullptr;
-    case cmd::kDefineTemplate:
-      return e && !e->IsFolder();
-    case cmd::kMasterPassword:
-      return !ro;
-    case cmd::kDelete:
-    case cmd::kRename:
-      return !ro && e && !e->IsRoot();
-    case cmd::kMoveUp:
-      return !ro && e && !e->IsRoot() && e->GetPrevSibling();
-    case cmd::kMoveDown:
-      return !ro && e && !e->IsRoot() && e->GetNextSibling();
-    case cmd::kSort:
-      return !ro && e && e->IsFolder() && !e->IsSearchFolder() && e->GetFirstChild();
-    case cmd::kBack:
-      return m_history.CanGoBack();
-    case cmd::kForward:
-      return m_history.CanGoForward();
-    default:
-      if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast)
-        return !ro && m_doc->GetRoot() &&
-               static_cast<size_t>(id - cmd::kTemplateFirst) < m_app->Templates().size();
-      return true;
-  }
-}
-
-bool CMainView::IsChecked(int id) const {
-  if (const CViewPart* part = PartOf(id)) return part->IsChecked(id);
-  const CAppOptions& o = m_app->Options();
-  switch (id) {
-    case cmd::kAlwaysOnTop:
-      return o.alwaysOnTop != 0;
-    case cmd::kCompactMode:
-      return m_compact != nullptr;
-    default:
-      return false;
-  }
-}
-
-bool CMainView::Execute(int id) {
-  if (!IsAvailable(id)) return false;
-  if (!CanExecute(id) && id != cmd::kMinimize) return true;
-  if (CViewPart* part = PartOf(id)) {
-    part->Execute(id);
-    emit stateChanged();
-    return true;
-  }
-  switch (id) {
-    case cmd::kEmptyEntry:
-      InsertNewEntry();
-      break;
-    case cmd::kSamplePassword:
-    case cmd::kSamplePinCard:
-    case cmd::kSampleBanking:
-    case cmd::kSampleLicense: {
-      // The sample kinds 1 to 4 are the four default templates.
-      const int kind = id == cmd::kSamplePassword  ? 1
-                       : id == cmd::kSamplePinCard ? 2
-                       : id == cmd::kSampleBanking ? 3
-                                                   : 4;
-      const std::unique_ptr<CTemplate> shape = CTemplate::CreateDefault(kind);
-      InsertNewEntry(shape.get());
-      break;
-    }
-    case cmd::kFolder:
-      NewFolder();
-      break;
-    case cmd::kEditEntry:
-      if (CEntry* e = EditTarget()) EditEntry(e);
-      break;
-    case cmd::kDelete:
-      DeleteSelected();
-      break;
-    case cmd::kMoveUp:
-      MoveSelected(true);
-      break;
-    case cmd::kMoveDown:
-      MoveSelected(false);
-      break;
-    case cmd::kSort:
-      SortSelected();
-      break;
-    case cmd::kDefineTemplate:
-      DefineTemplate();
-      break;
-    case cmd::kMasterPassword:
-      RunChangeMasterPassword(window(), *m_doc);
-      break;
-    case cmd::kRename:
-      StartRename();
-      break;
-    case cmd::kAlwaysOnTop:
-      ToggleAlwaysOnTop();
-      break;
-    case cmd::kCompactMode:
-      ToggleCompactMode();
-      break;
-    case cmd::kBack:
-      GoBack();
-      break;
-    case cmd::kForward:
-      GoForward();
-      break;
-    case cmd::kCollapseTree:
-      CollapseTree();
-      break;
-    case cmd::kExpandTree:
-      ExpandTree();
-      break;
-    case cmd::kMinimize:
-      if (m_compact)
-        m_compact->showMinimized();
-      else
-        window()->showMinimized();
-      break;
-    default:
-      if (id >= cmd::kTemplateFirst && id <= cmd::kTemplateLast) {
-        InsertNewEntry(&m_app->Templates()[static_cast<size_t>(id - cmd::kTemplateFirst)]);
-        break;
-      }
-      return false;
-  }
-  emit stateChanged();
-  return true;
-}
-
-// --- insert, delete, rename, move -------------------------------------------------------
-
-CEntry* CMainView::InsertNewEntry(const CTemplate* shape) {
-  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
-  CEntry* selected = SelectedEntry();
-  // The target folder: the selected folder, else the selected item's parent, else the root.
-  CEntry* target = m_doc->GetRoot();
-  bool afterSelected = false;
-  if (selected) {
-    if (selected->IsFolder() && !selected->IsSearchFolder()) {
-      target = selected;
-    } else if (selected->GetParent()) {
-      target = selected->GetParent();
-      afterSelected = !selected->IsFolder();
-    }
-  }
-  const uint32_t counter = m_doc->GetEntryCounter();
-  std::unique_ptr<CEntry> entry = m_doc->CreateEntry(false);
-  if (shape) m_doc->ApplyTemplate(*entry, *shape);
-  CEntry* folder = target;
-  CEntry* stored = m_editor(*m_doc, entry.get(), &folder, this);
-  if (!stored) {
-    entry.reset();
-    m_doc->SetEntryCounter(counter);
-    return nullptr;
-  }
-  CPaneBatch batch(*this);
-  // After the selected entry, unless the editor chose another folder.
-  if (folder && folder != target) {
-    target = folder;
-    afterSelected = false;
-    target->SetExpanded(true);
-  }
-  CEntry* inserted = afterSelected ? m_doc->InsertEntry(selected, std::move(entry), false)
-                                   : m_doc->InsertEntry(target, std::move(entry), true);
-  SelectEntryById(inserted->GetId());
-  return inserted;
-}
-
-CEntry* CMainView::NewFolder(bool startEditing) {
-  if (IsReadOnly() || !m_doc->GetRoot()) return nullptr;
-  CEntry* selected = SelectedEntry();
-  if (selected && (!selected->IsFolder() || selected->IsSearchFolder())) return nullptr;
-  CEntry* target = selected ? selected : m_doc->GetRoot();
-  CEntry* folder = nullptr;
-  {
-    CPaneBatch batch(*this);
-    folder = m_doc->InsertEntry(target, m_doc->CreateEntry(20027u, true), true);
-    m_tree->expand(m_model->IndexOf(target));
-    SelectEntryById(folder->GetId());
-  }
-  if (startEditing) StartRename();
-  return folder;
-}
-
-bool CMainView::DeleteSelected(bool ask) {
-  CEntry* e = SelectedEntry();
-  if (IsReadOnly() || !e || e->IsRoot()) return false;
-  if (ask) {
-    const std::u16string path = e->GetPath().ToU16String();
-    const std::u16string text = FormText(e->IsFolder() ? 20182 : 20019, "%s", path);
-    if (MessageBox(this, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                   QMessageBox::No) != QMessageBox::Yes)
-      return false;
-  }
-  // The selection moves to a neighbour before the item goes.
-  CEntry* next = e->GetNextSibling() ? e->GetNextSibling() : e->GetPrevSibling();
-  if (!next) next = e->GetParent();
-  m_tree->setCurrentIndex(m_model->IndexOf(next));
-  m_doc->DeleteEntry(e);
-  return true;
-}
-
-bool CMainView::MoveSelected(bool up) {
-  CEntry* e = SelectedEntry();
-  if (IsReadOnly() || !e || e->IsRoot()) return false;
-  return up ? m_doc->MoveUp(e) : m_doc->MoveDown(e);
-}
-
-void CMainView::StartRename() {
-  CEntry* e = SelectedEntry();
-  if (IsReadOnly() || !e || e->IsRoot()) return;
-  m_tree->StartEditing(m_tree->currentIndex());
-}
-
-bool CMainView::ApplyRename(CEntry* entry, const QString& text) {
-  if (!m_doc || !entry || entry->IsRoot() || IsReadOnly()) return false;
-  const QString name = text.trimmed();
-  if (name.isEmpty()) {
-    MessageBox(this, 20022, QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  if (ToQString(entry->GetName().view()) == name) return false;
-  m_doc->RenameEntry(*entry, FromQString(name));
-  return true;
-}
-
-// --- editor ---------------------------------------------------------------------------
-
-bool CMainView::EditEntry(CEntry* entry) {
-  if (!m_doc || !entry || entry->IsFolder()) return false;
-  const int32_t id = entry->GetId();
-  CEntry* parentBefore = entry->GetParent();
-  CEntry* folder = parentBefore;
-  // The editor stores through the document, which tells this view.
-  CEntry* stored = m_editor(*m_doc, entry, &folder, this);
-  if (!stored) return false;
-  CPaneBatch batch(*this);
-  if (folder && folder != parentBefore && folder->IsFolder() && !IsReadOnly()) {
-    // The entry moves to the end of the folder chosen in the editor.
-    folder->SetExpanded(true);
-    m_doc->MoveEntry(stored, folder, true);
-  }
-  if (stored->GetParent() != parentBefore) SelectEntryById(id);
-  return true;
-}
-
-// --- collapse, expand -------------------------------------------------------------------
-
-void CMainView::CollapseTree() {
-  CEntry* root = m_model->Root();
-  if (!root) return;
-  CEntry* before = SelectedEntry();
-  bool anyChildOpen = false;
-  for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
-    if (c->GetFirstChild() && m_tree->isExpanded(m_model->IndexOf(c))) anyChildOpen = true;
-  }
-  if (anyChildOpen) {
-    for (CEntry* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
-      if (c->GetFirstChild()) m_tree->collapse(m_model->IndexOf(c));
-    }
-  } else {
-    for (CEntry* e = root; e; e = e->GetNextInTree()) {
-      if (e->IsFolder()) e->SetExpanded(false);
-    }
-    m_tree->collapseAll();
-  }
-  // A selection inside a closed folder moves to the nearest visible folder.
-  if (before) {
-    CEntry* visible = before;
-    for (CEntry* p = before->GetParent(); p; p = p->GetParent()) {
-      if (!m_tree->isExpanded(m_model->IndexOf(p))) visible = p;
-    }
-    if (visible != before) SelectEntryById(visible->GetId());
-  }
-}
-
-void CMainView::ExpandTree() {
-  CEntry* root = m_model->Root();
-  if (!root) return;
-  const QModelIndex rootIndex = m_model->IndexOf(root);
-  if (!m_tree->isExpanded(rootIndex)) {
-    m_tree->expand(rootIndex);
-    return;
-  }
-  for (CEntry* e = root; e; e = e->GetNextInTree()) {
-    if (e->IsFolder() && e->GetFirstChild()) e->SetExpanded(true);
-  }
-  m_tree->expandAll();
-}
-
-// --- drag and drop ------------------------------------------------------------------------
-
-bool CMainView::DropEntry(CEntry* dragged, CEntry* target, bool copy) {
-  if (!m_doc || IsReadOnly() || !dragged || !target || dragged->IsRoot()) return false;
-  if (target->IsSearchFolder() || !target->IsFolder() || target == dragged ||
-      dragged->IsAncestorOf(target))
-    return false;
-  CPaneBatch batch(*this);
-  CEntry* placed = dragged;
-  if (copy) {
-    std::unique_ptr<CEntry> node = m_doc->DuplicateSubtree(dragged);
-    for (CEntry* e = node.get(); e; e = e->GetNextInTree(node.get())) {
-      e->SetCreated(0);
-      e->SetModified(0);
-    }
-    target->SetExpanded(true);
-    placed = m_doc->InsertEntry(target, std::move(node), true);
-  } else {
-    target->SetExpanded(true);
-    if (!m_doc->MoveEntry(dragged, target, true)) return false;
-  }
-  SelectEntryById(placed->GetId());
-  return true;
-}
-
-bool CMainView::DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy) {
-  if (!m_doc || IsReadOnly() || !target || target->IsFolder() || target->IsRoot()) return false;
-  CEntry* source = m_doc->FindEntryById(sourceEntryId);
-  CDataObject* object = source ? source->FindDataObject(objectId) : nullptr;
-  if (!object || source == target) return false;
-  if (copy ? !object->CanCopyToEntry() : !object->CanMoveToEntry()) return false;
-  const std::u16string label = object->GetLabel().ToU16String();
-  const std::u16string name = target->GetName(true).ToU16String();
-  const std::u16string question = FormText(copy ? 20201 : 20202, "%s%s", label, name);
-  if (MessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                 QMessageBox::No) != QMessageBox::Yes)
-    return false;
-  CPaneBatch batch(*this);
-  std::unique_ptr<CDataObject> duplicate = object->Clone();
-  duplicate->SetId(0);
-  duplicate->SetKeyObject(&m_doc->GetKeyObject());
-  target->AddDataObject(std::move(duplicate));
-  target->Touch();
-  m_doc->DataObjectsChanged(*target);
-  if (!copy) {
-    auto& objects = source->GetDataObjects();
-    int32_t position = -1;
-    source->FindDataObject(objectId, &position);
-    if (position >= 0) objects.erase(objects.begin() + position);
-    source->Touch();
-    m_doc->DataObjectsChanged(*source);
-  }
-  return true;
-}
-
-// --- navigation ----------------------------------------------------------------------------
-
-void CMainView::ShowRecord(const CNavigationHistory::Record& record) {
-  m_history.SetNavigating(true);
-  if (record.kind == CNavigationHistory::kEntry)
-    SelectEntryById(record.value);
-  else
-    SelectSpecial(record.value);
-  m_history.SetNavigating(false);
-}
-
-bool CMainView::GoBack() {
-  auto record = m_history.Back();
-  if (!record) return false;
-  ShowRecord(*record);
-  emit stateChanged();
-  return true;
-}
-
-bool CMainView::GoForward() {
-  auto record = m_history.Forward();
-  if (!record) return false;
-  ShowRecord(*record);
-  emit stateChanged();
-  return true;
-}
-
-// --- sort -----------------------------------------------------------------------------------
-
-void CMainView::SortSelected() {
-  CEntry* folder = SelectedEntry();
-  if (IsReadOnly() || !folder || !folder->IsFolder() || folder->IsSearchFolder()) return;
-  const int placement = settings::GetInt(kSettings, QStringLiteral("SubFolderPos"), 0);
-  const bool recursive = settings::GetInt(kSettings, QStringLiteral("SortSubFolders"), 0) != 0;
-  const QString name = folder->IsRoot() ? LoadQString(20051) : ToQString(folder->GetName().view());
-  CSortDlg dlg(name, folder->HasFolderChildren(), placement, recursive, this);
-  if (dlg.exec() != QDialog::Accepted) return;
-  settings::SetInt(kSettings, QStringLiteral("SubFolderPos"), dlg.Placement());
-  settings::SetInt(kSettings, QStringLiteral("SortSubFolders"), dlg.Recursive() ? 1 : 0);
-  m_doc->SortFolder(folder, dlg.Placement(), dlg.Recursive());
-}
-
-bool CMainView::DefineTemplate() {
-  CEntry* entry = SelectedEntry();
-  if (!entry || entry->IsFolder()) return false;
-  CTemplateArray& templates = m_app->Templates();
-  if (!templates.CanAdd()) {
-    MessageBox(this, TooManyTemplatesMessage(), QMessageBox::Ok, QMessageBox::Warning);
-    return false;
-  }
-  auto shape = std::make_unique<CTemplate>();
-  shape->FromEntry(*entry);
-  shape->m_name = entry->GetName().ToU16String();
-  if (!templates.Add(std::move(shape))) return false;
-  SaveTemplates(templates, settings::Store());
-  if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->RebuildTemplateCommands();
-  return true;
-}
-
-// --- compact mode, always on top --------------------------------------------------------------
-
-void CMainView::ToggleCompactMode() {
-  auto* frame = qobject_cast<CMainFrame*>(window());
-  if (m_compact) {
-    m_compact->CloseWindow();
-    delete m_compact.data();
-    if (frame) {
-      // Back as a normal window, also after a minimised start.
-      frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
-      frame->show();
-      frame->raise();
-      frame->activateWindow();
-    }
-    emit stateChanged();
-    return;
-  }
-  if (!frame) return;
-  m_compact = new CCompactWnd(frame->CompactToolbarActions(), frame->CompactKeyActions());
-  if (!m_compact) {
-    MessageBox(this, LoadQStringOr(20449, "Cannot create compact window."), QMessageBox::Ok,
-               QMessageBox::Warning);
-    return;
-  }
-  m_compact->SetAlwaysOnTop(m_app->Options().alwaysOnTop != 0);
-  connect(m_compact, &CCompactWnd::closeRequested, this, [this, frame] {
-    if (m_app->Options().closeType == CAppOptions::kCloseMinimize)
-      m_compact->showMinimized();
-    else
-      frame->close();
-  });
-  connect(m_compact, &CCompactWnd::selectEntryRequested, this,
-          [this](int32_t id) { SelectEntryById(id); });
-  CEntry* e = SelectedEntry();
-  m_compact->ShowEntry(m_doc, e ? e : (m_doc ? m_doc->GetRoot() : nullptr));
-  m_compact->show();
-  frame->hide();
-}
-
-void CMainView::ToggleAlwaysOnTop() {
-  CAppOptions& o = m_app->Options();
-  o.alwaysOnTop = o.alwaysOnTop ? 0 : 1;
-  // Only this value is written: the record's language is the one in use,
-  // which may come from the command line and must not become the setting.
-  settings::SetInt(kSettings, QStringLiteral("AlwaysOnTop"), o.alwaysOnTop);
-  if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ApplyAlwaysOnTop();
-  if (m_compact) m_compact->SetAlwaysOnTop(o.alwaysOnTop != 0);
 }
 
 }  // namespace quillock

@@ -1,26 +1,24 @@
 #pragma once
 // CMainView: the tree of folders and entries on the left; on the right the
 // title line and the selected entry's data or the list of the selected
-// folder or special node. Holds the tree operations, the navigation history
-// and the compact window, and routes the commands; find and the embedded
-// files are parts of their own (view_part.h).
+// folder or special node. Holds the selection and the navigation history;
+// everything with commands is a part of its own (view_part.h): tree editing,
+// navigation, compact mode, find, the embedded files, printing, the tools,
+// the tips, quick access, the lock and AutoFill. Its list of parts joins the
+// frame's list of command handlers.
 //
 // The view listens to its document: whoever changes the document (a command
 // here, the compact window, an import, AutoFill), the tree, the special
 // nodes and the right pane follow. Commands only change the document and
 // then choose what to select.
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "model/main_doc_listener.h"
 #include "shell/common/tree_image_list.h"
-#include "shell/mainwindow/compact_wnd.h"
 #include "shell/mainwindow/entry_tree_model.h"
 #include "shell/mainwindow/navigation_history.h"
 
@@ -35,6 +33,7 @@ class Keyboard;
 }  // namespace platform
 
 class CAutoFillController;
+class CCompactWnd;
 class CDataView;
 class CDataViewTitle;
 class CEntry;
@@ -48,7 +47,11 @@ class CTheApp;
 class CViewEmbeddedFiles;
 class CViewFind;
 class CViewAutoFill;
+class CViewCompact;
+class CViewContextMenus;
+class CViewNavigation;
 class CViewTools;
+class CViewTreeEdit;
 class CViewPart;
 class CViewPrinting;
 class CViewTips;
@@ -81,51 +84,11 @@ class CMainView : public QWidget, private IMainDocListener {
   // The document is shown read-only (or none is open): nothing may change it.
   bool IsReadOnly() const;
 
-  // --- commands -------------------------------------------------------------
-  // Whether the command exists in this version (others are shown disabled).
-  bool IsAvailable(int id) const;
-  bool CanExecute(int id) const;
-  bool IsChecked(int id) const;
-  // Runs a command of the view; false when it is not the view's.
-  bool Execute(int id);
-
-  // --- operations (also called by tests) --------------------------------------
-  // Inserts a new entry through the editor: empty, or shaped by a template.
-  // Returns the entry or null.
-  CEntry* InsertNewEntry(const CTemplate* shape = nullptr);
-  CEntry* NewFolder(bool startEditing = true);
-  bool DeleteSelected(bool ask = true);
-  bool MoveSelected(bool up);
-  void StartRename();
-  // Ends a rename: trimmed; empty names are refused.
-  bool ApplyRename(CEntry* entry, const QString& text);
-  void CollapseTree();
-  void ExpandTree();
-  bool DropEntry(CEntry* dragged, CEntry* target, bool copy);
-  bool DropDataObject(int32_t sourceEntryId, int32_t objectId, CEntry* target, bool copy);
-  bool GoBack();
-  bool GoForward();
-  // Opens the editor for an entry (not a folder). True when stored.
-  bool EditEntry(CEntry* entry);
-  void SortSelected();
-  // Define Template: a new template shaped like the selected entry.
-  bool DefineTemplate();
-  void ToggleCompactMode();
-  void ToggleAlwaysOnTop();
-
   // Locking, auto-lock and the tray (the view's lock commands go there).
   CLockController* Locker() const { return m_lock.get(); }
   // Locked: the tree and the right pane are emptied; unlocked: the tree is
   // built again with the entry selected before.
   void SetLocked(bool locked);
-
-  // The editor used for Edit Entry and new entries: returns the entry as
-  // stored, null for Cancel. `folder` comes in as the folder the entry lives
-  // in (or goes to) and may be changed by the editor. Tests and the dialogs
-  // library replace it.
-  using EntryEditor =
-      std::function<CEntry*(CMainDoc& doc, CEntry* entry, CEntry** folder, QWidget* parent)>;
-  void SetEntryEditor(EntryEditor editor) { m_editor = std::move(editor); }
 
   // --- parts, for the frame and tests ----------------------------------------
   CEntryTree* Tree() const { return m_tree; }
@@ -134,10 +97,15 @@ class CMainView : public QWidget, private IMainDocListener {
   CDataView* DataView() const { return m_dataView; }
   CDataViewTitle* TitleLine() const { return m_titleLine; }
   CNavigationHistory& History() { return m_history; }
-  CCompactWnd* CompactWindow() const { return m_compact; }
+  // The compact window; null in normal mode.
+  CCompactWnd* CompactWindow() const;
   CTreeImageList& Images() { return m_images; }
   bool IsFolderListShown() const;
-  // The parts.
+  // The parts; Parts() lists those that are command handlers.
+  const std::vector<CViewPart*>& Parts() const { return m_parts; }
+  CViewTreeEdit& TreeEdit() const { return *m_treeEdit; }
+  CViewNavigation& Navigation() const { return *m_navigation; }
+  CViewCompact& Compact() const { return *m_compact; }
   CViewFind& Find() const { return *m_find; }
   CViewEmbeddedFiles& EmbeddedFiles() const { return *m_embeddedFiles; }
   CViewPrinting& Printing() const { return *m_printing; }
@@ -204,14 +172,9 @@ class CMainView : public QWidget, private IMainDocListener {
   void ShowSelection(bool addHistory);
   void ShowFolderList(CEntry* folder);
   void ShowSpecialList(int kind);
-  void ShowRecord(const CNavigationHistory::Record& record);
   void OnFolderRowActivated(int row);
-  void OnFolderContextMenu(int row, int column, const QPoint& pos);
-  void OnTreeContextMenu(const QModelIndex& index, const QPoint& pos);
   int64_t NowMs() const { return m_clock.elapsed(); }
-  CEntry* EditTarget() const;
   void RestoreExpansion();
-  void AfterEntryEdited(CEntry* before, CEntry* stored);
 
   CTheApp* m_app = nullptr;
   CMainDoc* m_doc = nullptr;
@@ -223,7 +186,6 @@ class CMainView : public QWidget, private IMainDocListener {
   QStackedWidget* m_stack = nullptr;
   CDataView* m_dataView = nullptr;
   CFolderList* m_folderList = nullptr;
-  QPointer<CCompactWnd> m_compact;
   CNavigationHistory m_history;
   QElapsedTimer m_clock;
   int m_rebuilding = 0;
@@ -231,7 +193,10 @@ class CMainView : public QWidget, private IMainDocListener {
   bool m_paneDirty = false;
   bool m_specialsDirty = false;
   int32_t m_selectedId = 0;
-  EntryEditor m_editor;
+  std::unique_ptr<CViewTreeEdit> m_treeEdit;
+  std::unique_ptr<CViewNavigation> m_navigation;
+  std::unique_ptr<CViewCompact> m_compact;
+  std::unique_ptr<CViewContextMenus> m_menus;
   std::unique_ptr<CViewFind> m_find;
   std::unique_ptr<CViewEmbeddedFiles> m_embeddedFiles;
   std::unique_ptr<CViewPrinting> m_printing;
@@ -240,10 +205,8 @@ class CMainView : public QWidget, private IMainDocListener {
   std::unique_ptr<CViewTools> m_tools;
   std::unique_ptr<CLockController> m_lock;
   int32_t m_lockedSelection = 0;
-  std::vector<CViewPart*> m_parts;  // asked in turn for their commands
-  // The part a command belongs to, null for the view's own.
-  CViewPart* PartOf(int id) const;
   std::unique_ptr<CViewAutoFill> m_autoFill;
+  std::vector<CViewPart*> m_parts;  // the command handlers among the parts
 };
 
 }  // namespace quillock

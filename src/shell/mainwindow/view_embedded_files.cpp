@@ -42,6 +42,7 @@ bool CViewEmbeddedFiles::Handles(int id) const {
 }
 
 bool CViewEmbeddedFiles::CanExecute(int id) const {
+  if (!HasDocument()) return false;
   switch (id) {
     case cmd::kEmbedFile:
       return !m_view.IsReadOnly();

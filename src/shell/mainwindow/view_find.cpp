@@ -46,6 +46,7 @@ bool CViewFind::Handles(int id) const {
 }
 
 bool CViewFind::CanExecute(int id) const {
+  if (!HasDocument()) return false;
   if (id != cmd::kEditSearch) return true;
   const CEntry* e = m_view.SelectedEntry();
   return !m_view.IsReadOnly() && e && e->IsSearchFolder();
@@ -74,7 +75,7 @@ bool CViewFind::StoresSearchList() const {
   return settings::GetInt(kSettings, kStoreSearchList, 0) != 0;
 }
 
-const CFindData* CViewFind::StoredSearch(const CMainDoc* doc) {
+CFindData* CViewFind::StoredSearch(CMainDoc* doc) {
   if (!doc) return nullptr;
   if (!doc->GetResultSearch().GetSearchText().empty()) return &doc->GetResultSearch();
   const auto& searches = doc->GetSavedSearches();
@@ -82,17 +83,6 @@ const CFindData* CViewFind::StoredSearch(const CMainDoc* doc) {
     if (*it && !(*it)->GetSearchText().empty()) return it->get();
   }
   return nullptr;
-}
-
-std::vector<CEntry*> CViewFind::Matches(const CMainDoc& doc, const CFindData& search) {
-  std::vector<CEntry*> matches;
-  if (!doc.GetRoot()) return matches;
-  // Matching notes the last match in the search; that is all it changes.
-  auto& working = const_cast<CFindData&>(search);
-  for (CEntry* e = doc.GetRoot()->GetFirstChild(); e; e = e->GetNextInTree()) {
-    if (!e->IsFolder() && MatchesEntry(working, *e)) matches.push_back(e);
-  }
-  return matches;
 }
 
 QString CViewFind::ResultTitle(const CFindData& search) {
@@ -182,11 +172,8 @@ bool CViewFind::EditSearchOptions() {
   CMainView::CPaneBatch batch(m_view);
   folder->GetSearch()->CopyFrom(copy);
   const std::u16string after = copy.GetSearchText().ToU16String();
-  if (after != before)
-    doc->RenameEntry(*folder, FormText(20300, "%s", after));
-  else
-    folder->Touch();
-  doc->DataObjectsChanged(*folder);
+  if (after != before) doc->RenameEntry(*folder, FormText(20300, "%s", after));
+  doc->EntryChanged(*folder);
   return true;
 }
 

@@ -43,9 +43,7 @@ class CViewFind : public CViewPart {
 
   // The document's stored search: that of the last Find All, else the last
   // saved search with a text (a file written elsewhere); null when none.
-  static const CFindData* StoredSearch(const CMainDoc* doc);
-  // The entries (not folders) that match a search, in tree order.
-  static std::vector<CEntry*> Matches(const CMainDoc& doc, const CFindData& search);
+  static CFindData* StoredSearch(CMainDoc* doc);
   // The title of a search's results: Find "text".
   static QString ResultTitle(const CFindData& search);
 

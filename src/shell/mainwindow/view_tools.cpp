@@ -12,7 +12,7 @@ bool CViewTools::Handles(int id) const {
 }
 
 bool CViewTools::CanExecute(int) const {
-  return true;
+  return HasDocument();
 }
 
 void CViewTools::Execute(int id) {

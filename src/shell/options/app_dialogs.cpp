@@ -36,38 +36,36 @@ void ApplyFontFactor(CMainView& view, int factor) {
 
 CAppDialogs::CAppDialogs(CTheApp& app) : m_app(app) {}
 
-std::optional<bool> CAppDialogs::CanExecute(int id) const {
-  switch (id) {
-    case cmd::kOptions:
-    case cmd::kAbout:
-    case cmd::kSupportForum:
-      return true;
-    case cmd::kProperties:
-      return m_app.Document() != nullptr && !m_app.Document()->IsPlaceholder();
-    default:
-      return std::nullopt;
-  }
+bool CAppDialogs::Handles(int id) const {
+  return id == cmd::kOptions || id == cmd::kAbout || id == cmd::kSupportForum ||
+         id == cmd::kProperties;
 }
 
-bool CAppDialogs::Execute(int id) {
+bool CAppDialogs::CanExecute(int id) const {
+  if (id == cmd::kProperties)
+    return m_app.Document() != nullptr && !m_app.Document()->IsPlaceholder();
+  return true;
+}
+
+void CAppDialogs::Execute(int id) {
   switch (id) {
     case cmd::kOptions:
       RunOptions();
-      return true;
+      break;
     case cmd::kAbout:
       RunAbout();
-      return true;
+      break;
     case cmd::kSupportForum:
       RunSupportForum(m_app.Frame());
-      return true;
+      break;
     case cmd::kProperties:
       if (CMainDoc* doc = m_app.Document()) {
         CPropertiesDlg dialog(*doc, m_app.Frame());
         dialog.exec();
       }
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // CAppDialogs: the application's commands of small dialogs: Options (and
 // what its OK changes at once), About, the support forum and the file
-// Properties. The
-// application object hands these commands here.
+// Properties. One of the command handlers the main frame asks.
 #include <QObject>
 #include <functional>
-#include <optional>
+
+#include "shell/mainwindow/command_handler.h"
 
 namespace quillock {
 
@@ -13,14 +13,14 @@ class CTheApp;
 class COptionsSheet;
 struct COptionsData;
 
-class CAppDialogs : public QObject {
+class CAppDialogs : public QObject, public ICommandHandler {
   Q_OBJECT
  public:
   explicit CAppDialogs(CTheApp& app);
 
-  // Nothing for commands that are not ours.
-  std::optional<bool> CanExecute(int id) const;
-  bool Execute(int id);
+  bool Handles(int id) const override;
+  bool CanExecute(int id) const override;
+  void Execute(int id) override;
 
   // The Options dialog; true for OK (the options then apply).
   bool RunOptions();

@@ -31,8 +31,8 @@ bool CViewPrinting::Handles(int id) const {
 }
 
 bool CViewPrinting::CanExecute(int id) const {
-  if (id == cmd::kPrint) return m_view.Document() && m_view.Document()->GetRoot();
-  return true;
+  if (!HasDocument()) return false;
+  return id != cmd::kPrint || m_view.Document()->GetRoot();
 }
 
 void CViewPrinting::Execute(int id) {

@@ -85,11 +85,9 @@ bool CViewQuickAccess::RunItem(int n) {
   CEntry* entry = doc->FindEntryById(item.GetEntryId());
   CDataObject* object = entry ? entry->FindDataObject(item.GetObjectId()) : nullptr;
   if (!object) return false;
+  // A TAN taken or a value changed by the action changes the entry.
   CActionHost host(m_view.window());
-  const int32_t result = object->DoDefaultAction(host);
-  // A TAN taken or a value changed by the action changes the file.
-  if (result != kActionResultNone && result != kActionResultDisplayChanged)
-    doc->DataObjectsChanged(*entry);
+  host.Run(*doc, *entry, *object, object->GetDefaultAction());
   return true;
 }
 

@@ -24,7 +24,12 @@ namespace quillock {
 CSyncCommands::CSyncCommands(CTheApp& app)
     : m_app(app), m_syncEnv(CSyncEnvironment::Local()), m_backupEnv(CBackupEnvironment::Local()) {}
 
-std::optional<bool> CSyncCommands::CanExecute(int id) const {
+bool CSyncCommands::Handles(int id) const {
+  return id == cmd::kSynchronize || id == kAutoSynchronize || id == cmd::kMobileCopy ||
+         id == cmd::kCheckUpdate;
+}
+
+bool CSyncCommands::CanExecute(int id) const {
   const CMainDoc* doc = m_app.Document();
   switch (id) {
     case cmd::kSynchronize:
@@ -32,29 +37,27 @@ std::optional<bool> CSyncCommands::CanExecute(int id) const {
       return doc && (doc->CanSave() || doc->IsMobileCopy());
     case cmd::kMobileCopy:
       return doc && !doc->IsPlaceholder();
-    case cmd::kCheckUpdate:
-      return true;
     default:
-      return std::nullopt;
+      return true;
   }
 }
 
-bool CSyncCommands::Execute(int id) {
+void CSyncCommands::Execute(int id) {
   switch (id) {
     case cmd::kSynchronize:
       Synchronize(false);
-      return true;
+      break;
     case kAutoSynchronize:
       Synchronize(true);
-      return true;
+      break;
     case cmd::kMobileCopy:
       MobileCopy();
-      return true;
+      break;
     case cmd::kCheckUpdate:
       CheckForUpdate();
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 

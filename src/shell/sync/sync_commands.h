@@ -1,20 +1,20 @@
 #pragma once
 // CSyncCommands: the application's commands for synchronisation, mobile
 // copies and the update check, and what follows a successful save (the
-// automatic synchronisation a file asks for, then the backups). The
-// application object hands these commands here.
+// automatic synchronisation a file asks for, then the backups). One of the
+// command handlers the main frame asks.
 #include <QObject>
-#include <optional>
 
 #include "interchange/backup_writer.h"
 #include "interchange/sync_engine.h"
+#include "shell/mainwindow/command_handler.h"
 
 namespace quillock {
 
 class CTheApp;
 class CSyncDlg;
 
-class CSyncCommands : public QObject {
+class CSyncCommands : public QObject, public ICommandHandler {
   Q_OBJECT
  public:
   // Posted after a main file that synchronises when opened was opened.
@@ -22,9 +22,9 @@ class CSyncCommands : public QObject {
 
   explicit CSyncCommands(CTheApp& app);
 
-  // Nothing for commands that are not ours.
-  std::optional<bool> CanExecute(int id) const;
-  bool Execute(int id);
+  bool Handles(int id) const override;
+  bool CanExecute(int id) const override;
+  void Execute(int id) override;
 
   // After a successful save under a path: the synchronisation when the file
   // asks for it, then the backups. A failed backup is reported once and

@@ -55,7 +55,7 @@ bool CViewTips::Handles(int id) const {
 }
 
 bool CViewTips::CanExecute(int) const {
-  return m_pane != nullptr;
+  return HasDocument() && m_pane != nullptr;
 }
 
 bool CViewTips::IsChecked(int) const {
