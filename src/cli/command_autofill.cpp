@@ -187,7 +187,7 @@ std::optional<std::string> ReadAnswer() {
 class TerminalScriptUi : public IScriptUi {
  public:
   bool ShowScriptMessage(const CWindowInfo&, std::u16string_view text, int closeAfter) override {
-    std::fprintf(stderr, "Message: %s\n", ToUtf8(text).c_str());
+    std::fprintf(stderr, "Message: %s\n", ForErrors(ToUtf8(text)).c_str());
     if (closeAfter > 0) {
       std::fprintf(stderr, "(goes on after %d s)\n", closeAfter);
       std::this_thread::sleep_for(std::chrono::seconds(closeAfter));
@@ -217,10 +217,10 @@ class TerminalScriptUi : public IScriptUi {
   }
   void SelectEntry(int32_t entryId, std::u16string_view path) override {
     std::fprintf(stderr, "SelectEntry: %s (%d) - only the desktop program selects entries\n",
-                 ToUtf8(path).c_str(), entryId);
+                 ForErrors(ToUtf8(path)).c_str(), entryId);
   }
   void ShowScriptError(std::u16string_view message) override {
-    std::fprintf(stderr, "%s\n", ToUtf8(message).c_str());
+    std::fprintf(stderr, "%s\n", ForErrors(ToUtf8(message)).c_str());
     failed = true;
   }
   bool WaitForProcess(IExternalProcess& process) override {
@@ -284,8 +284,8 @@ int CmdRun(const std::vector<std::string>& rest) {
     throw UserError("not filling \"" + ToUtf8(target.GetTitle()) +
                     "\": " + ToUtf8(LoadString(refusal)));
   }
-  std::fprintf(stderr, "Filling \"%s\" with \"%s\"\n", ToUtf8(target.GetTitle()).c_str(),
-               ToUtf8(setting->GetName().view()).c_str());
+  std::fprintf(stderr, "Filling \"%s\" with \"%s\"\n", ForErrors(ToUtf8(target.GetTitle())).c_str(),
+               ForErrors(ToUtf8(setting->GetName().view())).c_str());
   TerminalScriptUi ui;
   CTemporaryFileList files;
   CScriptHandler handler(desktop, *keyboard, ui, &files);

@@ -154,7 +154,7 @@ int CmdImport(const Args& raw) {
                                            : ToUtf8(result.message));
   }
   for (const std::u16string& note : result.notes)
-    std::fprintf(stderr, "note: %s\n", ToUtf8(note).c_str());
+    std::fprintf(stderr, "note: %s\n", ForErrors(ToUtf8(note)).c_str());
   SaveOrFail(*doc);
   OutLine("imported " + std::to_string(result.entries) + " entries and " +
           std::to_string(result.folders) + " folders");

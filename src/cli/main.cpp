@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
   }
   const CliCommand* command = FindCommand(name);
   if (command == nullptr) {
-    std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", OneLine(name).c_str());
+    std::fprintf(stderr, "quillock-cli: unknown command '%s'\n", ForErrors(OneLine(name)).c_str());
     return kExitBadUsage;
   }
   try {
@@ -119,10 +119,10 @@ int main(int argc, char* argv[]) {
     std::string usage = name;
     if (!command->usage.empty()) usage += " " + std::string(command->usage);
     std::fprintf(stderr, "quillock-cli %s: %s\nusage: quillock-cli %s\n", name.c_str(),
-                 OneLine(e.what()).c_str(), usage.c_str());
+                 ForErrors(OneLine(e.what())).c_str(), usage.c_str());
     return kExitBadUsage;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "quillock-cli: %s\n", OneLine(e.what()).c_str());
+    std::fprintf(stderr, "quillock-cli: %s\n", ForErrors(OneLine(e.what())).c_str());
     return kExitUserError;
   }
 }

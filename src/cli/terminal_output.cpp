@@ -67,6 +67,15 @@ void Out(std::string_view text) {
   Escape(text, Write, Write);
 }
 
+std::string ForErrors(std::string_view text) {
+  if (!g_alwaysEscape && ::isatty(STDERR_FILENO) != 1) return std::string(text);
+  std::string escaped;
+  escaped.reserve(text.size());
+  const auto append = [&escaped](std::string_view piece) { escaped.append(piece); };
+  Escape(text, append, append);
+  return escaped;
+}
+
 void OutLine(std::string_view line) {
   Out(line);
   std::fputc('\n', stdout);

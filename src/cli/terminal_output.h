@@ -9,6 +9,7 @@
 // Tab and line feed stay (the commands' own layout). Into a pipe or a file
 // the text goes as it is, unless escaping was asked for with the global
 // option --escape.
+#include <string>
 #include <string_view>
 
 namespace quillock::cli {
@@ -24,5 +25,10 @@ bool EscapesOutput();
 void Out(std::string_view text);
 // The same followed by a line feed.
 void OutLine(std::string_view line);
+
+// Text for standard error that may hold what files or windows say (a window
+// title, an entry's path, a message of a script): escaped when standard
+// error is a terminal, or with --escape.
+std::string ForErrors(std::string_view text);
 
 }  // namespace quillock::cli

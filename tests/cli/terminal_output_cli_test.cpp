@@ -76,6 +76,15 @@ TEST_F(CliTerminalOutputTest, EscapeShowsControlsAndAPipeGetsTheDataAsItIs) {
   EXPECT_FALSE(HasControl(found.out)) << found.out;
   EXPECT_NE(found.out.find(kNames[0].escaped), std::string::npos) << found.out;
 
+  // Errors that repeat what a file or the command line said are escaped too.
+  const Result missing = Run({"--escape", "show", file, kNames[0].raw, "x", "--no-password"}, "");
+  const Result unknown = Run({"--escape", kNames[0].raw}, "");
+  for (const Result* r : {&missing, &unknown}) {
+    EXPECT_NE(r->status, 0);
+    EXPECT_FALSE(HasControl(r->err)) << r->err;
+  }
+  EXPECT_NE(unknown.err.find(kNames[0].escaped), std::string::npos) << unknown.err;
+
   // The option is documented and belongs before the command.
   EXPECT_NE(Run({"help"}, "").out.find("usage: quillock-cli [--escape] <command>"),
             std::string::npos);
