@@ -13,9 +13,10 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# A checkout of its own: precompiled Qt headers (see CMakeLists.txt).
+# The Release build (precompiled Qt headers, QUILLOCK_PCH, are not on yet: the
+# GUI test program has not been built with them).
 $(BUILD_DIR)/build.ninja:
-	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLOCK_PCH=ON
+	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
 # The sanitizers check at -O1 as well as at -O2, and line tables (-g1) are
 # all their reports need; both make the build cheaper.
