@@ -15,7 +15,7 @@
 namespace quillock {
 namespace {
 
-using test::Add;
+using test::AddNode;
 using test::AddText;
 using test::NewDoc;
 
@@ -76,17 +76,17 @@ class EntryEditTest : public testing::Test {
     if (doc) doc->RemoveListener(&recorder);
     recorder.events.clear();
     doc = NewDoc();
-    mail = Add(*doc, nullptr, u"Mail");
+    mail = AddNode(*doc, nullptr, u"Mail");
     AddText(*mail, u"User", u"bob");
     AddText(*mail, u"Password", u"old", true);
     mail->SetExpiryPeriod(30);
-    bank = Add(*doc, nullptr, u"Bank");
+    bank = AddNode(*doc, nullptr, u"Bank");
     AddText(*bank, u"PIN", u"1234", true);
     auto link = CreateDataObject<CRefObject>(&doc->GetKeyObject(), u"Link");
     link->SetReference(mail->GetId(), Object(*mail, u"Password").GetId());
     link->SetLookup(doc.get());
     bank->AddDataObject(std::move(link));
-    folder = Add(*doc, nullptr, u"F", true);
+    folder = AddNode(*doc, nullptr, u"F", true);
     for (CEntry* e : {mail, bank, folder}) e->SetModified(kLongAgo);
     doc->SetModifiedFlag(false);
     doc->AddListener(&recorder);

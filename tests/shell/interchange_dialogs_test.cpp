@@ -382,8 +382,8 @@ void InterchangeDialogsTest::exportDialogScopeFormatAndTarget() {
 void InterchangeDialogsTest::exportDialogProtectsPasswordFiles() {
   CMainDoc doc;
   doc.NewDocument(kCipherBlowfish, u"pw", false);
-  CEntry* mail = Add(doc, Add(doc, nullptr, u"Internet", true), u"Mail");
-  Add(doc, nullptr, u"Bank");
+  CEntry* mail = AddNode(doc, AddNode(doc, nullptr, u"Internet", true), u"Mail");
+  AddNode(doc, nullptr, u"Bank");
   const QString source = m_config->Path(QStringLiteral("main.kvault"));
   QVERIFY(doc.SaveAs(Fs(source)));
   const QString other =
