@@ -29,15 +29,15 @@ bool ServerTellsClientProcesses(Display* display) {
 
 std::int64_t WindowClientProcess(Display* display, unsigned long window) {
   if (window == None || !ServerTellsClientProcesses(display)) return 0;
-  XResClientIdSpec spec{};
-  spec.client = window;
-  spec.mask = XRES_CLIENT_ID_PID_MASK;
+  XResClientIdSpec query{};
+  query.client = window;
+  query.mask = XRES_CLIENT_ID_PID_MASK;
   long count = 0;
   XResClientIdValue* values = nullptr;
   std::int64_t process = 0;
   ErrorTrap trap(display);
   // The server takes the client part of the id: the window's creator.
-  const Status status = XResQueryClientIds(display, 1, &spec, &count, &values);
+  const Status status = XResQueryClientIds(display, 1, &query, &count, &values);
   if (status == Success && !trap.Failed()) {
     for (long i = 0; i < count; ++i) {
       if (XResGetClientIdType(&values[i]) != XRES_CLIENT_ID_PID) continue;
